@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "io/io.h"
 #include "loader/loader.h"
+#include "session/session.h"
 #include "suites/host.h"
 #include "toolkit/toolkit.h"
 
@@ -15,72 +16,31 @@ namespace kelvo::cli {
 
 namespace {
 
-// One host with every plug-in found and started, for one command.
+// The session of one command, with the headless driver standing in for the user.
 struct Session {
-    host::Host host;
-    host::Loader loader{host};
     toolkit::HeadlessDriver driver;
+    session::Session session;
+    host::Host& host;
+    host::Loader& loader;
     std::ostream& err;
 
     Session(const std::filesystem::path& programDir, std::ostream& out, std::ostream& errors)
-        : driver(out, errors), err(errors) {
-        host.toolkit().setDriver(&driver);
-        for (const std::string& warning : loader.discover(host::Loader::defaultFolders(programDir)))
-            err << "kelvo: warning: " << warning << '\n';
-    }
-
-    // Starts every plug-in; one that cannot start is reported and left out.
-    void startAll() {
-        for (const auto& plugin : loader.plugins()) start(*plugin);
-    }
-
-    // Starts a plug-in; one that cannot start is reported (as an error when the command
-    // named it, else as a warning) and left out.
-    bool start(host::Plugin& plugin, bool named = false) {
-        if (plugin.started) return true;
-        const char* prefix = named ? "kelvo: " : "kelvo: warning: ";
-        try {
-            KvResult result = loader.start(plugin);
-            if (result == kResultOk) return true;
-            err << prefix << plugin.name << ": start-up failed (" << result << ")\n";
-        } catch (const host::LoadError& failure) {
-            err << prefix << failure.what() << '\n';
-        }
-        return false;
-    }
-
-    host::Plugin* plugin(const std::string& name) {
-        host::Plugin* found = loader.find(name);
-        if (found == nullptr) {
-            err << "kelvo: no plug-in named \"" << name << "\" (see kelvo list)\n";
-            return nullptr;
-        }
-        return start(*found, true) ? found : nullptr;
-    }
+        : driver(out, errors), session(programDir, driver, errors), host(session.host()), loader(session.loader()),
+          err(errors) {}
 };
 
 int listPlugins(Session& session, std::ostream& out) {
-    session.startAll();
-    for (const auto& filter : session.host.filters()) {
-        if (!filter->plugin->started) continue;
+    session.session.startAll();
+    for (const host::FilterRecord* filter : session.session.filters())
         out << filter->name << '\t' << filter->category << '\t' << filter->title << '\n';
-    }
     return kExitDone;
 }
 
 int about(Session& session, const std::string& name) {
-    host::Plugin* plugin = session.plugin(name);
+    host::Plugin* plugin = session.session.plugin(name);
     if (plugin == nullptr) return kExitUsage;
-    session.loader.send(*plugin, kKvCallerInterface, kKvSelectorAbout);
+    session.session.about(*plugin);
     return kExitDone;
-}
-
-
-host::FilterRecord* filterOf(Session& session, host::Plugin& plugin) {
-    for (const auto& filter : session.host.filters())
-        if (filter->plugin == &plugin) return filter.get();
-    session.err << "kelvo: " << plugin.name << " registered no filter\n";
-    return nullptr;
 }
 
 bool knownOutput(const std::string& path) {
@@ -90,27 +50,17 @@ bool knownOutput(const std::string& path) {
     return extension == ".svg" || extension == ".json" || extension == ".pdf" || extension == ".png";
 }
 
-// Selects the art the command line names: all, none, or ids of imported objects.
-void select(doc::Document& document, const std::string& selection) {
-    if (selection.empty() || selection == "none") return;
-    std::vector<std::string> ids;
-    if (selection != "all") {
-        std::stringstream list(selection);
-        for (std::string id; std::getline(list, id, ',');)
-            if (!id.empty()) ids.push_back(id);
-    }
-    std::vector<doc::ArtId> chosen;
-    std::set<std::string> found;
-    document.forEach([&](const doc::Art& art) {
-        if (art.kind == doc::ArtKind::layer) return;
-        bool wanted = selection == "all" || std::find(ids.begin(), ids.end(), art.name) != ids.end();
-        if (!wanted) return;
-        chosen.push_back(art.id);
-        found.insert(art.name);
-    });
-    for (const std::string& id : ids)
-        if (!found.count(id)) throw UsageError("--select: no object with id \"" + id + "\"");
-    for (doc::ArtId id : chosen) document.setSelected(id, true);
+session::Setup setupOf(const RunOptions& options) {
+    session::Setup setup;
+    setup.input = options.input;
+    setup.select = options.select;
+    setup.seed = options.seed;
+    setup.fill = options.fill;
+    setup.stroke = options.stroke;
+    setup.strokeWidth = options.strokeWidth;
+    setup.colourModel = options.colourModel;
+    if (!options.swatches.empty()) setup.palette = readPalette(options.swatches);
+    return setup;
 }
 
 int exitFor(KvResult result) {
@@ -125,36 +75,10 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
         throw UsageError("output \"" + options.output + "\": the extension must be .svg, .json, .pdf or .png");
 
     Session session(programDir, out, err);
-    host::Host& host = session.host;
-    if (!options.input.empty()) {
-        std::vector<std::string> warnings;
-        host.setDocument(io::importSvgFile(options.input, &warnings));
-        for (const std::string& warning : warnings) err << "kelvo: warning: " << warning << '\n';
-    }
-    doc::Document& document = host.document();
-    if (options.colourModel) document.setColourModel(*options.colourModel);
-    if (!options.swatches.empty()) {
-        std::vector<doc::Swatch> swatches(document.swatches().begin(), document.swatches().begin() + 2);
-        for (doc::Swatch& swatch : readPalette(options.swatches)) swatches.push_back(std::move(swatch));
-        document.setSwatches(std::move(swatches));
-    }
-    doc::PathStyle style = document.currentStyle();
-    if (options.fill) {
-        style.fillPaint = !options.fill->none;
-        if (!options.fill->none) style.fill = options.fill->colour;
-    }
-    if (options.stroke) {
-        style.strokePaint = !options.stroke->none;
-        if (!options.stroke->none) style.stroke = options.stroke->colour;
-    }
-    if (options.strokeWidth) style.strokeWidth = *options.strokeWidth;
-    document.setCurrentStyle(style);
-    if (options.seed) host.seed(*options.seed);
-    select(document, options.select);
+    session.session.setUp(setupOf(options));
+    doc::Document& document = session.session.document();
 
-    host::Plugin* plugin = session.plugin(options.name);
-    if (plugin == nullptr) return kExitUsage;
-    host::FilterRecord* filter = filterOf(session, *plugin);
+    host::FilterRecord* filter = session.session.filter(options.name);
     if (filter == nullptr) return kExitUsage;
 
     std::vector<toolkit::Action> script;
@@ -218,9 +142,7 @@ int describeFilter(const std::vector<std::string>& arguments, const std::filesys
     RunOptions options = parseRunOptions(arguments, true);
     Session session(programDir, out, err);
     session.host.seed(1);
-    host::Plugin* plugin = session.plugin(options.name);
-    if (plugin == nullptr) return kExitUsage;
-    host::FilterRecord* filter = filterOf(session, *plugin);
+    host::FilterRecord* filter = session.session.filter(options.name);
     if (filter == nullptr) return kExitUsage;
 
     std::ostringstream listing;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "session/session.h"
 #include "toolkit/toolkit.h"
 
 namespace kelvo::cli {
@@ -23,11 +24,7 @@ struct DialogAction {
     std::optional<doc::Point> pickAt;
 };
 
-// A paint given on the command line: a colour, or none.
-struct Paint {
-    bool none = false;
-    doc::Colour colour;
-};
+using Paint = session::Paint;
 
 struct RunOptions {
     std::string name;

@@ -1,0 +1,119 @@
+#include "session/session.h"
+
+#include <algorithm>
+#include <set>
+#include <sstream>
+
+#include "io/io.h"
+
+namespace kelvo::session {
+
+Session::Session(const std::filesystem::path& programDir, toolkit::Driver& driver, std::ostream& err) : err_(err) {
+    host_.toolkit().setDriver(&driver);
+    for (const std::string& warning : loader_.discover(host::Loader::defaultFolders(programDir)))
+        err_ << "kelvo: warning: " << warning << '\n';
+}
+
+Session::~Session() { host_.toolkit().setDriver(nullptr); }
+
+void Session::startAll() {
+    for (const auto& plugin : loader_.plugins()) start(*plugin, false);
+}
+
+bool Session::start(host::Plugin& plugin, bool named) {
+    if (plugin.started) return true;
+    const char* prefix = named ? "kelvo: " : "kelvo: warning: ";
+    try {
+        KvResult result = loader_.start(plugin);
+        if (result == kResultOk) return true;
+        err_ << prefix << plugin.name << ": start-up failed (" << result << ")\n";
+    } catch (const host::LoadError& failure) {
+        err_ << prefix << failure.what() << '\n';
+    }
+    return false;
+}
+
+host::Plugin* Session::plugin(const std::string& name) {
+    host::Plugin* found = loader_.find(name);
+    if (found == nullptr) {
+        err_ << "kelvo: no plug-in named \"" << name << "\" (see kelvo list)\n";
+        return nullptr;
+    }
+    return start(*found, true) ? found : nullptr;
+}
+
+host::FilterRecord* Session::filterOf(host::Plugin& plugin) {
+    for (const auto& filter : host_.filters())
+        if (filter->plugin == &plugin) return filter.get();
+    err_ << "kelvo: " << plugin.name << " registered no filter\n";
+    return nullptr;
+}
+
+host::FilterRecord* Session::filter(const std::string& name) {
+    host::Plugin* found = plugin(name);
+    return found != nullptr ? filterOf(*found) : nullptr;
+}
+
+std::vector<host::FilterRecord*> Session::filters() {
+    std::vector<host::FilterRecord*> started;
+    for (const auto& filter : host_.filters())
+        if (filter->plugin->started) started.push_back(filter.get());
+    return started;
+}
+
+void Session::setUp(const Setup& setup) {
+    if (!setup.input.empty()) {
+        std::vector<std::string> warnings;
+        host_.setDocument(io::importSvgFile(setup.input, &warnings));
+        for (const std::string& warning : warnings) err_ << "kelvo: warning: " << warning << '\n';
+    }
+    doc::Document& document = host_.document();
+    if (setup.colourModel) document.setColourModel(*setup.colourModel);
+    if (setup.palette) {
+        std::vector<doc::Swatch> swatches(document.swatches().begin(), document.swatches().begin() + 2);
+        swatches.insert(swatches.end(), setup.palette->begin(), setup.palette->end());
+        document.setSwatches(std::move(swatches));
+    }
+    doc::PathStyle style = document.currentStyle();
+    if (setup.fill) {
+        style.fillPaint = !setup.fill->none;
+        if (!setup.fill->none) style.fill = setup.fill->colour;
+    }
+    if (setup.stroke) {
+        style.strokePaint = !setup.stroke->none;
+        if (!setup.stroke->none) style.stroke = setup.stroke->colour;
+    }
+    if (setup.strokeWidth) style.strokeWidth = *setup.strokeWidth;
+    document.setCurrentStyle(style);
+    if (setup.seed) host_.seed(*setup.seed);
+    select(setup.select);
+}
+
+void Session::select(const std::string& selection) {
+    if (selection.empty() || selection == "none") return;
+    doc::Document& document = host_.document();
+    std::vector<std::string> ids;
+    if (selection != "all") {
+        std::stringstream list(selection);
+        for (std::string id; std::getline(list, id, ',');)
+            if (!id.empty()) ids.push_back(id);
+    }
+    std::vector<doc::ArtId> chosen;
+    std::set<std::string> found;
+    document.forEach([&](const doc::Art& art) {
+        if (art.kind == doc::ArtKind::layer) return;
+        bool wanted = selection == "all" || std::find(ids.begin(), ids.end(), art.name) != ids.end();
+        if (!wanted) return;
+        chosen.push_back(art.id);
+        found.insert(art.name);
+    });
+    for (const std::string& id : ids)
+        if (!found.count(id)) throw Error("--select: no object with id \"" + id + "\"");
+    for (doc::ArtId id : chosen) document.setSelected(id, true);
+}
+
+void Session::about(host::Plugin& plugin) { loader_.send(plugin, kKvCallerInterface, kKvSelectorAbout); }
+
+KvResult Session::runFilter(host::FilterRecord& filter) { return loader_.runFilter(filter); }
+
+}  // namespace kelvo::session

@@ -1,0 +1,90 @@
+// A working session: one host with the plug-ins found and started, a document set up the way the
+// command line's setup options say, and filter commands run through a driver. The `kelvo`
+// command line and the studio's server both work through it; host/cli only parses and reports.
+//
+// Everything here runs on one thread: the plug-ins assume one user-interface thread, and the
+// host is the only one in the process (host::Host::current()).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "document/document.h"
+#include "loader/loader.h"
+#include "suites/host.h"
+#include "toolkit/toolkit.h"
+
+namespace kelvo::session {
+
+// A bad setup: an unknown object to select, say. The message is one line.
+class Error : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A paint given by the user: a colour, or none.
+struct Paint {
+    bool none = false;
+    doc::Colour colour;
+};
+
+// How the document is prepared before a filter runs.
+struct Setup {
+    std::string input;   // an SVG file to open; empty: the default document
+    std::string select;  // "all", "none" or object ids separated by commas
+    std::optional<uint64_t> seed;
+    std::optional<Paint> fill, stroke;  // the current style new art gets
+    std::optional<float> strokeWidth;
+    std::optional<int> colourModel;
+    std::optional<std::vector<doc::Swatch>> palette;  // swatches to follow [None] and [Registration]
+};
+
+class Session {
+public:
+    // Finds the plug-ins in $KELVO_PLUGIN_PATH and `programDir`/plugins; warnings about plug-ins
+    // that cannot be read go to `err`. The driver stands in for the user in every dialog.
+    Session(const std::filesystem::path& programDir, toolkit::Driver& driver, std::ostream& err);
+    ~Session();
+    Session(const Session&) = delete;
+    Session& operator=(const Session&) = delete;
+
+    host::Host& host() { return host_; }
+    host::Loader& loader() { return loader_; }
+    doc::Document& document() { return host_.document(); }
+
+    // Starts every plug-in; one that cannot start is reported as a warning and left out.
+    void startAll();
+    // The started plug-in of that name (registered name, plug-in name or short form), or null
+    // with the reason reported.
+    host::Plugin* plugin(const std::string& name);
+    // The filter the plug-in registered, or null with the reason reported.
+    host::FilterRecord* filterOf(host::Plugin& plugin);
+    // plugin(name), then filterOf.
+    host::FilterRecord* filter(const std::string& name);
+    // The filters of every started plug-in, in the order they registered.
+    std::vector<host::FilterRecord*> filters();
+
+    // Opens the input (replacing the document), then applies the rest of the setup. Throws
+    // Error or io::Error with a one-line reason.
+    void setUp(const Setup& setup);
+    // Selects art: "all" (every object at every level), "none", or ids separated by commas.
+    void select(const std::string& selection);
+    // Sends About to the plug-in; its dialog goes to the driver.
+    void about(host::Plugin& plugin);
+    // One filter command: Get Parameters (the dialog through the driver), then Go when it
+    // returned 0. The result of the first call that failed, kResultCancelled for a Cancel.
+    KvResult runFilter(host::FilterRecord& filter);
+
+private:
+    bool start(host::Plugin& plugin, bool named);
+    host::Host host_;
+    host::Loader loader_{host_};
+    std::ostream& err_;
+};
+
+}  // namespace kelvo::session
