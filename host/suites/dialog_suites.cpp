@@ -77,7 +77,9 @@ const KvDialogSuite kDialogSuite = {
     },
     [](KvDialog handle, int32_t id) -> KvItem {
         toolkit::Dialog* dialog = kit().dialog(handle);
-        return dialog != nullptr ? reinterpret_cast<KvItem>(dialog->item(id)) : nullptr;
+        if (dialog == nullptr) return nullptr;
+        Item* item = dialog->item(id);
+        return item != nullptr ? item->handle() : nullptr;
     },
     [](KvDialog handle, int32_t id, const char* type, const KvIntRect* bounds, KvItemInitProc init,
        void* userData) -> KvItem {
@@ -88,8 +90,8 @@ const KvDialogSuite kDialogSuite = {
             Item* item = kit().createItem(*dialog, id, *kind, *bounds);
             if (item == nullptr) return nullptr;
             item->userData = userData;
-            if (init != nullptr) init(reinterpret_cast<KvItem>(item));
-            return reinterpret_cast<KvItem>(item);
+            if (init != nullptr) init(item->handle());
+            return item->handle();
         } catch (...) {
             return nullptr;
         }
@@ -138,10 +140,10 @@ const KvItemSuite kItemSuite = {
             return 1;
         });
     },
-    [](KvItem h) -> KvDialog { return readItem(h, KvDialog{}, [](Item& item) { return reinterpret_cast<KvDialog>(item.dialog); }); },
+    [](KvItem h) -> KvDialog { return readItem(h, KvDialog{}, [](Item& item) { return item.dialog->handle(); }); },
     [](KvItem h) -> KvList {
         return readItem(h, KvList{}, [](Item& item) {
-            return item.type == ItemType::popupList ? reinterpret_cast<KvList>(&item) : KvList{};
+            return item.type == ItemType::popupList ? item.listHandle() : KvList{};
         });
     },
     [](KvItem h) -> int32_t { return readItem(h, 0, [](Item& item) { return item.id; }); },
@@ -204,7 +206,7 @@ const KvListSuite kListSuite = {
             if (owner == nullptr) return nullptr;
             auto position = static_cast<std::size_t>(std::clamp<int32_t>(index, 0, static_cast<int32_t>(owner->entries.size())));
             auto entry = std::make_unique<toolkit::Entry>();
-            KvEntry handle = reinterpret_cast<KvEntry>(entry.get());
+            KvEntry handle = entry->handle();
             owner->entries.insert(owner->entries.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
             if (owner->selected >= static_cast<int32_t>(position)) ++owner->selected;
             return handle;
@@ -215,11 +217,12 @@ const KvListSuite kListSuite = {
     [](KvList list, int32_t index) -> KvEntry {
         Item* owner = kit().listOwner(list);
         if (owner == nullptr || index < 0 || index >= static_cast<int32_t>(owner->entries.size())) return nullptr;
-        return reinterpret_cast<KvEntry>(owner->entries[static_cast<std::size_t>(index)].get());
+        return owner->entries[static_cast<std::size_t>(index)]->handle();
     },
     [](KvList list) -> KvEntry {
         Item* owner = kit().listOwner(list);
-        return owner != nullptr ? reinterpret_cast<KvEntry>(owner->activeEntry()) : nullptr;
+        const toolkit::Entry* active = owner != nullptr ? owner->activeEntry() : nullptr;
+        return active != nullptr ? active->handle() : nullptr;
     },
     [](KvList list) -> int32_t {
         Item* owner = kit().listOwner(list);

@@ -14,6 +14,15 @@ namespace kelvo::host {
 namespace {
 Host* gCurrent = nullptr;
 
+// Art handles: the document's generation above the id's 40 bits.
+constexpr int kGenerationShift = 40;
+constexpr uint64_t kIdMask = (uint64_t{1} << kGenerationShift) - 1;
+
+uint64_t newDocumentGeneration() {
+    static uint64_t next = 0;
+    return ++next & ((uint64_t{1} << (64 - kGenerationShift)) - 1);
+}
+
 uint64_t entropySeed() {
     std::random_device device;
     return (static_cast<uint64_t>(device()) << 32) ^ device();
@@ -67,7 +76,8 @@ void copyText(const std::string& text, char* out, int32_t capacity) {
     out[length] = '\0';
 }
 
-Host::Host() : document_(std::make_unique<doc::Document>()), random_(entropySeed()) {
+Host::Host()
+    : document_(std::make_unique<doc::Document>()), random_(entropySeed()), documentGeneration_(newDocumentGeneration()) {
     if (gCurrent != nullptr) throw std::logic_error("only one host may exist at a time");
     gCurrent = this;
     toolkit_.viewPointOf = [this](double x, double y) {
@@ -88,8 +98,25 @@ Host& Host::current() {
 
 const KvBasicSuite* Host::basicSuite() const { return &kBasicSuite; }
 
+KvArtHandle Host::artHandle(doc::ArtId id) {
+    if (id == 0 || id > kIdMask || gCurrent == nullptr) return nullptr;
+    return reinterpret_cast<KvArtHandle>(static_cast<uintptr_t>(gCurrent->documentGeneration_ << kGenerationShift | id));
+}
+
+doc::ArtId Host::artId(KvArtHandle handle) {
+    auto bits = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));
+    if (gCurrent == nullptr || bits >> kGenerationShift != gCurrent->documentGeneration_) return 0;
+    return bits & kIdMask;
+}
+
+void Host::noteRedraw() {
+    ++redraws_;
+    if (redrawObserver_) redrawObserver_();
+}
+
 void Host::setDocument(std::unique_ptr<doc::Document> document) {
     document_ = std::move(document);
+    documentGeneration_ = newDocumentGeneration();
     // The view opens at 100 % on the new page's centre.
     view_ = View{};
     view_.center = doc::Point{document_->width() / 2, document_->height() / 2};

@@ -8,6 +8,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -106,11 +107,17 @@ public:
     FilterRecord* filterOfMenuItem(KvMenuItemHandle item) const;
 
     // ---- Handles to document objects: art ids, layers, swatches, styles and symbols.
-    static KvArtHandle artHandle(doc::ArtId id) { return reinterpret_cast<KvArtHandle>(static_cast<uintptr_t>(id)); }
-    static doc::ArtId artId(KvArtHandle handle) { return static_cast<doc::ArtId>(reinterpret_cast<uintptr_t>(handle)); }
+    // An art handle carries the generation of the document it came from (every document the
+    // host holds gets a new one), so a handle kept from an earlier document names nothing (id 0)
+    // in the next, even where the ids coincide.
+    static KvArtHandle artHandle(doc::ArtId id);
+    static doc::ArtId artId(KvArtHandle handle);
 
+    // A plug-in asked for the document to be redrawn: counted, and told to the observer (the
+    // front end that shows the document).
     int redrawCount() const { return redraws_; }
-    void noteRedraw() { ++redraws_; }
+    void noteRedraw();
+    void setRedrawObserver(std::function<void()> observer) { redrawObserver_ = std::move(observer); }
 
 private:
     std::unique_ptr<doc::Document> document_;
@@ -129,6 +136,8 @@ private:
     std::set<Plugin*> plugins_;
     std::vector<std::unique_ptr<FilterRecord>> filters_;
     int redraws_ = 0;
+    std::function<void()> redrawObserver_;
+    uint64_t documentGeneration_ = 0;
 };
 
 // The suite tables, by name and version (suite_registry.cpp).

@@ -1,6 +1,7 @@
 #include "toolkit/toolkit.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -196,16 +197,26 @@ std::string Action::describe() const {
 Toolkit::Toolkit() = default;
 Toolkit::~Toolkit() = default;
 
-void Toolkit::registerItem(Item* item) { items_.insert(item); }
-
-Dialog* Toolkit::dialog(KvDialog handle) const {
-    return dialogs_.count(handle) ? reinterpret_cast<Dialog*>(handle) : nullptr;
+uint64_t newHandleSerial() {
+    // Starts high so that a small integer passed as a handle never names anything.
+    static std::atomic<uint64_t> next{0x10000};
+    return next.fetch_add(1, std::memory_order_relaxed);
 }
 
-Item* Toolkit::item(KvItem handle) const { return items_.count(handle) ? reinterpret_cast<Item*>(handle) : nullptr; }
+void Toolkit::registerItem(Item* item) { items_[item->serial] = item; }
+
+Dialog* Toolkit::dialog(KvDialog handle) const {
+    auto found = dialogs_.find(serialOfHandle(handle));
+    return found != dialogs_.end() ? found->second : nullptr;
+}
+
+Item* Toolkit::item(KvItem handle) const {
+    auto found = items_.find(serialOfHandle(handle));
+    return found != items_.end() ? found->second : nullptr;
+}
 
 Item* Toolkit::listOwner(KvList handle) const {
-    Item* owner = item(reinterpret_cast<KvItem>(handle));
+    Item* owner = item(handleOfSerial<KvItem>(serialOfHandle(handle)));
     return owner != nullptr && owner->type == ItemType::popupList ? owner : nullptr;
 }
 
@@ -214,7 +225,7 @@ Entry* Toolkit::entry(KvEntry handle, Item** owner) const {
     for (const Dialog* open : stack_) {
         for (const auto& candidate : open->items) {
             for (const auto& entry : candidate->entries) {
-                if (reinterpret_cast<KvEntry>(entry.get()) == handle) {
+                if (entry->handle() == handle) {
                     if (owner != nullptr) *owner = candidate.get();
                     return entry.get();
                 }
@@ -246,7 +257,7 @@ int32_t Toolkit::modal(const DialogResource* resource, const std::string& name, 
     dialog.title = resource->title;
     dialog.bounds = KvIntRect{0, 0, resource->width, resource->height};
     dialog.userData = userData;
-    dialogs_.insert(&dialog);
+    dialogs_[dialog.serial] = &dialog;
     stack_.push_back(&dialog);
     for (const ItemResource& described : resource->items) {
         if (Item* item = createItem(dialog, described.id, described.type, described.bounds))
@@ -257,13 +268,22 @@ int32_t Toolkit::modal(const DialogResource* resource, const std::string& name, 
         Toolkit& toolkit;
         Dialog& dialog;
         ~Close() {
-            for (const auto& item : dialog.items) toolkit.items_.erase(item.get());
-            toolkit.dialogs_.erase(&dialog);
+            for (const auto& item : dialog.items) toolkit.items_.erase(item->serial);
+            toolkit.dialogs_.erase(dialog.serial);
             toolkit.stack_.pop_back();
         }
     } close{*this, dialog};
 
-    if (init != nullptr && init(reinterpret_cast<KvDialog>(&dialog)) != kResultOk) return 0;
+    if (init != nullptr) {
+        KvResult result = kResultFailure;
+        guarded("setting up the dialog", nullptr, [&] { result = init(dialog.handle()); });
+        if (result != kResultOk) {
+            if (driver_ != nullptr)
+                driver_->alert("The dialog \"" + dialog.title + "\" could not open (its set-up returned " +
+                               std::to_string(result) + ").");
+            return 0;
+        }
+    }
     if (driver_ != nullptr) driver_->run(*this, dialog);
     if (!dialog.ended()) perform(dialog, Action::make(Action::Kind::ok, "", ""));
     return dialog.endedWith;
@@ -273,12 +293,45 @@ void Toolkit::defaultNotify(Item& item) {
     if ((item.id == 1 || item.id == 2) && !item.dialog->ended()) item.dialog->endedWith = item.id;
 }
 
+template <class Call>
+bool Toolkit::guarded(const char* what, const Item* item, Call&& call) {
+    std::string cause;
+    try {
+        call();
+        return true;
+    } catch (const std::bad_alloc&) {
+        cause = "out of memory";
+    } catch (const std::exception& failure) {
+        cause = failure.what();
+    } catch (...) {
+        cause = "an unknown failure";
+    }
+    std::string where = item != nullptr ? " (item " + std::to_string(item->id) + ")" : "";
+    if (driver_ != nullptr) driver_->alert("The plug-in failed while " + std::string(what) + where + ": " + cause);
+    return false;
+}
+
 void Toolkit::notify(Item& item) {
     if (item.notifier != nullptr) {
-        item.notifier(reinterpret_cast<KvItem>(&item), reinterpret_cast<KvNotifier>(const_cast<char*>(kKvUserChangedNotifier)));
+        guarded("handling a change", &item, [&] {
+            item.notifier(item.handle(), reinterpret_cast<KvNotifier>(const_cast<char*>(kKvUserChangedNotifier)));
+        });
     } else {
         defaultNotify(item);
     }
+}
+
+bool Toolkit::track(Item& item, const TrackEvent& event) {
+    if (item.tracker == nullptr) return true;
+    event_ = event;
+    item.pressed = false;
+    int32_t handled = 0;
+    bool ran = guarded("tracking the mouse", &item,
+                       [&] { handled = item.tracker(item.handle(), reinterpret_cast<KvTracker>(&event_)); });
+    bool click = ran && (item.pressed || handled == 0);
+    item.pressed = false;
+    event_ = TrackEvent{};
+    return click;
 }
 
 void Toolkit::probePages(Dialog& dialog) {
@@ -364,20 +417,13 @@ void Toolkit::perform(Dialog& dialog, const Action& action) {
     }
     case Kind::click:
         if (item->type == ItemType::checkBox) item->boolValue = !item->boolValue;
+        // A click on an item with a tracker reaches the tracker first, as the press it is.
+        if (!track(*item, TrackEvent{action.modifiers.value_or(0), action.point})) return;
         break;
     case Kind::pick: {
         KvIntPoint point = action.point;
         if (action.artworkPoint && viewPointOf) point = viewPointOf(action.artworkPoint->first, action.artworkPoint->second);
-        event_ = TrackEvent{action.modifiers, point};
-        item->pressed = false;
-        int32_t handled = 0;
-        if (item->tracker != nullptr) {
-            handled = item->tracker(reinterpret_cast<KvItem>(item), reinterpret_cast<KvTracker>(&event_));
-        }
-        bool click = item->tracker == nullptr || item->pressed || handled == 0;
-        item->pressed = false;
-        event_ = TrackEvent{};
-        if (!click) return;
+        if (!track(*item, TrackEvent{action.modifiers.value_or(kModifierPick), point})) return;
         break;
     }
     default:

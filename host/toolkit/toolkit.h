@@ -17,7 +17,7 @@
 #include <ostream>
 #include <stdexcept>
 #include <string>
-#include <unordered_set>
+#include <unordered_map>
 #include <vector>
 
 #include "kelvo/sdk/sdk.h"
@@ -45,9 +45,23 @@ struct DialogResource {
 
 class Dialog;
 
+// The handles the plug-ins hold are serial numbers, never reused within the process: a handle
+// kept from an earlier dialog resolves to nothing, even when a new item took its memory.
+uint64_t newHandleSerial();
+template <class Handle>
+Handle handleOfSerial(uint64_t serial) {
+    return reinterpret_cast<Handle>(static_cast<uintptr_t>(serial));
+}
+template <class Handle>
+uint64_t serialOfHandle(Handle handle) {
+    return static_cast<uint64_t>(reinterpret_cast<uintptr_t>(handle));
+}
+
 struct Entry {
     std::string text;
     int32_t id = 0;
+    uint64_t serial = newHandleSerial();
+    KvEntry handle() const { return handleOfSerial<KvEntry>(serial); }
 };
 
 struct Item {
@@ -70,6 +84,10 @@ struct Item {
     KvTrackProc tracker = nullptr;
     void* userData = nullptr;
     bool pressed = false;  // set by default tracking: the press becomes a click
+    uint64_t serial = newHandleSerial();
+
+    KvItem handle() const { return handleOfSerial<KvItem>(serial); }
+    KvList listHandle() const { return handleOfSerial<KvList>(serial); }
 
     bool isRealSpin() const { return type == ItemType::spinEdit && decimals > 0; }
     Entry* activeEntry() const;
@@ -90,7 +108,9 @@ public:
     std::vector<int32_t> pageButtons;
     std::map<int32_t, std::set<int>> pagesOf;
     bool pagesProbed = false;
+    uint64_t serial = newHandleSerial();
 
+    KvDialog handle() const { return handleOfSerial<KvDialog>(serial); }
     Item* item(int32_t id) const;
     // True when `label` shows on every page `item` shows on (always, for a dialog without
     // pages): a box on one page takes its label from that page, a box of the common column
@@ -115,7 +135,9 @@ struct Action {
     std::string item;   // as Dialog::resolve names it
     std::string value;  // setValue: the number; choose: an index or an entry's text
     KvIntPoint point{}; // pick: view pixels
-    int32_t modifiers = kModifierPick;  // pick: the modifier bits the tracker reports
+    // pick and click: the modifier bits the item's tracker sees. A pick in the document carries
+    // kModifierPick; a plain click on the button itself carries none.
+    std::optional<int32_t> modifiers;
     // pick: an artwork point, converted to view pixels when the action happens (the dialog
     // may have changed the view's zoom by then).
     std::optional<std::pair<double, double>> artworkPoint;
@@ -177,6 +199,9 @@ public:
 
     Item* createItem(Dialog& dialog, int32_t id, ItemType type, const KvIntRect& bounds);
     void notify(Item& item);  // runs the notifier, or the default handling without one
+    // Runs the item's tracker with the event (when it has one); true when the event then
+    // counts as a click, so that the item's notifier runs.
+    bool track(Item& item, const TrackEvent& event);
     // Finds the dialog's pages the way a user would: clicks each page button (a picture push
     // button with a notifier and no tracker) and notes what shows, then returns to the page
     // shown before. Done once per dialog; labels on hidden pages need it.
@@ -192,9 +217,14 @@ public:
 
 private:
     void registerItem(Item* item);
+    // Runs a plug-in callback. An exception escaping it is shown to the user as an alert and the
+    // dialog goes on: a failing notifier never passes for an OK or a Cancel. False when it threw.
+    template <class Call>
+    bool guarded(const char* what, const Item* item, Call&& call);
     Driver* driver_ = nullptr;
     std::vector<Dialog*> stack_;
-    std::unordered_set<const void*> dialogs_, items_;
+    std::unordered_map<uint64_t, Dialog*> dialogs_;
+    std::unordered_map<uint64_t, Item*> items_;
     TrackEvent event_;
 };
 

@@ -8,12 +8,23 @@
 namespace kelvo::toolkit {
 namespace {
 
+Toolkit* gToolkit = nullptr;
 int gNotified = 0;
 int32_t gLastNotified = 0;
 void countingNotifier(KvItem item, KvNotifier) {
     ++gNotified;
-    gLastNotified = reinterpret_cast<Item*>(item)->id;
+    gLastNotified = gToolkit->item(item)->id;
 }
+
+// Stands in for the user and keeps the host's alerts.
+struct AlertingDriver : Driver {
+    std::vector<std::string> alerts;
+    std::function<void(Toolkit&, Dialog&)> work;
+    void run(Toolkit& toolkit, Dialog& dialog) override {
+        if (work) work(toolkit, dialog);
+    }
+    void alert(const std::string& text) override { alerts.push_back(text); }
+};
 
 class ToolkitTest : public ::testing::Test {
 protected:
@@ -21,6 +32,7 @@ protected:
     Dialog dialog;
 
     void SetUp() override {
+        gToolkit = &toolkit;
         gNotified = 0;
         // A row "Size" with two boxes, a check box, a list, OK and Cancel.
         add(100, ItemType::textStatic, {10, 10, 60, 30}, "Size:");
@@ -90,7 +102,7 @@ TEST_F(ToolkitTest, ALabelBesideTwoStackedBoxesNamesBoth) {
 int32_t gTrackedModifiers = -1;
 int32_t pressingTracker(KvItem item, KvTracker tracker) {
     gTrackedModifiers = reinterpret_cast<TrackEvent*>(tracker)->modifiers;
-    if (gTrackedModifiers & kModifierPick) reinterpret_cast<Item*>(item)->pressed = true;  // default tracking
+    if (gTrackedModifiers & kModifierPick) gToolkit->item(item)->pressed = true;  // default tracking
     return 1;
 }
 
@@ -108,6 +120,27 @@ TEST_F(ToolkitTest, PickReportsItsModifiersAndAPressBecomesAClick) {
     EXPECT_EQ(gTrackedModifiers, 0);
     EXPECT_EQ(gNotified, 0) << "a handled event without a press is no click";
     EXPECT_EQ(toolkit.trackEvent().modifiers, 0) << "the event ends with the pick";
+}
+
+TEST_F(ToolkitTest, APlainClickReachesThePickButtonsTracker) {
+    Item* button = add(150, ItemType::picturePushButton, {250, 10, 270, 30});
+    button->tracker = pressingTracker;
+    gTrackedModifiers = -1;
+    perform(Action::Kind::click, "150");
+    EXPECT_EQ(gTrackedModifiers, 0) << "a click on the button is a press without the pick bit";
+    EXPECT_EQ(gNotified, 0) << "the tracker handled it";
+}
+
+void throwingNotifier(KvItem, KvNotifier) { throw std::runtime_error("preview broke"); }
+
+TEST_F(ToolkitTest, AFailingNotifierIsReportedAndTheDialogGoesOn) {
+    AlertingDriver driver;
+    toolkit.setDriver(&driver);
+    dialog.item(3)->notifier = throwingNotifier;
+    perform(Action::Kind::check, "Preview");
+    ASSERT_EQ(driver.alerts.size(), 1u);
+    EXPECT_NE(driver.alerts[0].find("preview broke"), std::string::npos) << driver.alerts[0];
+    EXPECT_FALSE(dialog.ended()) << "a failure is neither OK nor Cancel";
 }
 
 TEST_F(ToolkitTest, UserValuesAreClampedThenNotified) {
@@ -171,11 +204,32 @@ TEST(ToolkitModal, HandlesDieWithTheDialog) {
     DialogResource resource{"Probe", 100, 100, {{1, ItemType::pushButton, {0, 0, 10, 10}, "OK"}}};
     KvItem seen = nullptr;
     driver.inspect = [&](Dialog& dialog) {
-        seen = reinterpret_cast<KvItem>(dialog.item(1));
+        seen = dialog.item(1)->handle();
         EXPECT_NE(toolkit.item(seen), nullptr);
     };
     EXPECT_EQ(toolkit.modal(&resource, "Probe", 1, nullptr, nullptr), 1);
     EXPECT_EQ(toolkit.item(seen), nullptr);
+    // A later dialog's items, wherever they are allocated, never answer to the old handle.
+    KvItem later = nullptr;
+    driver.inspect = [&](Dialog& dialog) {
+        later = dialog.item(1)->handle();
+        EXPECT_EQ(toolkit.item(seen), nullptr);
+        EXPECT_EQ(toolkit.dialog(reinterpret_cast<KvDialog>(seen)), nullptr);
+    };
+    EXPECT_EQ(toolkit.modal(&resource, "Probe", 1, nullptr, nullptr), 1);
+    EXPECT_NE(later, seen);
+}
+
+KvResult failingInit(KvDialog) { return kResultFailure; }
+
+TEST(ToolkitModal, ADialogThatCannotSetUpIsReported) {
+    Toolkit toolkit;
+    AlertingDriver driver;
+    toolkit.setDriver(&driver);
+    DialogResource resource{"Probe", 100, 100, {{1, ItemType::pushButton, {0, 0, 10, 10}, "OK"}}};
+    EXPECT_EQ(toolkit.modal(&resource, "Probe", 1, failingInit, nullptr), 0);
+    ASSERT_EQ(driver.alerts.size(), 1u);
+    EXPECT_NE(driver.alerts[0].find("could not open"), std::string::npos) << driver.alerts[0];
 }
 
 }  // namespace

@@ -80,6 +80,18 @@ TEST_F(SuitesTest, StaleForeignAndNullHandlesAreRefusedAndOutputsCleared) {
     }
 }
 
+TEST_F(SuitesTest, AnArtHandleFromAnEarlierDocumentNamesNothing) {
+    KvArtHandle kept = newPath({{0, 0}, {10, 10}});
+    host.setDocument(std::make_unique<doc::Document>());
+    KvArtHandle fresh = newPath({{0, 0}, {10, 10}});  // the same id in the new document
+    ASSERT_NE(fresh, nullptr);
+    int16_t count = 7;
+    EXPECT_EQ(path->getPathSegmentCount(kept, &count), kResultBadHandle);
+    EXPECT_EQ(count, 0);
+    EXPECT_EQ(path->getPathSegmentCount(fresh, &count), kResultOk);
+    EXPECT_EQ(count, 2);
+}
+
 TEST_F(SuitesTest, NonFiniteNumbersAreRefusedAndChangeNothing) {
     KvArtHandle made = newPath({{0, 0}, {10, 10}});
     KvPathSegment bad{{kNaN, 0}, {0, 0}, {0, 0}, 0};

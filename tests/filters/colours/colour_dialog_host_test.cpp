@@ -401,7 +401,7 @@ TEST_F(ColourHostTest, PickWithoutTheModifierOnlyRecolours) {
         toolkit::Item* button = d.item(90);
         ASSERT_NE(button->tracker, nullptr);
         EXPECT_EQ(host.toolkit().trackEvent().modifiers & 0x20, 0);
-        EXPECT_EQ(button->tracker(reinterpret_cast<KvItem>(button), nullptr), 1);
+        EXPECT_EQ(button->tracker(button->handle(), nullptr), 1);
         afterPress = styleOf(id);
         after = *shown;
     };

@@ -261,7 +261,7 @@ TEST_F(LineHostTest, APickWithoutTheModifierChangesNothingButRedraws) {
     driver.inspect = [&](toolkit::Dialog& d) {
         const int before = host.redrawCount();
         toolkit::Item* button = d.item(140);
-        button->tracker(reinterpret_cast<KvItem>(button), nullptr);  // no event: no modifier bits
+        button->tracker(button->handle(), nullptr);  // no event: no modifier bits
         redraws = host.redrawCount() - before;
         during = record();
     };
