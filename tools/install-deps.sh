@@ -3,7 +3,8 @@
 # packages to install with them (make fuzz adds clang's).
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
-          nlohmann-json3-dev libpugixml-dev libcli11-dev libcairo2-dev python3 binutils "$@")
+          nlohmann-json3-dev libpugixml-dev libcli11-dev libcairo2-dev libcpp-httplib-dev python3 binutils
+          nodejs chromium "$@")
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -14,4 +15,11 @@ if [ ${#missing[@]} -gt 0 ]; then
   [ "$(id -u)" -ne 0 ] && sudo_cmd="sudo"
   $sudo_cmd apt-get update -qq
   DEBIAN_FRONTEND=noninteractive $sudo_cmd apt-get install -y -qq "${missing[@]}" >/dev/null
+fi
+
+# The browser tests drive Debian's Chromium with Playwright (never a browser of its own).
+browser_tests="$(dirname "$0")/../tests/browser"
+if [ ! -d "$browser_tests/node_modules/playwright-core" ]; then
+  command -v npm >/dev/null || { echo "npm is missing (the nodejs package brings it)"; exit 1; }
+  (cd "$browser_tests" && npm ci --no-audit --no-fund --loglevel=error)
 fi

@@ -1,6 +1,7 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <charconv>
 #include <iomanip>
 #include <set>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "io/io.h"
 #include "loader/loader.h"
 #include "session/session.h"
+#include "studio/server.h"
 #include "suites/host.h"
 #include "toolkit/toolkit.h"
 
@@ -106,6 +108,51 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
         io::writeDocument(document, options.output, options.dpi, options.input);
     }
     return kExitDone;
+}
+
+// kelvo studio [FILE.svg] [setup options of run] [--port N] [--host ADDRESS]
+int studioCommand(const std::vector<std::string>& arguments, const std::filesystem::path& programDir,
+                  std::ostream& out, std::ostream& err) {
+    studio::ServeOptions serve;
+    serve.programDir = programDir;
+    std::vector<std::string> setup;
+    for (std::size_t i = 0; i < arguments.size(); ++i) {
+        std::string argument = arguments[i], value;
+        bool inlineValue = false;
+        if (auto equals = argument.find('='); argument.rfind("--", 0) == 0 && equals != std::string::npos) {
+            value = argument.substr(equals + 1);
+            argument.resize(equals);
+            inlineValue = true;
+        }
+        auto takeValue = [&] {
+            if (inlineValue) return value;
+            if (i + 1 >= arguments.size()) throw UsageError(argument + " needs a value");
+            return arguments[++i];
+        };
+        if (argument == "--port") {
+            std::string text = takeValue();
+            int port = -1;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), port);
+            if (error != std::errc() || end != text.data() + text.size() || port < 0 || port > 65535)
+                throw UsageError("--port: \"" + text + "\" is not a port (0 to 65535; 0 picks a free one)");
+            serve.port = port;
+        } else if (argument == "--host") {
+            serve.address = takeValue();
+            if (serve.address.empty()) throw UsageError("--host needs an address");
+        } else if (i == 0 && !argument.empty() && argument[0] != '-') {
+            setup.insert(setup.end(), {"--in", argument});  // the document comes first
+        } else {
+            setup.push_back(arguments[i]);
+        }
+    }
+    // The setup options are those of run; the dialog's actions are the page's to take.
+    setup.insert(setup.begin(), "studio");
+    setup.insert(setup.end(), {"-o", "-"});
+    RunOptions options = parseRunOptions(setup, false);
+    if (!options.actions.empty() || options.cancel)
+        throw UsageError("studio takes a document and setup options; the dialogs are worked in the page");
+    serve.setup = setupOf(options);
+    return studio::serve(serve, out, err);
 }
 
 const char* typeLabel(toolkit::ItemType type) {
@@ -212,6 +259,7 @@ int run(const std::vector<std::string>& arguments, const std::filesystem::path& 
     aboutCommand->add_option("NAME", aboutName, "registered name or short form (tessivo, ravelo, …)")->required();
     app.add_subcommand("describe", "describe NAME [--presets]: the items of the filter's dialog (id, type, page, label, range, value)");
     app.add_subcommand("run", "run NAME [actions] [setup] -o OUT: run the filter's dialog headless, then Go, and write OUT");
+    app.add_subcommand("studio", "studio [FILE.svg] [setup] [--port N] [--host ADDRESS]: work the filters' dialogs in the browser, with live preview");
     app.footer(R"(Actions for run, applied in the order given, each as the user's action on the item:
   --set ITEM=VALUE      ITEM: an id, or the label on the item's row (#2, #3, #4: the row's later boxes)
   --check ITEM, --uncheck ITEM, --click ITEM     (an id or the item's text)
@@ -225,7 +273,7 @@ Output by extension: .svg .json .pdf .png; -o - writes SVG to standard output.
 Exit status: 0 done, 1 the filter failed, 2 usage or input error, 3 cancelled.)");
 
     // run and describe keep their actions in the order given: they are parsed here.
-    if (!arguments.empty() && (arguments[0] == "run" || arguments[0] == "describe")) {
+    if (!arguments.empty() && (arguments[0] == "run" || arguments[0] == "describe" || arguments[0] == "studio")) {
         std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
         if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
             std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
@@ -233,6 +281,7 @@ Exit status: 0 done, 1 the filter failed, 2 usage or input error, 3 cancelled.)"
             return kExitDone;
         }
         try {
+            if (arguments[0] == "studio") return studioCommand(rest, programDir, out, err);
             return arguments[0] == "run" ? runFilter(rest, programDir, out, err) : describeFilter(rest, programDir, out, err);
         } catch (const UsageError& error) {
             err << "kelvo: " << error.what() << '\n';

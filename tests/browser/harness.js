@@ -1,0 +1,80 @@
+// Starts `kelvo studio` and Chromium for the browser tests: the real program, the real
+// plug-ins, the system's Chromium driven by Playwright.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import { once } from 'node:events';
+import path from 'node:path';
+import { chromium } from 'playwright-core';
+
+export const BUILD = process.env.KELVO_BUILD_DIR || path.resolve(import.meta.dirname, '../../build');
+export const KELVO = path.join(BUILD, 'kelvo');
+export const BROWSER = process.env.KELVO_CHROMIUM || '/usr/bin/chromium';
+
+// The studio's process and its address (with the run's token).
+export async function startStudio(args = []) {
+  const child = spawn(KELVO, ['studio', ...args, '--seed', '1'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  let stderr = '';
+  child.stderr.on('data', (chunk) => { stderr += chunk; });
+  let stdout = '';
+  const address = await new Promise((resolve, reject) => {
+    child.stdout.on('data', (chunk) => {
+      stdout += chunk;
+      const found = stdout.match(/http:\/\/\S+\?token=[0-9a-f]+/);
+      if (found) resolve(found[0]);
+    });
+    child.on('exit', (code) => reject(new Error(`kelvo studio exited with ${code}: ${stderr}`)));
+  });
+  const url = new URL(address);
+  return {
+    child,
+    address,
+    origin: url.origin,
+    token: url.searchParams.get('token'),
+    stderr: () => stderr,
+    async stop() {
+      if (child.exitCode !== null) return child.exitCode;
+      child.kill('SIGINT');
+      const [code] = await once(child, 'exit');
+      return code;
+    },
+  };
+}
+
+// Chromium as the system installs it; a missing browser fails the tests, never skips them.
+export async function launchBrowser() {
+  if (!existsSync(BROWSER)) throw new Error(`no Chromium at ${BROWSER}: run tools/install-deps.sh`);
+  return chromium.launch({
+    executablePath: BROWSER,
+    headless: true,
+    args: ['--no-sandbox', '--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
+           '--disable-component-update', '--disable-sync'],
+  });
+}
+
+// A page on the studio, loaded and showing the document.
+export async function openPage(browser, studio, viewport = { width: 1680, height: 1000 }) {
+  const page = await browser.newPage({ viewport });
+  page.on('pageerror', (error) => { throw error; });
+  await page.goto(studio.address);
+  await page.waitForSelector('#view[data-revision]');
+  return page;
+}
+
+export async function openFilter(page, name) {
+  await page.click('#filter-menu .menu-title');
+  await page.click(`#filter-menu [data-filter="${name}"]`);
+  await page.waitForSelector('#dock .dialog');
+}
+
+export const item = (page, id) => page.locator(`#dock [data-item="${id}"]`);
+
+// The document as the studio exports it.
+export async function exportJson(page) {
+  return page.evaluate(async () => (await fetch('/api/export?format=json')).json());
+}
+
+// Waits until every action the page sent has been answered and the view drawn.
+export async function settled(page) {
+  await page.waitForFunction(() => !document.body.classList.contains('busy'));
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}

@@ -1,0 +1,76 @@
+// The studio's server: only the run's token and the loopback address open it; About dialogs;
+// downloads of every format; a clean stop on Ctrl-C.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import http from 'node:http';
+import { launchBrowser, openPage, startStudio } from './harness.js';
+
+function get(origin, pathname, headers = {}) {
+  return new Promise((resolve, reject) => {
+    const request = http.request(`${origin}${pathname}`, { headers }, (response) => {
+      let body = '';
+      response.on('data', (chunk) => { body += chunk; });
+      response.on('end', () => resolve({ status: response.statusCode, headers: response.headers, body }));
+    });
+    request.on('error', reject);
+    request.end();
+  });
+}
+
+describe('the studio server', () => {
+  let studio;
+  let browser;
+  let page;
+
+  before(async () => {
+    studio = await startStudio();
+    browser = await launchBrowser();
+    page = await openPage(browser, studio);
+  });
+  after(async () => {
+    await browser?.close();
+    if (studio) assert.equal(await studio.stop(), 0, studio.stderr());
+  });
+
+  it('refuses requests without the token, with a wrong one, or for another host', async () => {
+    const cookie = { Cookie: `kelvo-token=${studio.token}` };
+    assert.equal((await get(studio.origin, '/api/state')).status, 403);
+    assert.equal((await get(studio.origin, '/?token=0123456789abcdef0123456789abcdef')).status, 403);
+    assert.equal((await get(studio.origin, '/api/state', { Cookie: 'kelvo-token=wrong' })).status, 403);
+    assert.equal((await get(studio.origin, '/api/state', { ...cookie, Host: 'attacker.example:80' })).status, 403);
+    assert.equal((await get(studio.origin, '/api/state?client=x', cookie)).status, 200);
+    const first = await get(studio.origin, `/?token=${studio.token}`);
+    assert.equal(first.status, 303);
+    assert.match(first.headers['set-cookie'][0], /HttpOnly; SameSite=Strict/);
+    // A page of the studio without the token is refused too.
+    const stranger = await browser.newPage();
+    const response = await stranger.goto(`${studio.origin}/`);
+    assert.equal(response.status(), 403);
+    await stranger.close();
+  });
+
+  it('shows each plug-in\'s About dialog as a dialog', async () => {
+    await page.click('#about-menu .menu-title');
+    await page.click('#about-menu [data-filter="KV07_Volutia"]');
+    const dialog = page.locator('#modal-layer .dialog');
+    await dialog.waitFor();
+    assert.match(await dialog.locator('.dialog-title').innerText(), /Volutia/);
+    assert.ok((await dialog.locator('.text').count()) > 0);
+    await dialog.locator('button').click();
+    assert.equal(await page.locator('#modal-layer').isHidden(), true);
+  });
+
+  it('downloads the document in every format', async () => {
+    for (const [format, magic] of [['svg', '<?xml'], ['json', '{'], ['pdf', '%PDF'], ['png', '\x89PNG']]) {
+      await page.click('#export-menu .menu-title');
+      const [download] = await Promise.all([page.waitForEvent('download'), page.click(`#export-menu a[data-format="${format}"]`)]);
+      assert.equal(download.suggestedFilename(), `kelvo.${format}`);
+      const stream = await download.createReadStream();
+      const chunks = [];
+      for await (const chunk of stream) chunks.push(chunk);
+      assert.equal(Buffer.concat(chunks).subarray(0, magic.length).toString('latin1'), magic);
+    }
+    const bad = await page.evaluate(async () => (await fetch('/api/export?format=png&dpi=0')).status);
+    assert.equal(bad, 400);
+  });
+});
