@@ -10,3 +10,5 @@ for program in "$build"/*_bench; do
   "$program" --benchmark_counters_tabular=true
 done
 [ "$found" = 1 ] || { echo "no benchmark programs in $build (is libbenchmark-dev installed?)" >&2; exit 2; }
+echo "== studio latency (Chromium)"
+node "$(dirname "$0")/../bench/studio/latency.mjs" "$build"

@@ -64,3 +64,13 @@ $cards</body></html>
 HTML
 echo
 echo "gallery: $out/index.html ($(ls "$out"/*.svg | wc -l) drawings)"
+
+# Then the studio on the demo drawing, for a person at a terminal (Ctrl-C stops it).
+studio=("$kelvo" studio tools/demo/shapes.svg --select all)
+if [ -t 0 ]; then
+  echo
+  echo "== kelvo studio: open the address below in a browser"
+  exec "${studio[@]}"
+else
+  echo "the studio: ${studio[*]} (not started: standard input is not a terminal)"
+fi

@@ -56,6 +56,7 @@ function scheduleDraw(doc) {
   requestAnimationFrame(() => {
     state.drawScheduled = false;
     drawDocument(state.documentToDraw);
+    noteFrame();
   });
 }
 
@@ -83,6 +84,21 @@ function drawDocument(doc) {
   $('#art').replaceChildren(document.importNode(root, true));
   view.dataset.revision = String(Number(view.dataset.revision || 0) + 1);
   view.dataset.zoom = String(v.zoom);
+}
+
+// Latency of each redrawn preview, for the benchmark: from the action sent to the frame after
+// the one that drew it (the drawing is then on screen). The newest 1,000 are kept.
+const timings = [];
+window.kelvoTimings = timings;
+function noteFrame() {
+  const timing = state.timing;
+  state.timing = null;
+  if (!timing) return;
+  const drawn = performance.now();
+  requestAnimationFrame(() => {
+    timings.push({ ...timing, drawn, shown: performance.now() });
+    if (timings.length > 1000) timings.shift();
+  });
 }
 
 // The view pixel under a click, as the host's view 0 counts them (1000 × 800, y down).
@@ -227,6 +243,7 @@ function buildItem(item) {
       steps.append(up, down);
       element.append(field, steps);
       const commit = () => {
+        if (!state.dialog) return;  // the dialog closed (its fields blur as they go)
         const current = state.dialog.items.get(item.id);
         const text = field.value.trim();
         if (text === '' || !Number.isFinite(Number(text))) {
@@ -441,7 +458,9 @@ async function pump() {
   const action = state.pending.shift();
   const sent = { ...action, seq: ++state.seq, dialog: state.dialog.serial };
   try {
+    const started = performance.now();
     const answer = await request('POST', '/api/action', sent);
+    if (answer.document && answer.timing) state.timing = { started, answered: performance.now(), host: answer.timing };
     applyAnswer(answer, sent);
   } catch (error) {
     showMessages([{ kind: 'error', text: `The host did not answer: ${error.message}` }]);

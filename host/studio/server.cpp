@@ -177,6 +177,9 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     server.set_payload_max_length(kMaxBody);
     server.set_pre_routing_handler([&](const httplib::Request& request, httplib::Response& response) {
         using Handled = httplib::Server::HandlerResponse;
+        // Answers go over the loopback uncompressed: compressing a redrawn document costs far
+        // more time than sending it (the library would otherwise pick its slowest encoder).
+        const_cast<httplib::Request&>(request).headers.erase("Accept-Encoding");
         response.set_header("Cache-Control", "no-store");
         response.set_header("X-Content-Type-Options", "nosniff");
         response.set_header("Referrer-Policy", "no-referrer");

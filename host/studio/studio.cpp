@@ -1,5 +1,6 @@
 #include "studio/studio.h"
 
+#include <chrono>
 #include <cmath>
 
 #include "io/io.h"
@@ -244,11 +245,14 @@ Json Studio::act(const std::string& client, const Json& request) {
     redrawn_ = false;
     lastSeq_ = seq;
     Json answer = {{"seq", seq}};
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point started = Clock::now();
     try {
         session_.host().toolkit().perform(dialog, action);
     } catch (const toolkit::ActionError& refused) {
         answer["refused"] = refused.what();
     }
+    const Clock::time_point performed = Clock::now();
     Json changed = Json::array();
     for (const auto& item : dialog.items) {
         Json now = itemJson(*item);
@@ -264,6 +268,9 @@ Json Studio::act(const std::string& client, const Json& request) {
     answer["ended"] = dialog.ended();
     if (redrawn_ || viewMoved || dialog.ended()) answer["document"] = documentJson();
     answer["messages"] = takeMessages();
+    // Where the time went, for the page's latency figures: the plug-in's work, then ours.
+    auto milliseconds = [](Clock::duration duration) { return std::chrono::duration<double, std::milli>(duration).count(); };
+    answer["timing"] = {{"action", milliseconds(performed - started)}, {"answer", milliseconds(Clock::now() - performed)}};
     return answer;
 }
 

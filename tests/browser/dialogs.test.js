@@ -9,16 +9,16 @@ const DEMO = path.resolve(import.meta.dirname, '../../tools/demo');
 
 // What each filter's dialog shows at first use, and an item of each kind to work.
 const FILTERS = [
-  { name: 'KV07_Tessivo', title: 'Tessivo Plug-in', size: [600, 220], pages: ['Size', 'Teeth'], pageButton: 131,
+  { name: 'KV07_Tessivo', zoom: 37, title: 'Tessivo Plug-in', size: [600, 220], pages: ['Size', 'Teeth'], pageButton: 131,
     value: { id: 4, to: '60' }, pick: { id: 150 } },
-  { name: 'KV07_Ravelo', title: 'Ravelo Plug-in', size: [500, 205], pages: ['Line', 'Size'], pageButton: 121,
+  { name: 'KV07_Ravelo', zoom: 29, title: 'Ravelo Plug-in', size: [500, 205], pages: ['Line', 'Size'], pageButton: 121,
     value: { id: 4, to: '7' }, pick: { id: 140 } },
-  { name: 'KV07_Quadrel', title: 'Quadrel Plug-in (Requires path to define size)', size: [400, 255],
+  { name: 'KV07_Quadrel', zoom: 20, title: 'Quadrel Plug-in (Requires path to define size)', size: [400, 255],
     pages: ['Grid', 'Modify'], pageButton: 81, value: { id: 4, to: '12' }, pick: { id: 100 },
     args: [path.join(DEMO, 'area.svg'), '--select', 'all'] },
-  { name: 'KV07_Volutia', title: 'Volutia Plug-in', size: [470, 220], pages: ['Spiral', 'Apply'], pageButton: 121,
+  { name: 'KV07_Volutia', zoom: 38, title: 'Volutia Plug-in', size: [470, 220], pages: ['Spiral', 'Apply'], pageButton: 121,
     value: { id: 6, to: '5' }, pick: { id: 150, first: { list: 76, entry: 1 } } },
-  { name: 'KV07_Chromble', title: 'Chromble Plug-in', size: [400, 205], pages: ['Colors', 'Variance'],
+  { name: 'KV07_Chromble', zoom: 12, title: 'Chromble Plug-in', size: [400, 205], pages: ['Colors', 'Variance'],
     pageButton: 81, value: { id: 4, to: '80' }, pick: { id: 90 }, disablesNothing: true,
     args: [path.join(DEMO, 'shapes.svg'), '--select', 'all'] },
 ];
@@ -91,6 +91,14 @@ for (const filter of FILTERS) {
       const max = await item(page, filter.value.id).locator('input').getAttribute('aria-valuemax');
       assert.equal(Number(await shown(page, filter.value.id)), Number(max));
       await setValue(page, filter.value.id, filter.value.to);
+    });
+
+    it('zooms the view with the dialog\'s zoom box', async () => {
+      await setValue(page, filter.zoom, '200');
+      assert.equal(await page.locator('#view').getAttribute('data-zoom'), '2');
+      assert.equal((await page.locator('#view').getAttribute('viewBox')).split(' ')[2], '500');
+      await setValue(page, filter.zoom, '100');
+      assert.equal(await page.locator('#view').getAttribute('data-zoom'), '1');
     });
 
     it('steps a spin edit and keeps every step of a held arrow', async () => {
