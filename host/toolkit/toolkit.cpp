@@ -151,16 +151,8 @@ Item* Dialog::resolve(const std::string& name, std::string* problem) const {
     }
     for (const auto& text : items) {
         if (text->type != ItemType::textStatic || trimLabel(text->text).empty()) continue;
-        std::vector<Item*> row;
-        for (const auto& candidate : items) {
-            if (!isValueBox(*candidate) || candidate->bounds.left < text->bounds.left) continue;
-            if (!showsWith(*candidate, *text)) continue;
-            if (sameRow(*candidate, *text)) row.push_back(candidate.get());
-        }
+        std::vector<Item*> row = rowOf(*text);
         if (row.empty()) continue;
-        std::stable_sort(row.begin(), row.end(), [](const Item* a, const Item* b) {
-            return a->bounds.left != b->bounds.left ? a->bounds.left < b->bounds.left : a->bounds.top < b->bounds.top;
-        });
         names.push_back(trimLabel(text->text));
         named.push_back(static_cast<std::size_t>(ordinal) <= row.size() ? row[static_cast<std::size_t>(ordinal - 1)] : nullptr);
     }
@@ -183,6 +175,35 @@ Item* Dialog::resolve(const std::string& name, std::string* problem) const {
     }
     if (!matches.empty()) return fail("row \"" + names[matches.front()] + "\" has no box #" + std::to_string(ordinal));
     return fail("no item \"" + name + "\" in the dialog" + didYouMean(label, names));
+}
+
+std::vector<Item*> Dialog::rowOf(const Item& label) const {
+    std::vector<Item*> row;
+    for (const auto& candidate : items) {
+        if (!isValueBox(*candidate) || candidate->bounds.left < label.bounds.left) continue;
+        if (!showsWith(*candidate, label)) continue;
+        if (sameRow(*candidate, label)) row.push_back(candidate.get());
+    }
+    std::stable_sort(row.begin(), row.end(), [](const Item* a, const Item* b) {
+        return a->bounds.left != b->bounds.left ? a->bounds.left < b->bounds.left : a->bounds.top < b->bounds.top;
+    });
+    return row;
+}
+
+std::string Dialog::nameOf(const Item& item) const {
+    if (item.type == ItemType::checkBox || item.type == ItemType::pushButton) {
+        std::string text = trimLabel(item.text);
+        if (!text.empty() && resolve(text) == &item) return text;
+    } else if (isValueBox(item)) {
+        if (const Item* label = labelOf(item)) {
+            std::vector<Item*> row = rowOf(*label);
+            auto at = std::find(row.begin(), row.end(), &item);
+            std::string name = trimBlanks(label->text);
+            if (at != row.begin()) name += " #" + std::to_string(at - row.begin() + 1);
+            if (at != row.end() && resolve(name) == &item) return name;
+        }
+    }
+    return std::to_string(item.id);
 }
 
 bool Dialog::showsWith(const Item& item, const Item& label) const {

@@ -124,6 +124,13 @@ public:
     // row's later value boxes. Texts match loosely as well (toolkit/names.h) when only one item
     // matches that way. Null when nothing or several match, with the reason in `problem`.
     Item* resolve(const std::string& name, std::string* problem = nullptr) const;
+    // The name resolve knows the item by, as a user would type it: the text of a check box or
+    // button, the label of a value box's row with "#2", "#3", … for its later boxes, or else
+    // the id. The name of a row of boxes also says which column (on some pages, which side of a
+    // shape) the box sets.
+    std::string nameOf(const Item& item) const;
+    // The value boxes a static text labels: on its row, on its pages, right of it, left to right.
+    std::vector<Item*> rowOf(const Item& label) const;
     // The list whose first entry is " Reset", or null.
     Item* presetList() const;
     // The static text nearest to an item's left on its row (its label), or null.

@@ -1,6 +1,7 @@
 // The dialog toolkit's item model and user actions, with a dialog built in the test.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "toolkit/toolkit.h"
@@ -208,6 +209,16 @@ TEST_F(ToolkitTest, NamesMatchLooselyWhenOnlyOneItemMatches) {
         ADD_FAILURE() << "an unknown name is refused";
     } catch (const ActionError& refused) {
         EXPECT_STREQ(refused.what(), "no item \"Sise\" in the dialog; did you mean \"Size\"?");
+    }
+}
+
+TEST_F(ToolkitTest, EveryItemHasANameThatResolvesToIt) {
+    add(8, ItemType::checkBox, {10, 160, 100, 180}, "Preview");  // a second "Preview": only its id names it
+    std::map<int32_t, std::string> expected{{4, "Size:"}, {5, "Size: #2"}, {3, "Preview"}, {8, "8"},
+                                            {60, "60"}, {1, "OK"}, {100, "100"}};  // labels keep their colon: "Size:"
+    for (const auto& [id, name] : expected) {
+        EXPECT_EQ(dialog.nameOf(*dialog.item(id)), name);
+        EXPECT_EQ(dialog.resolve(name), dialog.item(id)) << name;
     }
 }
 
