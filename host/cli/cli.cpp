@@ -353,7 +353,7 @@ void describeJson(const host::FilterRecord& filter, toolkit::Dialog& dialog, std
         const std::set<int>& pages = dialog.pagesOf[item->id];
         if (pageCount == 0 || pages.size() == pageCount) shown["pages"] = "all";
         else shown["pages"] = pages;
-        shown["name"] = shownName(dialog, *item);
+        shown["name"] = dialog.nameOf(*item);  // what the actions take: a text, a label with its column, or the id
         if (item->type == ItemType::spinEdit || item->type == ItemType::popupList) {
             const toolkit::Item* label = dialog.labelOf(*item);
             shown["label"] = label != nullptr ? label->text : "";
