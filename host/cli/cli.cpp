@@ -114,7 +114,12 @@ std::vector<RunOptions> parseSteps(const std::vector<std::string>& arguments, Ru
     std::vector<RunOptions> steps;
     for (const auto& step : words) {
         if (step.empty()) throw UsageError("run: a \"+\" needs a filter on each side");
-        steps.push_back(parseRunOptions(step, false));
+        try {
+            steps.push_back(parseRunOptions(step, false));
+        } catch (const UsageError& error) {
+            if (words.size() == 1) throw;
+            throw UsageError("step " + std::to_string(steps.size() + 1) + " of the pipeline: " + error.what());
+        }
         const RunOptions& given = steps.back();
         if (!given.input.empty()) whole.input = given.input;
         if (!given.output.empty()) whole.output = given.output;
