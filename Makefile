@@ -1,7 +1,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps configure build test demo bench sanitize fuzz clean
+.PHONY: all deps configure build test demo bench sanitize fuzz install package clean
 
 all: build
 
@@ -22,6 +22,15 @@ demo: build
 
 bench: build
 	@tools/bench.sh $(BUILD)
+
+# kelvo into $(PREFIX)/bin, the plug-ins into $(PREFIX)/lib/kelvo/plugins where it finds them.
+PREFIX ?= /usr/local
+install: build
+	@cmake --install $(BUILD) --prefix $(PREFIX)
+
+# A Debian package of the same layout under /usr, written to $(BUILD)/.
+package: build
+	@cd $(BUILD) && cpack -G DEB
 
 # Every test again under AddressSanitizer and UndefinedBehaviorSanitizer (a separate build).
 SANITIZE = -fsanitize=address,undefined -fno-omit-frame-pointer

@@ -1,6 +1,7 @@
 # kelvo_add_plugin(NAME [RESOURCE file] [DIRECTORY dir] SOURCES...): a plug-in library built
 # from the framework and a filter, exporting PluginMain only, placed with its resource file in
-# the plug-in folder (build/plugins unless DIRECTORY says otherwise).
+# the plug-in folder (build/plugins unless DIRECTORY says otherwise); only those in build/plugins
+# are installed.
 function(kelvo_add_plugin name)
   cmake_parse_arguments(PLUGIN "" "RESOURCE;DIRECTORY" "" ${ARGN})
   if(NOT PLUGIN_RESOURCE)
@@ -22,6 +23,11 @@ function(kelvo_add_plugin name)
   set_property(TARGET ${name} APPEND PROPERTY LINK_DEPENDS ${CMAKE_SOURCE_DIR}/framework/exports.map)
   add_custom_command(TARGET ${name} POST_BUILD
     COMMAND ${CMAKE_COMMAND} -E copy_if_different ${PLUGIN_RESOURCE} ${PLUGIN_DIRECTORY}/${name}.json)
+  # The project's own plug-ins are installed where an installed kelvo looks for them.
+  if(PLUGIN_DIRECTORY STREQUAL KELVO_PLUGIN_DIR)
+    install(TARGETS ${name} LIBRARY DESTINATION ${KELVO_INSTALL_PLUGIN_DIR})
+    install(FILES ${PLUGIN_RESOURCE} DESTINATION ${KELVO_INSTALL_PLUGIN_DIR} RENAME ${name}.json)
+  endif()
 endfunction()
 
 # kelvo_add_subfolders(): adds every folder below the current one that has a CMakeLists.txt.

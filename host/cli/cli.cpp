@@ -2,6 +2,7 @@
 
 #include <CLI/CLI.hpp>
 #include <charconv>
+#include <nlohmann/json.hpp>
 #include <iomanip>
 #include <set>
 #include <sstream>
@@ -9,6 +10,7 @@
 #include "cli/options.h"
 #include "io/io.h"
 #include "loader/loader.h"
+#include "session/page.h"
 #include "session/session.h"
 #include "studio/server.h"
 #include "suites/host.h"
@@ -61,6 +63,7 @@ session::Setup setupOf(const RunOptions& options) {
     setup.stroke = options.stroke;
     setup.strokeWidth = options.strokeWidth;
     setup.colourModel = options.colourModel;
+    setup.page = options.page;
     if (!options.swatches.empty()) setup.palette = readPalette(options.swatches);
     return setup;
 }
@@ -70,19 +73,8 @@ int exitFor(KvResult result) {
     return result == kResultCancelled ? kExitCancelled : kExitFilterFailed;
 }
 
-int runFilter(const std::vector<std::string>& arguments, const std::filesystem::path& programDir, std::ostream& out,
-              std::ostream& err) {
-    RunOptions options = parseRunOptions(arguments, false);
-    if (!knownOutput(options.output))
-        throw UsageError("output \"" + options.output + "\": the extension must be .svg, .json, .pdf or .png");
-
-    Session session(programDir, out, err);
-    session.session.setUp(setupOf(options));
-    doc::Document& document = session.session.document();
-
-    host::FilterRecord* filter = session.session.filter(options.name);
-    if (filter == nullptr) return kExitUsage;
-
+// The dialog script of one step: its actions in the order given, then Cancel if asked.
+std::vector<toolkit::Action> scriptOf(const RunOptions& options) {
     std::vector<toolkit::Action> script;
     for (const DialogAction& step : options.actions) {
         toolkit::Action action = step.action;
@@ -91,21 +83,111 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
         script.push_back(std::move(action));
     }
     if (options.cancel) script.push_back(toolkit::Action::make(toolkit::Action::Kind::cancel, "", ""));
-    session.driver.addScript(std::move(script));
+    return script;
+}
 
-    KvResult result = session.loader.getParameters(*filter);
-    if (!session.driver.failure().empty()) {
-        err << "kelvo: " << session.driver.failure() << '\n';
-        return kExitUsage;
+std::string rangeOf(const toolkit::Item& item);
+
+// Warnings go to standard error unless --quiet: a value the user typed that was clamped.
+void warnOfClamping(Session& session, bool quiet) {
+    if (quiet) return;
+    session.host.toolkit().clamped = [&session](const toolkit::Item& item, const std::string& entered) {
+        session.err << "kelvo: warning: " << item.dialog->nameOf(item) << ": " << entered << " lies outside "
+                    << rangeOf(item) << "; " << item.valueText() << " used\n";
+    };
+}
+
+bool anySelected(const doc::Document& document) {
+    bool any = false;
+    document.forEach([&](const doc::Art& art) { any = any || art.selected; });
+    return any;
+}
+
+// The steps of a pipeline: the words between lone "+" signs. The options that concern the whole
+// run may stand in any step; the last one given counts.
+std::vector<RunOptions> parseSteps(const std::vector<std::string>& arguments, RunOptions& whole) {
+    std::vector<std::vector<std::string>> words(1);
+    for (const std::string& argument : arguments) {
+        if (argument == "+") words.emplace_back();
+        else words.back().push_back(argument);
     }
-    if (result != kResultOk) return exitFor(result);
-    result = session.loader.go(*filter);
-    if (result != kResultOk) return exitFor(result);
+    std::vector<RunOptions> steps;
+    for (const auto& step : words) {
+        if (step.empty()) throw UsageError("run: a \"+\" needs a filter on each side");
+        try {
+            steps.push_back(parseRunOptions(step, false));
+        } catch (const UsageError& error) {
+            if (words.size() == 1) throw;
+            throw UsageError("step " + std::to_string(steps.size() + 1) + " of the pipeline: " + error.what());
+        }
+        const RunOptions& given = steps.back();
+        if (!given.input.empty()) whole.input = given.input;
+        if (!given.output.empty()) whole.output = given.output;
+        if (given.seed) whole.seed = given.seed;
+        if (given.colourModel) whole.colourModel = given.colourModel;
+        if (!given.swatches.empty()) whole.swatches = given.swatches;
+        if (given.dpi != 72) whole.dpi = given.dpi;
+        if (given.page) whole.page = given.page;
+        if (given.fitPage) whole.fitPage = given.fitPage;
+        whole.quiet = whole.quiet || given.quiet;
+    }
+    return steps;
+}
 
-    if (options.output == "-") {
-        out << io::exportSvg(document);
+int runFilter(const std::vector<std::string>& arguments, const std::filesystem::path& programDir, std::ostream& out,
+              std::ostream& err) {
+    RunOptions whole;
+    std::vector<RunOptions> steps = parseSteps(arguments, whole);
+    if (whole.output.empty()) throw UsageError("run needs an output: -o FILE (.svg, .json, .pdf, .png) or -o -");
+    if (!knownOutput(whole.output))
+        throw UsageError("output \"" + whole.output + "\": the extension must be .svg, .json, .pdf or .png");
+
+    Session session(programDir, out, err);
+    warnOfClamping(session, whole.quiet);
+    doc::Document* document = nullptr;
+    for (std::size_t index = 0; index < steps.size(); ++index) {
+        const RunOptions& step = steps[index];
+        // The first step sets the drawing up; every step its own style and selection.
+        session::Setup setup;
+        if (index == 0) {
+            RunOptions first = whole;
+            first.select = step.select;
+            first.fill = step.fill, first.stroke = step.stroke, first.strokeWidth = step.strokeWidth;
+            setup = setupOf(first);
+        } else {
+            setup.fill = step.fill, setup.stroke = step.stroke, setup.strokeWidth = step.strokeWidth;
+            setup.select = step.select;
+            if (!step.select.empty())
+                document->forEach([&](const doc::Art& art) {
+                    if (art.kind != doc::ArtKind::layer && art.selected) document->setSelected(art.id, false);
+                });
+        }
+        session.session.setUp(setup);
+        document = &session.session.document();
+
+        host::FilterRecord* filter = session.session.filter(step.name);
+        if (filter == nullptr) return kExitUsage;
+        // The filters whose menu command needs selected art say so in their update rule.
+        if (!whole.quiet && filter->updateRule[3] != 0 && !anySelected(*document))
+            err << "kelvo: warning: " << filter->name
+                << " works on the selected art and nothing is selected (--in FILE.svg --select all)\n";
+
+        session.driver.addScript(scriptOf(step));
+        KvResult result = session.loader.getParameters(*filter);
+        if (!session.driver.failure().empty()) {
+            err << "kelvo: " << (steps.size() > 1 ? step.name + ": " : "") << session.driver.failure() << '\n';
+            return kExitUsage;
+        }
+        if (result != kResultOk) return exitFor(result);
+        result = session.loader.go(*filter);
+        if (result != kResultOk) return exitFor(result);
+    }
+
+    if (whole.fitPage) session::fitPageToArt(*document, *whole.fitPage);
+    if (whole.output == "-") {
+        out << io::exportSvg(*document);
     } else {
-        io::writeDocument(document, options.output, options.dpi, options.input);
+        io::writeDocument(*document, whole.output, whole.dpi, whole.input);
     }
     return kExitDone;
 }
@@ -182,64 +264,176 @@ std::string rangeOf(const toolkit::Item& item) {
     return text.str();
 }
 
-// The dialog's pages: each page button is clicked in turn, and an item belongs to the pages on
-// which it shows; items showing on every page are the dialog's common column.
+// The captions of the dialog's pages: the static text nearest to each page button.
+std::vector<std::string> pageCaptions(const toolkit::Dialog& dialog) {
+    std::vector<std::string> captions;
+    for (int32_t id : dialog.pageButtons) {
+        const toolkit::Item* button = dialog.item(id);
+        const toolkit::Item* caption = nullptr;
+        long bestDistance = 0;
+        for (const auto& text : dialog.items) {
+            if (text->type != toolkit::ItemType::textStatic || text->text.empty()) continue;
+            long dx = (text->bounds.left + text->bounds.right - button->bounds.left - button->bounds.right) / 2;
+            long dy = (text->bounds.top + text->bounds.bottom - button->bounds.top - button->bounds.bottom) / 2;
+            long distance = dx * dx + dy * dy;
+            if (caption == nullptr || distance < bestDistance) caption = text.get(), bestDistance = distance;
+        }
+        captions.push_back(caption != nullptr ? caption->text : "");
+    }
+    return captions;
+}
+
+// What the describe listing calls an item: the name actions take (a box's row label, with "#2"
+// and on for the row's later boxes, that is its column), or the text it shows.
+std::string shownName(const toolkit::Dialog& dialog, const toolkit::Item& item) {
+    using toolkit::ItemType;
+    if (item.type == ItemType::textStatic || item.type == ItemType::picturePushButton || item.type == ItemType::frame)
+        return item.text;
+    std::string name = dialog.nameOf(item);
+    return name == std::to_string(item.id) ? (item.type == ItemType::spinEdit || item.type == ItemType::popupList ? "" : item.text)
+                                           : name;
+}
+
+std::vector<const toolkit::Item*> itemsById(const toolkit::Dialog& dialog) {
+    std::vector<const toolkit::Item*> items;
+    for (const auto& item : dialog.items) items.push_back(item.get());
+    std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->id < b->id; });
+    return items;
+}
+
+std::string entryText(const toolkit::Entry& entry) {
+    std::size_t start = entry.text.find_first_not_of(' ');
+    return start == std::string::npos ? "" : entry.text.substr(start);
+}
+
+void describeText(const host::FilterRecord& filter, toolkit::Dialog& dialog, std::ostream& listing) {
+    std::vector<std::string> captions = pageCaptions(dialog);
+    std::size_t pageCount = dialog.pageButtons.size();
+    listing << filter.name << ": " << dialog.title << " (" << dialog.bounds.right - dialog.bounds.left << " x "
+            << dialog.bounds.bottom - dialog.bounds.top << ")\n";
+    for (std::size_t page = 0; page < captions.size(); ++page)
+        listing << "page " << page + 1 << ": " << captions[page] << '\n';
+    listing << "NAME: what --set, --check, --uncheck and --click take (or the ID); \"#2\", \"#3\", \"#4\" name the\n"
+               "later boxes of a row, left to right: its columns\n";
+    listing << '\n' << std::left << std::setw(5) << "ID" << std::setw(16) << "TYPE" << std::setw(6) << "PAGE"
+            << std::setw(36) << "NAME" << std::setw(24) << "RANGE" << "VALUE\n";
+    for (const toolkit::Item* item : itemsById(dialog)) {
+        const std::set<int>& pages = dialog.pagesOf[item->id];
+        std::string page = pages.empty() ? "-" : pages.size() == pageCount ? "all" : std::to_string(*pages.begin());
+        if (pageCount == 0) page = "1";
+        listing << std::setw(5) << item->id << std::setw(16) << typeLabel(item->type) << std::setw(6) << page
+                << std::setw(36) << shownName(dialog, *item) << std::setw(24) << rangeOf(*item) << item->valueText()
+                << (item->enabled ? "" : " (disabled)") << '\n';
+    }
+}
+
+// Every list with its entries and their indexes (what --choose LIST=INDEX takes); "*" marks
+// the chosen one.
+void describeEntries(toolkit::Dialog& dialog, std::ostream& listing) {
+    const toolkit::Item* presets = dialog.presetList();
+    for (const toolkit::Item* item : itemsById(dialog)) {
+        if (item->type != toolkit::ItemType::popupList) continue;
+        listing << "list " << item->id << (item == presets ? " (--preset)" : "") << ": " << item->entries.size()
+                << " entries" << (item->enabled ? "" : " (disabled)") << '\n';
+        const toolkit::Entry* chosen = item->activeEntry();
+        for (std::size_t index = 0; index < item->entries.size(); ++index) {
+            const toolkit::Entry& entry = *item->entries[index];
+            listing << (&entry == chosen ? "  * " : "    ") << std::right << std::setw(3) << index << std::left << "  "
+                    << entryText(entry) << '\n';
+        }
+    }
+}
+
+void describeJson(const host::FilterRecord& filter, toolkit::Dialog& dialog, std::ostream& listing) {
+    using Json = nlohmann::ordered_json;
+    using toolkit::ItemType;
+    Json root{{"filter", filter.name},
+              {"title", dialog.title},
+              {"size", {dialog.bounds.right - dialog.bounds.left, dialog.bounds.bottom - dialog.bounds.top}},
+              {"pages", pageCaptions(dialog)},
+              {"items", Json::array()}};
+    const std::size_t pageCount = dialog.pageButtons.size();
+    for (const toolkit::Item* item : itemsById(dialog)) {
+        Json shown{{"id", item->id}, {"type", typeLabel(item->type)}};
+        const std::set<int>& pages = dialog.pagesOf[item->id];
+        if (pageCount == 0 || pages.size() == pageCount) shown["pages"] = "all";
+        else shown["pages"] = pages;
+        shown["name"] = dialog.nameOf(*item);  // what the actions take: a text, a label with its column, or the id
+        if (item->type == ItemType::spinEdit || item->type == ItemType::popupList) {
+            const toolkit::Item* label = dialog.labelOf(*item);
+            shown["label"] = label != nullptr ? label->text : "";
+        } else {
+            shown["text"] = item->text;
+        }
+        shown["enabled"] = item->enabled;
+        shown["visible"] = item->visible;
+        switch (item->type) {
+        case ItemType::spinEdit:
+            if (item->isRealSpin()) {
+                shown["value"] = item->realValue;
+                if (item->minReal) shown["min"] = *item->minReal;
+                if (item->maxReal) shown["max"] = *item->maxReal;
+            } else {
+                shown["value"] = item->intValue;
+                if (item->minInt) shown["min"] = *item->minInt;
+                if (item->maxInt) shown["max"] = *item->maxInt;
+            }
+            shown["shown"] = item->valueText();
+            break;
+        case ItemType::checkBox: shown["value"] = item->boolValue; break;
+        case ItemType::popupList: {
+            const toolkit::Entry* chosen = item->activeEntry();
+            Json entries = Json::array();
+            for (std::size_t index = 0; index < item->entries.size(); ++index) {
+                entries.push_back(entryText(*item->entries[index]));
+                if (item->entries[index].get() == chosen) shown["value"] = index;
+            }
+            shown["presets"] = item == dialog.presetList();
+            shown["entries"] = entries;
+            break;
+        }
+        default: break;
+        }
+        root["items"].push_back(shown);
+    }
+    listing << root.dump(1) << '\n';
+}
+
+// The dialog after the actions given (a preset, Tumble or a pick can be looked at this way):
+// its pages are found by clicking each page button, and an item belongs to the pages on which
+// it shows; items showing on every page are the dialog's common column. The dialog is then
+// cancelled: describe never draws.
 int describeFilter(const std::vector<std::string>& arguments, const std::filesystem::path& programDir,
                    std::ostream& out, std::ostream& err) {
     RunOptions options = parseRunOptions(arguments, true);
     Session session(programDir, out, err);
-    session.host.seed(1);
+    warnOfClamping(session, options.quiet);
+    session.session.setUp(setupOf(options));
+    if (!options.seed) session.host.seed(1);
     host::FilterRecord* filter = session.session.filter(options.name);
     if (filter == nullptr) return kExitUsage;
 
     std::ostringstream listing;
+    session.driver.addScript(scriptOf(options));
     session.driver.inspect = [&](toolkit::Dialog& dialog) {
-        using toolkit::ItemType;
         session.host.toolkit().probePages(dialog);
-        std::vector<std::string> captions;
-        for (int32_t id : dialog.pageButtons) {
-            const toolkit::Item* button = dialog.item(id);
-            const toolkit::Item* caption = nullptr;
-            long bestDistance = 0;
-            for (const auto& text : dialog.items) {
-                if (text->type != ItemType::textStatic || text->text.empty()) continue;
-                long dx = (text->bounds.left + text->bounds.right - button->bounds.left - button->bounds.right) / 2;
-                long dy = (text->bounds.top + text->bounds.bottom - button->bounds.top - button->bounds.bottom) / 2;
-                long distance = dx * dx + dy * dy;
-                if (caption == nullptr || distance < bestDistance) caption = text.get(), bestDistance = distance;
-            }
-            captions.push_back(caption != nullptr ? caption->text : "");
-        }
-        std::size_t pageCount = dialog.pageButtons.size();
-        listing << filter->name << ": " << dialog.title << " (" << dialog.bounds.right - dialog.bounds.left << " x "
-                << dialog.bounds.bottom - dialog.bounds.top << ")\n";
-        for (std::size_t page = 0; page < captions.size(); ++page)
-            listing << "page " << page + 1 << ": " << captions[page] << '\n';
-        listing << '\n' << std::left << std::setw(5) << "ID" << std::setw(16) << "TYPE" << std::setw(6) << "PAGE"
-                << std::setw(30) << "LABEL" << std::setw(20) << "RANGE" << "VALUE\n";
-        std::vector<toolkit::Item*> items;
-        for (const auto& item : dialog.items) items.push_back(item.get());
-        std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->id < b->id; });
-        for (toolkit::Item* item : items) {
-            const std::set<int>& pages = dialog.pagesOf[item->id];
-            std::string page = pages.empty() ? "-" : pages.size() == pageCount ? "all" : std::to_string(*pages.begin());
-            if (pageCount == 0) page = "1";
-            std::string label = item->text;
-            if (item->type == ItemType::spinEdit || item->type == ItemType::popupList) {
-                const toolkit::Item* text = dialog.labelOf(*item);
-                label = text != nullptr ? text->text : "";
-            }
-            listing << std::setw(5) << item->id << std::setw(16) << typeLabel(item->type) << std::setw(6) << page
-                    << std::setw(30) << label << std::setw(20) << rangeOf(*item) << item->valueText() << (item->enabled ? "" : " (disabled)") << '\n';
-        }
         if (options.presets) {
-            listing.str("");
             if (toolkit::Item* presets = dialog.presetList())
-                for (const auto& entry : presets->entries) listing << entry->text.substr(entry->text.find_first_not_of(' ')) << '\n';
+                for (const auto& entry : presets->entries) listing << entryText(*entry) << '\n';
+        } else if (options.json) {
+            describeJson(*filter, dialog, listing);
+        } else if (options.entries) {
+            describeEntries(dialog, listing);
+        } else {
+            describeText(*filter, dialog, listing);
         }
         session.host.toolkit().perform(dialog, toolkit::Action::make(toolkit::Action::Kind::cancel, "", ""));
     };
     KvResult result = session.loader.getParameters(*filter);
+    if (!session.driver.failure().empty()) {
+        err << "kelvo: " << session.driver.failure() << '\n';
+        return kExitUsage;
+    }
     if (result != kResultCancelled && result != kResultOk) return exitFor(result);
     out << listing.str();
     return kExitDone;
@@ -257,18 +451,26 @@ int run(const std::vector<std::string>& arguments, const std::filesystem::path& 
     std::string aboutName;
     CLI::App* aboutCommand = app.add_subcommand("about", "Show a plug-in's About dialog");
     aboutCommand->add_option("NAME", aboutName, "registered name or short form (tessivo, ravelo, …)")->required();
-    app.add_subcommand("describe", "describe NAME [--presets]: the items of the filter's dialog (id, type, page, label, range, value)");
-    app.add_subcommand("run", "run NAME [actions] [setup] -o OUT: run the filter's dialog headless, then Go, and write OUT");
+    app.add_subcommand("describe", "describe NAME [actions] [--presets|--entries|--json]: the filter's dialog after the actions "
+                                   "(id, type, page, name, range, value)");
+    app.add_subcommand("run", "run NAME [actions] [setup] [+ NAME [actions] ...] -o OUT: run each filter's dialog headless, "
+                              "then Go, and write OUT");
     app.add_subcommand("studio", "studio [FILE.svg] [setup] [--port N] [--host ADDRESS]: work the filters' dialogs in the browser, with live preview");
     app.footer(R"(Actions for run, applied in the order given, each as the user's action on the item:
   --set ITEM=VALUE      ITEM: an id, or the label on the item's row (#2, #3, #4: the row's later boxes)
   --check ITEM, --uncheck ITEM, --click ITEM     (an id or the item's text)
   --choose LIST=ENTRY   (an index or the entry's text)     --preset ENTRY
   --tumble, --shuffle   --pick ITEM=X,Y  (the point in artwork coordinates)     --cancel
+  Names match ignoring case, repeated blanks and marks such as (p), (%), [R], (R).
 Setup for run:
   --in FILE.svg  --select all|none|ID,...  --seed N  --fill COLOUR  --stroke COLOUR
   --stroke-width W  --colour-model gray|rgb|cmyk  --swatches FILE.gpl  --dpi N (PNG, default 72)
+  --page SIZE (new drawings: Letter, A4, A3, A5, Legal, Tabloid, 600, 210x297mm, 8.5x11in, "A4 landscape")
+  --fit-page[=MARGIN] (the page becomes the art's bounds plus MARGIN points, default 18)
+  --quiet (no warnings)
   COLOUR: #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g), none
+Pipelines: run tessivo --preset 3 + chromble --select all --tumble -o out.svg: steps separated by a
+  lone "+", each with its own actions, --select and style, on one drawing with one seed.
 Output by extension: .svg .json .pdf .png; -o - writes SVG to standard output.
 Exit status: 0 done, 1 the filter failed, 2 usage or input error, 3 cancelled.)");
 

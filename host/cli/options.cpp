@@ -136,12 +136,13 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool descr
             options.name = argument;
             continue;
         }
-        if (describe && argument == "--presets") {
+        if (describe && (argument == "--presets" || argument == "--entries" || argument == "--json")) {
             flag();
-            options.presets = true;
+            (argument == "--presets" ? options.presets : argument == "--entries" ? options.entries : options.json) = true;
             continue;
         }
-        if (describe) throw UsageError("unknown option " + argument + " for describe");
+        if (describe && (argument == "-o" || argument == "--output" || argument == "--fit-page"))
+            throw UsageError(argument + " is for run; describe prints the dialog");
 
         if (argument == "--set") {
             auto [item, v] = splitAt(takeValue(), '=', "--set");
@@ -199,12 +200,25 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool descr
         } else if (argument == "--cancel") {
             flag();
             options.cancel = true;
+        } else if (argument == "--page") {
+            std::string size = takeValue();
+            try {
+                options.page = session::parsePageSize(size);
+            } catch (const std::invalid_argument& bad) {
+                throw UsageError(bad.what());
+            }
+        } else if (argument == "--fit-page") {
+            double margin = inlineValue ? number(value, "--fit-page") : 18;
+            if (margin < 0 || margin > 10000) throw UsageError("--fit-page: the margin lies between 0 and 10000 points");
+            options.fitPage = static_cast<float>(margin);
+        } else if (argument == "--quiet" || argument == "-q") {
+            flag();
+            options.quiet = true;
         } else {
             throw UsageError("unknown option " + argument + " (kelvo --help)");
         }
     }
     if (options.name.empty()) throw UsageError(std::string(describe ? "describe" : "run") + " needs a filter name");
-    if (!describe && options.output.empty()) throw UsageError("run needs an output: -o FILE (.svg, .json, .pdf, .png) or -o -");
     return options;
 }
 

@@ -38,9 +38,15 @@ struct RunOptions {
     double dpi = 72;
     bool cancel = false;
     bool presets = false;  // describe: list the preset entries
+    bool entries = false;  // describe: list every list's entries with their indexes
+    bool json = false;     // describe: the items as JSON
+    std::optional<session::PageSize> page;  // --page: a new drawing's page
+    std::optional<float> fitPage;           // --fit-page[=MARGIN]: fit the page to the art, this margin
+    bool quiet = false;                     // --quiet: no warnings
 };
 
-// Throws UsageError with a one-line reason.
+// One step of `run` (a pipeline's steps are parsed one by one) or `describe`, which takes the
+// same actions and setup but no output. Throws UsageError with a one-line reason.
 RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool describe);
 Paint parsePaint(const std::string& text);
 // A GIMP palette's colours (three-colour), with their names.

@@ -62,6 +62,8 @@ std::vector<std::filesystem::path> Loader::defaultFolders(const std::filesystem:
         }
     }
     folders.push_back(programDir / "plugins");
+    // The installed layout: <prefix>/bin/kelvo finds <prefix>/lib/kelvo/plugins.
+    folders.push_back(programDir.parent_path() / "lib" / "kelvo" / "plugins");
     return folders;
 }
 

@@ -63,7 +63,8 @@ public:
     Loader(const Loader&) = delete;
     Loader& operator=(const Loader&) = delete;
 
-    // The folders of $KELVO_PLUGIN_PATH (colon-separated), then `programDir`/plugins.
+    // The folders of $KELVO_PLUGIN_PATH (colon-separated), then `programDir`/plugins (the
+    // build tree), then `programDir`/../lib/kelvo/plugins (an installed program).
     static std::vector<std::filesystem::path> defaultFolders(const std::filesystem::path& programDir);
     // Adds every plug-in found in the folders; a bad resource file is skipped with a warning.
     std::vector<std::string> discover(const std::vector<std::filesystem::path>& folders);

@@ -5,6 +5,7 @@
 #include <sstream>
 
 #include "io/io.h"
+#include "toolkit/names.h"
 
 namespace kelvo::session {
 
@@ -36,7 +37,14 @@ bool Session::start(host::Plugin& plugin, bool named) {
 host::Plugin* Session::plugin(const std::string& name) {
     host::Plugin* found = loader_.find(name);
     if (found == nullptr) {
-        err_ << "kelvo: no plug-in named \"" << name << "\" (see kelvo list)\n";
+        std::vector<std::string> names;
+        for (const auto& known : loader_.plugins()) {
+            names.push_back(known->name);
+            names.push_back(known->name.substr(known->name.find('_') + 1));
+        }
+        std::string nearest = toolkit::nearestName(name, names);
+        err_ << "kelvo: no plug-in named \"" << name << "\""
+             << (nearest.empty() ? " (see kelvo list)" : "; did you mean \"" + toolkit::looseName(nearest) + "\"?") << '\n';
         return nullptr;
     }
     return start(*found, true) ? found : nullptr;
@@ -68,6 +76,11 @@ void Session::setUp(const Setup& setup) {
         for (const std::string& warning : warnings) err_ << "kelvo: warning: " << warning << '\n';
     }
     doc::Document& document = host_.document();
+    if (setup.page) {
+        if (!setup.input.empty()) throw Error("--page is for new drawings: " + setup.input + " keeps its own page");
+        document.setPage(setup.page->width, setup.page->height);
+        host_.view().center = doc::Point{setup.page->width / 2, setup.page->height / 2};
+    }
     if (setup.colourModel) document.setColourModel(*setup.colourModel);
     if (setup.palette) {
         std::vector<doc::Swatch> swatches(document.swatches().begin(), document.swatches().begin() + 2);

@@ -16,6 +16,7 @@
 
 #include "document/document.h"
 #include "loader/loader.h"
+#include "session/page.h"
 #include "suites/host.h"
 #include "toolkit/toolkit.h"
 
@@ -42,6 +43,7 @@ struct Setup {
     std::optional<float> strokeWidth;
     std::optional<int> colourModel;
     std::optional<std::vector<doc::Swatch>> palette;  // swatches to follow [None] and [Registration]
+    std::optional<PageSize> page;  // the page of a new drawing (not with an input); the view centres on it
 };
 
 class Session {
@@ -59,8 +61,8 @@ public:
 
     // Starts every plug-in; one that cannot start is reported as a warning and left out.
     void startAll();
-    // The started plug-in of that name (registered name, plug-in name or short form), or null
-    // with the reason reported.
+    // The started plug-in of that name (registered name, plug-in name or short form, any
+    // case), or null with the reason reported (and the nearest name, when one is near).
     host::Plugin* plugin(const std::string& name);
     // The filter the plug-in registered, or null with the reason reported.
     host::FilterRecord* filterOf(host::Plugin& plugin);

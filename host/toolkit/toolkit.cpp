@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <map>
 
+#include "toolkit/names.h"
+
 namespace kelvo::toolkit {
 
 namespace {
@@ -116,9 +118,16 @@ std::vector<const Item*> Dialog::staticTexts() const {
     return texts;
 }
 
-Item* Dialog::resolve(const std::string& name) const {
+Item* Dialog::resolve(const std::string& name, std::string* problem) const {
+    auto fail = [&](std::string why) -> Item* {
+        if (problem != nullptr) *problem = std::move(why);
+        return nullptr;
+    };
     int32_t id = 0;
-    if (parseInt(name, &id)) return item(id);
+    if (parseInt(name, &id)) {
+        if (Item* found = item(id)) return found;
+        return fail("no item with id " + name + " in the dialog");
+    }
 
     std::string label = name;
     int ordinal = 1;
@@ -127,30 +136,74 @@ Item* Dialog::resolve(const std::string& name) const {
         while (!label.empty() && label.back() == ' ') label.pop_back();
     }
     label = trimLabel(label);
-    if (label.empty() || ordinal < 1) return nullptr;
+    if (label.empty() || ordinal < 1) return fail("no item \"" + name + "\" in the dialog");
 
-    // Check boxes and buttons carry their own text.
-    if (ordinal == 1) {
-        for (const auto& candidate : items) {
-            bool labelled = candidate->type == ItemType::checkBox || candidate->type == ItemType::pushButton;
-            if (labelled && trimLabel(candidate->text) == label) return candidate.get();
-        }
+    // The named things, in the order they win an exact match: check boxes and buttons carry
+    // their own text; a static text names the value boxes on its page right of it on its row,
+    // left to right (null when the row has fewer than `ordinal`).
+    std::vector<std::string> names;
+    std::vector<Item*> named;
+    for (const auto& candidate : items) {
+        bool labelled = candidate->type == ItemType::checkBox || candidate->type == ItemType::pushButton;
+        if (!labelled || trimLabel(candidate->text).empty()) continue;
+        names.push_back(trimLabel(candidate->text));
+        named.push_back(ordinal == 1 ? candidate.get() : nullptr);
     }
-    // Otherwise the static text's row: the value boxes on its page right of it, left to right.
     for (const auto& text : items) {
-        if (text->type != ItemType::textStatic || trimLabel(text->text) != label) continue;
-        std::vector<Item*> row;
-        for (const auto& candidate : items) {
-            if (!isValueBox(*candidate) || candidate->bounds.left < text->bounds.left) continue;
-            if (!showsWith(*candidate, *text)) continue;
-            if (sameRow(*candidate, *text)) row.push_back(candidate.get());
-        }
-        std::stable_sort(row.begin(), row.end(), [](const Item* a, const Item* b) {
-            return a->bounds.left != b->bounds.left ? a->bounds.left < b->bounds.left : a->bounds.top < b->bounds.top;
-        });
-        if (static_cast<std::size_t>(ordinal) <= row.size()) return row[static_cast<std::size_t>(ordinal - 1)];
+        if (text->type != ItemType::textStatic || trimLabel(text->text).empty()) continue;
+        std::vector<Item*> row = rowOf(*text);
+        if (row.empty()) continue;
+        names.push_back(trimLabel(text->text));
+        named.push_back(static_cast<std::size_t>(ordinal) <= row.size() ? row[static_cast<std::size_t>(ordinal - 1)] : nullptr);
     }
-    return nullptr;
+
+    std::vector<std::size_t> matches = matchNames(label, names);
+    bool exact = !matches.empty() && names[matches.front()] == label;
+    std::vector<std::size_t> found;
+    for (std::size_t match : matches) {
+        if (named[match] == nullptr) continue;
+        bool seen = false;
+        for (std::size_t earlier : found) seen = seen || named[earlier] == named[match];
+        if (!seen) found.push_back(match);
+    }
+    // Typed exactly, the first wins as it always has; typed loosely, only one may match.
+    if (!found.empty() && (exact || found.size() == 1)) return named[found.front()];
+    if (found.size() > 1) {
+        std::vector<std::string> several;
+        for (std::size_t match : found) several.push_back(names[match]);
+        return fail("\"" + name + "\" names several items: " + quotedList(several) + " (type one exactly)");
+    }
+    if (!matches.empty()) return fail("row \"" + names[matches.front()] + "\" has no box #" + std::to_string(ordinal));
+    return fail("no item \"" + name + "\" in the dialog" + didYouMean(label, names));
+}
+
+std::vector<Item*> Dialog::rowOf(const Item& label) const {
+    std::vector<Item*> row;
+    for (const auto& candidate : items) {
+        if (!isValueBox(*candidate) || candidate->bounds.left < label.bounds.left) continue;
+        if (!showsWith(*candidate, label)) continue;
+        if (sameRow(*candidate, label)) row.push_back(candidate.get());
+    }
+    std::stable_sort(row.begin(), row.end(), [](const Item* a, const Item* b) {
+        return a->bounds.left != b->bounds.left ? a->bounds.left < b->bounds.left : a->bounds.top < b->bounds.top;
+    });
+    return row;
+}
+
+std::string Dialog::nameOf(const Item& item) const {
+    if (item.type == ItemType::checkBox || item.type == ItemType::pushButton) {
+        std::string text = trimLabel(item.text);
+        if (!text.empty() && resolve(text) == &item) return text;
+    } else if (isValueBox(item)) {
+        if (const Item* label = labelOf(item)) {
+            std::vector<Item*> row = rowOf(*label);
+            auto at = std::find(row.begin(), row.end(), &item);
+            std::string name = trimBlanks(label->text);
+            if (at != row.begin()) name += " #" + std::to_string(at - row.begin() + 1);
+            if (at != row.end() && resolve(name) == &item) return name;
+        }
+    }
+    return std::to_string(item.id);
 }
 
 bool Dialog::showsWith(const Item& item, const Item& label) const {
@@ -372,9 +425,10 @@ void Toolkit::perform(Dialog& dialog, const Action& action) {
 
     int32_t id = 0;
     if (!action.presetList && !parseInt(action.item, &id)) probePages(dialog);
-    Item* item = action.presetList ? dialog.presetList() : dialog.resolve(action.item);
+    std::string problem;
+    Item* item = action.presetList ? dialog.presetList() : dialog.resolve(action.item, &problem);
     if (item == nullptr && action.presetList) throw ActionError("the dialog has no preset list");
-    if (item == nullptr) throw ActionError("no item \"" + action.item + "\" in the dialog");
+    if (item == nullptr) throw ActionError(problem);
     if (!item->enabled) throw ActionError("item \"" + action.item + "\" is disabled");
 
     switch (action.kind) {
@@ -383,6 +437,7 @@ void Toolkit::perform(Dialog& dialog, const Action& action) {
         double value = 0;
         if (!parseReal(action.value, &value))
             throw ActionError("\"" + action.value + "\" is not a number (item \"" + action.item + "\")");
+        const double entered = item->isRealSpin() ? value : std::trunc(value);
         if (item->isRealSpin()) {
             if (item->minReal) value = std::max(value, static_cast<double>(*item->minReal));
             if (item->maxReal) value = std::min(value, static_cast<double>(*item->maxReal));
@@ -395,6 +450,7 @@ void Toolkit::perform(Dialog& dialog, const Action& action) {
             item->intValue = static_cast<int32_t>(value);
             item->realValue = static_cast<float>(item->intValue);
         }
+        if (clamped && value != entered) clamped(*item, action.value);
         break;
     }
     case Kind::check:
@@ -404,14 +460,27 @@ void Toolkit::perform(Dialog& dialog, const Action& action) {
         break;
     case Kind::choose: {
         if (item->type != ItemType::popupList) throw ActionError("item \"" + action.item + "\" is not a list");
+        // An index, or an entry's text (matched loosely when only one entry matches so).
+        const std::string list = action.presetList ? "the preset list" : "list \"" + action.item + "\"";
+        const int32_t count = static_cast<int32_t>(item->entries.size());
         int32_t index = -1;
-        if (!parseInt(action.value, &index)) {
-            for (std::size_t i = 0; i < item->entries.size(); ++i)
-                if (trimBlanks(item->entries[i]->text) == trimBlanks(action.value))
-                    index = static_cast<int32_t>(i);
+        if (parseInt(action.value, &index)) {
+            if (index < 0 || index >= count)
+                throw ActionError("no entry " + action.value + " in " + list + " (entries 0 to " + std::to_string(count - 1) + ")");
+        } else {
+            std::vector<std::string> texts;
+            for (const auto& entry : item->entries) texts.push_back(trimBlanks(entry->text));
+            std::vector<std::size_t> matches = matchNames(action.value, texts);
+            if (matches.size() > 1 && texts[matches.front()] != trimBlanks(action.value)) {
+                std::vector<std::string> several;
+                for (std::size_t match : matches) several.push_back(texts[match]);
+                throw ActionError("\"" + action.value + "\" names several entries of " + list + ": " + quotedList(several));
+            }
+            // Entries typed exactly: the last of equal texts wins, as it always has.
+            if (matches.empty())
+                throw ActionError("no entry \"" + action.value + "\" in " + list + didYouMean(action.value, texts));
+            index = static_cast<int32_t>(matches.back());
         }
-        if (index < 0 || index >= static_cast<int32_t>(item->entries.size()))
-            throw ActionError("no entry \"" + action.value + "\" in list \"" + action.item + "\"");
         item->selected = index;
         break;
     }

@@ -121,8 +121,16 @@ public:
     std::vector<const Item*> staticTexts() const;
     // An item named the way the command line names it: an id; the text of a check box or
     // button; or the label of the static text on an item's row, with "#2", "#3", "#4" for the
-    // row's later value boxes. Null when nothing matches.
-    Item* resolve(const std::string& name) const;
+    // row's later value boxes. Texts match loosely as well (toolkit/names.h) when only one item
+    // matches that way. Null when nothing or several match, with the reason in `problem`.
+    Item* resolve(const std::string& name, std::string* problem = nullptr) const;
+    // The name resolve knows the item by, as a user would type it: the text of a check box or
+    // button, the label of a value box's row with "#2", "#3", … for its later boxes, or else
+    // the id. The name of a row of boxes also says which column (on some pages, which side of a
+    // shape) the box sets.
+    std::string nameOf(const Item& item) const;
+    // The value boxes a static text labels: on its row, on its pages, right of it, left to right.
+    std::vector<Item*> rowOf(const Item& label) const;
     // The list whose first entry is " Reset", or null.
     Item* presetList() const;
     // The static text nearest to an item's left on its row (its label), or null.
@@ -208,6 +216,9 @@ public:
     void probePages(Dialog& dialog);
     void defaultNotify(Item& item);
     const TrackEvent& trackEvent() const { return event_; }
+    // Told of a value the user entered that was clamped into the item's range (the text as
+    // entered; the item holds the value kept), before the item's notifier runs.
+    std::function<void(const Item& item, const std::string& entered)> clamped;
     // Converts an artwork point to view pixels for picks given in artwork coordinates.
     std::function<KvIntPoint(double x, double y)> viewPointOf;
 

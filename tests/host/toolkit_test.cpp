@@ -1,6 +1,7 @@
 // The dialog toolkit's item model and user actions, with a dialog built in the test.
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 #include "toolkit/toolkit.h"
@@ -174,6 +175,86 @@ TEST_F(ToolkitTest, ChoosesEntriesByIndexOrTextWithOptionalBlank) {
     EXPECT_EQ(dialog.item(60)->activeEntry()->id, 1) << "blanks around the text do not matter";
     perform(Action::Kind::choose, "60", "0");
     EXPECT_EQ(dialog.item(60)->activeEntry()->id, 0);
+}
+
+TEST_F(ToolkitTest, NamesMatchLooselyWhenOnlyOneItemMatches) {
+    add(101, ItemType::textStatic, {10, 100, 60, 120}, "Shift (p)");
+    add(6, ItemType::spinEdit, {70, 100, 120, 120});
+    add(7, ItemType::checkBox, {10, 130, 100, 150}, "Shift [R]");
+    add(8, ItemType::checkBox, {10, 160, 100, 180}, "Swatch  [R]");
+    struct Case {
+        const char* name;
+        int32_t id;             // 0: refused
+        const char* reason;     // part of the refusal
+    } cases[] = {
+        {"size", 4, ""},
+        {"SIZE #2", 5, ""},
+        {"swatch", 8, ""},
+        {"preview:", 3, ""},
+        {"Shift (p)", 6, ""},  // typed exactly: no doubt
+        {"shift", 0, "\"shift\" names several items: \"Shift [R]\" and \"Shift (p)\""},
+        {"Sise", 0, "did you mean \"Size\"?"},
+        {"size #3", 0, "row \"Size\" has no box #3"},
+        {"Zebra", 0, "no item \"Zebra\" in the dialog"},
+        {"77", 0, "no item with id 77"},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        Item* found = dialog.resolve(c.name, &problem);
+        EXPECT_EQ(found != nullptr ? found->id : 0, c.id) << c.name;
+        EXPECT_NE(problem.find(c.reason), std::string::npos) << c.name << ": " << problem;
+    }
+    try {
+        perform(Action::Kind::check, "Sise");
+        ADD_FAILURE() << "an unknown name is refused";
+    } catch (const ActionError& refused) {
+        EXPECT_STREQ(refused.what(), "no item \"Sise\" in the dialog; did you mean \"Size\"?");
+    }
+}
+
+TEST_F(ToolkitTest, EveryItemHasANameThatResolvesToIt) {
+    add(8, ItemType::checkBox, {10, 160, 100, 180}, "Preview");  // a second "Preview": only its id names it
+    std::map<int32_t, std::string> expected{{4, "Size:"}, {5, "Size: #2"}, {3, "Preview"}, {8, "8"},
+                                            {60, "60"}, {1, "OK"}, {100, "100"}};  // labels keep their colon: "Size:"
+    for (const auto& [id, name] : expected) {
+        EXPECT_EQ(dialog.nameOf(*dialog.item(id)), name);
+        EXPECT_EQ(dialog.resolve(name), dialog.item(id)) << name;
+    }
+}
+
+TEST_F(ToolkitTest, EntriesMatchLooselyAndRefusalsSayWhatExists) {
+    Item* list = dialog.item(60);
+    list->entries.push_back(std::make_unique<Entry>(Entry{" Tall (R)", 3}));
+    perform(Action::Kind::choose, "60", "wide");
+    EXPECT_EQ(list->activeEntry()->id, 1);
+    Action preset = Action::make(Action::Kind::choose, "", "RESET");
+    preset.presetList = true;
+    toolkit.perform(dialog, preset);
+    EXPECT_EQ(list->activeEntry()->id, 0);
+    struct Case {
+        const char* value;
+        const char* refusal;
+    } cases[] = {
+        {"tall", "\"tall\" names several entries of list \"60\": \"Tall\" and \"Tall (R)\""},
+        {"4", "no entry 4 in list \"60\" (entries 0 to 3)"},
+        {"Wade", "no entry \"Wade\" in list \"60\"; did you mean \"Wide\"?"},
+    };
+    for (const Case& c : cases) {
+        try {
+            perform(Action::Kind::choose, "60", c.value);
+            ADD_FAILURE() << c.value << " is refused";
+        } catch (const ActionError& refused) {
+            EXPECT_STREQ(refused.what(), c.refusal);
+        }
+    }
+    preset.value = "Preset 5";
+    EXPECT_THROW(toolkit.perform(dialog, preset), ActionError);
+    try {
+        toolkit.perform(dialog, preset);
+    } catch (const ActionError& refused) {
+        EXPECT_STREQ(refused.what(), "no entry \"Preset 5\" in the preset list");
+    }
+    EXPECT_EQ(list->activeEntry()->id, 0);
 }
 
 TEST_F(ToolkitTest, OnlyItemsOneAndTwoEndTheDialogAndADisabledOkStillConfirms) {

@@ -1,0 +1,26 @@
+// The page of a new drawing, by name or size, and fitting the page to the art.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+#include "document/document.h"
+
+namespace kelvo::session {
+
+struct PageSize {
+    float width = 612, height = 792;  // points
+};
+
+// A page size as people write it: a name (Letter, Legal, Tabloid, A3, A4, A5; any case, with
+// "landscape" after it to turn it), a square's side ("600", "20cm"), or W×H / WxH with a unit
+// after either number or the pair (pt, px = 0.75 pt, in, mm, cm; none: points). Throws
+// std::invalid_argument with a one-line reason.
+PageSize parsePageSize(const std::string& text);
+
+// Sets the page to the bounds of the art, widened by half the widest stroke and by `margin`
+// points on every side, and moves the art with it so that the page's lower left stays the
+// origin. A drawing with no art keeps its page. Outside any command: nothing is journaled.
+void fitPageToArt(doc::Document& document, float margin);
+
+}  // namespace kelvo::session

@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Installs the build into a temporary prefix and runs `kelvo list` from there, with no plug-in
+# path set and from another folder: the five filters must be found, and the web assets are
+# installed in share/kelvo/web.
+#   install_test.sh BUILD SOURCE
+set -euo pipefail
+build=$1 source=$2
+prefix=$(mktemp -d)
+trap 'rm -rf "$prefix"' EXIT
+cmake --install "$build" --prefix "$prefix" > "$prefix/install.log"
+cd "$prefix"
+listed=$(env -u KELVO_PLUGIN_PATH PATH="$prefix/bin:/usr/bin:/bin" kelvo list)
+echo "$listed"
+for name in KV07_Tessivo KV07_Ravelo KV07_Quadrel KV07_Volutia KV07_Chromble; do
+  grep -q "^$name	" <<< "$listed" || { echo "installed kelvo does not find $name"; exit 1; }
+done
+[ -z "$(find "$prefix" -name 'KV00_*')" ] || { echo "a test plug-in was installed"; exit 1; }
+if [ -d "$source/web" ]; then
+  for asset in $(cd "$source/web" && find . -type f); do
+    cmp -s "$source/web/$asset" "$prefix/share/kelvo/web/$asset" || { echo "web asset $asset is not installed"; exit 1; }
+  done
+fi
+echo "installed layout: $(cd "$prefix" && find bin lib share -type f 2>/dev/null | sort | tr '\n' ' ')"
