@@ -1,0 +1,80 @@
+#include "io/svg_source.h"
+
+#include <algorithm>
+
+namespace kelvo::io::svg {
+
+std::string Source::where(std::size_t offset) {
+    if (lineStarts_.empty()) {
+        lineStarts_.push_back(0);
+        for (std::size_t i = 0; i < text_.size(); ++i)
+            if (text_[i] == '\n') lineStarts_.push_back(i + 1);
+    }
+    auto line = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset) - lineStarts_.begin();
+    return name_ + ":" + std::to_string(line);
+}
+
+std::string Source::where(const pugi::xml_node& node) { return where(node.offset_debug()); }
+
+void Source::warn(const std::string& kind, const pugi::xml_node& node, const std::string& message) {
+    if (!warnedKinds_.insert(kind).second || !warnings_) return;
+    warnings_->push_back(where(node) + ": " + message);
+}
+
+void Source::fail(const pugi::xml_node& node, const std::string& message) { throw Error(where(node) + ": " + message); }
+
+void Source::index(const pugi::xml_node& root) {
+    std::size_t count = 0;
+    std::vector<std::pair<pugi::xml_node, int>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (++count > limits_.maxElements) fail(node, "more than " + std::to_string(limits_.maxElements) + " elements");
+        if (depth > limits_.maxDepth)
+            fail(node, "elements nested deeper than " + std::to_string(limits_.maxDepth) + " levels");
+        if (const char* id = node.attribute("id").value(); *id) ids_.emplace(id, node);
+        if (localName(node) == "style") readStyleSheet(node);
+        // Children pushed in reverse so that they come out in document order.
+        std::size_t mark = stack.size();
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+            if (child.type() == pugi::node_element) stack.emplace_back(child, depth + 1);
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
+    }
+}
+
+void Source::readStyleSheet(const pugi::xml_node& node) {
+    std::string type = lowerCase(trim(node.attribute("type").value()));
+    if (!type.empty() && type != "text/css") return;
+    std::string css;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) css += child.value();
+    std::vector<std::string> problems;
+    styleSheet_.add(css, problems);
+    for (const auto& problem : problems) warn(problem, node, problem + "; skipped");
+}
+
+pugi::xml_node Source::find(std::string_view reference) const {
+    if (reference.empty() || reference.front() != '#') return {};
+    auto found = ids_.find(reference.substr(1));
+    return found == ids_.end() ? pugi::xml_node() : found->second;
+}
+
+void Source::countElement(const pugi::xml_node& node, int depth) {
+    if (++elements_ > limits_.maxElements)
+        fail(node, "more than " + std::to_string(limits_.maxElements) + " elements (with references expanded)");
+    if (depth >= limits_.maxDepth)
+        fail(node, "elements nested deeper than " + std::to_string(limits_.maxDepth) + " levels (with references expanded)");
+}
+
+void Source::countSegments(const pugi::xml_node& node, std::size_t segments) {
+    segments_ += segments;
+    if (segments_ > limits_.maxSegments)
+        fail(node, "more than " + std::to_string(limits_.maxSegments) + " path segments (with references expanded)");
+}
+
+std::string_view href(const pugi::xml_node& node) {
+    pugi::xml_attribute xlink = node.attribute("xlink:href");
+    return xlink ? xlink.value() : node.attribute("href").value();
+}
+
+}  // namespace kelvo::io::svg
