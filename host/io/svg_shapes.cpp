@@ -12,13 +12,17 @@ namespace {
 
 constexpr double kKappa = 0.5522847498307936;
 
+// A smooth point has direction points on opposite sides, in line to within 1e-3 (the sine of
+// the angle between them).
 bool corner(const doc::Segment& s) {
     double ix = s.in.x - s.anchor.x, iy = s.in.y - s.anchor.y;
     double ox = s.out.x - s.anchor.x, oy = s.out.y - s.anchor.y;
-    double inLength = std::hypot(ix, iy), outLength = std::hypot(ox, oy);
-    if (inLength == 0 || outLength == 0) return true;
-    double cross = ix * oy - iy * ox, dot = ix * ox + iy * oy;
-    return !(dot < 0 && std::abs(cross) <= 1e-3 * inLength * outLength);
+    double inSquared = ix * ix + iy * iy, outSquared = ox * ox + oy * oy;
+    if (inSquared == 0 || outSquared == 0) return true;
+    double dot = ix * ox + iy * oy;
+    if (!(dot < 0)) return true;
+    double cross = ix * oy - iy * ox;
+    return !(std::abs(cross) <= 1e-3 * std::sqrt(inSquared * outSquared));
 }
 
 bool emptyBox(const std::vector<Piece>& pieces) {

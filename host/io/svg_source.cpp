@@ -24,6 +24,7 @@ void Source::warn(const std::string& kind, const pugi::xml_node& node, const std
 void Source::fail(const pugi::xml_node& node, const std::string& message) { throw Error(where(node) + ": " + message); }
 
 void Source::index(const pugi::xml_node& root) {
+    root_ = root;
     std::size_t count = 0;
     std::vector<std::pair<pugi::xml_node, int>> stack{{root, 0}};
     while (!stack.empty()) {
@@ -32,7 +33,6 @@ void Source::index(const pugi::xml_node& root) {
         if (++count > limits_.maxElements) fail(node, "more than " + std::to_string(limits_.maxElements) + " elements");
         if (depth > limits_.maxDepth)
             fail(node, "elements nested deeper than " + std::to_string(limits_.maxDepth) + " levels");
-        if (const char* id = node.attribute("id").value(); *id) ids_.emplace(id, node);
         if (localName(node) == "style") readStyleSheet(node);
         // Children pushed in reverse so that they come out in document order.
         std::size_t mark = stack.size();
@@ -53,8 +53,24 @@ void Source::readStyleSheet(const pugi::xml_node& node) {
     for (const auto& problem : problems) warn(problem, node, problem + "; skipped");
 }
 
-pugi::xml_node Source::find(std::string_view reference) const {
+pugi::xml_node Source::find(std::string_view reference) {
     if (reference.empty() || reference.front() != '#') return {};
+    if (!indexedIds_) {
+        // Most files refer to nothing: the ids are gathered at the first reference only, the
+        // first element of an id winning.
+        indexedIds_ = true;
+        for (pugi::xml_node node = root_; node;) {
+            if (const char* id = node.attribute("id").value(); *id) ids_.emplace(id, node);
+            pugi::xml_node next = node.first_child();
+            while (next && next.type() != pugi::node_element) next = next.next_sibling();
+            while (!next && node && node != root_) {
+                for (next = node.next_sibling(); next && next.type() != pugi::node_element; next = next.next_sibling()) {
+                }
+                if (!next) node = node.parent();
+            }
+            node = next;
+        }
+    }
     auto found = ids_.find(reference.substr(1));
     return found == ids_.end() ? pugi::xml_node() : found->second;
 }

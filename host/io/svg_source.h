@@ -38,11 +38,11 @@ public:
     void warn(const std::string& kind, const pugi::xml_node& node, const std::string& message);
     [[noreturn]] void fail(const pugi::xml_node& node, const std::string& message);
 
-    // The first pass: ids and style sheets; fails past the element or depth limit.
+    // The first pass: style sheets (ids are gathered at the first reference); fails past the element or depth limit.
     void index(const pugi::xml_node& root);
 
     // The element an "#id" reference names, or a null node.
-    pugi::xml_node find(std::string_view reference) const;
+    pugi::xml_node find(std::string_view reference);
     const StyleSheet& styleSheet() const { return styleSheet_; }
 
     // The walk counts every element and path segment it draws, copies by <use> included, and
@@ -65,6 +65,8 @@ private:
     std::set<std::string> warnedKinds_;
     // Keys point into the XML tree, which outlives the import.
     std::unordered_map<std::string_view, pugi::xml_node> ids_;
+    bool indexedIds_ = false;
+    pugi::xml_node root_;
     StyleSheet styleSheet_;
     std::size_t elements_ = 0, segments_ = 0;
 };

@@ -8,17 +8,15 @@ namespace kelvo::io::svg {
 
 namespace {
 
-// Whether the element's prefix (or the default namespace) names SVG; without a declaration,
-// unprefixed and "svg:" elements count as SVG.
-bool inSvgNamespace(const pugi::xml_node& node) {
-    std::string_view name = node.name();
-    auto colon = name.find(':');
-    std::string attribute = colon == std::string_view::npos ? "xmlns" : "xmlns:" + std::string(name.substr(0, colon));
+// The namespace the nearest declaration of `attribute` (xmlns or xmlns:prefix) from `node` up
+// gives; empty when none does.
+std::string_view declaredNamespace(pugi::xml_node node, const char* attribute) {
     for (pugi::xml_node at = node; at && at.type() == pugi::node_element; at = at.parent())
-        if (pugi::xml_attribute declaration = at.attribute(attribute.c_str()))
-            return std::string_view(declaration.value()) == "http://www.w3.org/2000/svg";
-    return colon == std::string_view::npos || name.substr(0, colon) == "svg";
+        if (pugi::xml_attribute declaration = at.attribute(attribute)) return declaration.value();
+    return {};
 }
+
+constexpr std::string_view kSvgNamespace = "http://www.w3.org/2000/svg";
 
 bool isSilent(std::string_view kind) {
     static const std::set<std::string_view> kSilent = {
@@ -46,6 +44,25 @@ void markGuides(std::vector<Item>& items) {
 }
 
 }  // namespace
+
+// Whether the element's prefix (or the default namespace) names SVG; without a declaration,
+// unprefixed and "svg:" elements count as SVG. The default namespace of the last parent is
+// kept, since siblings share it.
+bool Walker::inSvgNamespace(const pugi::xml_node& node) {
+    std::string_view name = node.name();
+    auto colon = name.find(':');
+    if (colon != std::string_view::npos) {
+        std::string_view space = declaredNamespace(node, ("xmlns:" + std::string(name.substr(0, colon))).c_str());
+        return space.data() == nullptr ? name.substr(0, colon) == "svg" : space == kSvgNamespace;
+    }
+    if (pugi::xml_attribute declaration = node.attribute("xmlns")) return declaration.value() == kSvgNamespace;
+    if (pugi::xml_node parent = node.parent(); parent != namespaceParent_) {
+        namespaceParent_ = parent;
+        std::string_view space = declaredNamespace(parent, "xmlns");
+        parentDefaultIsSvg_ = space.data() == nullptr || space == kSvgNamespace;
+    }
+    return parentDefaultIsSvg_;
+}
 
 void Walker::element(const pugi::xml_node& node, const Context& parent, std::vector<Item>& out) {
     if (node.type() != pugi::node_element) return;

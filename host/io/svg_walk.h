@@ -35,6 +35,7 @@ private:
     LengthBasis basis(const Context& context, const Style& style) const {
         return {context.viewport, style.fontSize, source_.rootViewport, source_.rootFontSize};
     }
+    bool inSvgNamespace(const pugi::xml_node& node);
     void element(const pugi::xml_node& node, const Context& parent, std::vector<Item>& out);
     void children(const pugi::xml_node& node, const Context& context, std::vector<Item>& out);
     // The group a container element, a nested viewport, or a <use> of a symbol or an svg makes.
@@ -49,6 +50,8 @@ private:
     Shapes& shapes_;
     Page page_;
     std::vector<pugi::xml_node> activeUses_;
+    pugi::xml_node namespaceParent_;
+    bool parentDefaultIsSvg_ = true;
 };
 
 }  // namespace kelvo::io::svg
