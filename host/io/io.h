@@ -80,7 +80,8 @@ inline constexpr std::size_t kMaxElements = 1'000'000;
 // What one import may read and hold; past any limit the import ends with an io::Error naming
 // the file and, where known, the element. Elements and segments drawn through <use> count
 // once for every copy. The defaults leave a 2-core machine with a few GiB plenty of room (ten
-// million segments take about 600 MB while imported); tests lower them.
+// million segments take about 300 MB while imported, a file at the size limit about twice its
+// size while read); tests lower them.
 struct ImportLimits {
     std::size_t maxFileBytes = std::size_t{256} << 20;  // the file, or the text given
     std::size_t maxElements = kMaxElements;             // elements walked
