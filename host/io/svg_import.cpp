@@ -1,6 +1,6 @@
-// SVG import: the file read whole within its size limit, pugixml parses it, a first pass
-// indexes ids and style sheets, the walk resolves styles, transforms and references into plain
-// items in artwork coordinates, and the items become document art.
+// SVG import: the file read whole within its size limit, pugixml parses it in place, a first
+// pass checks the limits and reads the style sheets, the walk resolves styles, transforms and
+// references into plain items in artwork coordinates, and the items become document art.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "io/io.h"
 #include "io/svg_build.h"
@@ -66,35 +67,51 @@ std::string readWhole(const std::string& path, std::size_t limit) {
 
 }  // namespace
 
-std::unique_ptr<doc::Document> importSvg(std::string_view text, std::vector<std::string>* warnings,
-                                         const std::string& sourceName, const ImportLimits& limits) {
+namespace {
+
+// The import of text the importer owns: the parser works in it in place, and it is freed with
+// the element tree once the walk has made the items, before the document is built.
+std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::string>* warnings,
+                                          const std::string& sourceName, const ImportLimits& limits) {
     if (text.size() > limits.maxFileBytes) throw Error(tooLarge(sourceName, limits.maxFileBytes));
     svg::Source source(text, warnings, sourceName, limits);
-    pugi::xml_document xml;
-    pugi::xml_parse_result result = xml.load_buffer(text.data(), text.size(), pugi::parse_default);
+    auto xml = std::make_unique<pugi::xml_document>();
+    pugi::xml_parse_result result = xml->load_buffer_inplace(text.data(), text.size(), pugi::parse_default);
     if (!result)
         throw Error(source.where(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0))) + ": " +
                     result.description());
-    pugi::xml_node root = xml.document_element();
+    pugi::xml_node root = xml->document_element();
     if (!root || svg::localName(root) != "svg") throw Error(sourceName + ": not an SVG file (no <svg> root element)");
     source.index(root);
 
     auto document = std::make_unique<doc::Document>();
     svg::Page page = svg::pageOf(source, root, svg::kMaxCoordinate);
     svg::setUpDocument(*document, page, root, source);
-    svg::PaintServers paints(source, *document);
-    svg::Cascade cascade(source, paints);
-    svg::Shapes shapes(source, paints, page.height);
-    std::vector<svg::LayerBucket> layers = svg::Walker(source, cascade, shapes, page).walkRoot(root);
+    std::vector<svg::LayerBucket> layers;
+    {
+        svg::PaintServers paints(source, *document);
+        svg::Cascade cascade(source, paints);
+        svg::Shapes shapes(source, paints, page.height);
+        layers = svg::Walker(source, cascade, shapes, page).walkRoot(root);
+    }
+    xml.reset();
+    std::string().swap(text);
     svg::buildDocument(*document, std::move(layers), source);
     return document;
+}
+
+}  // namespace
+
+std::unique_ptr<doc::Document> importSvg(std::string_view text, std::vector<std::string>* warnings,
+                                         const std::string& sourceName, const ImportLimits& limits) {
+    if (text.size() > limits.maxFileBytes) throw Error(tooLarge(sourceName, limits.maxFileBytes));
+    return importText(std::string(text), warnings, sourceName, limits);
 }
 
 std::unique_ptr<doc::Document> importSvgFile(const std::string& path, std::vector<std::string>* warnings,
                                              const ImportLimits& limits) {
     std::string text = readWhole(path, limits.maxFileBytes);
-    std::string name = std::filesystem::path(path).filename().string();
-    return importSvg(text, warnings, name, limits);
+    return importText(std::move(text), warnings, std::filesystem::path(path).filename().string(), limits);
 }
 
 }  // namespace kelvo::io

@@ -1,15 +1,19 @@
 #include "io/svg_source.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace kelvo::io::svg {
 
+Source::Source(std::string_view text, std::vector<std::string>* warnings, std::string name, const ImportLimits& limits)
+    : name_(std::move(name)), limits_(limits), warnings_(warnings) {
+    const char* start = text.data();
+    const char* end = start + text.size();
+    for (const char* p = start; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));)
+        lineStarts_.push_back(static_cast<std::size_t>(++p - start));
+}
+
 std::string Source::where(std::size_t offset) {
-    if (lineStarts_.empty()) {
-        lineStarts_.push_back(0);
-        for (std::size_t i = 0; i < text_.size(); ++i)
-            if (text_[i] == '\n') lineStarts_.push_back(i + 1);
-    }
     auto line = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset) - lineStarts_.begin();
     return name_ + ":" + std::to_string(line);
 }

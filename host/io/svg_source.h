@@ -22,8 +22,9 @@ namespace kelvo::io::svg {
 
 class Source {
 public:
-    Source(std::string_view text, std::vector<std::string>* warnings, std::string name, const ImportLimits& limits)
-        : text_(text), name_(std::move(name)), limits_(limits), warnings_(warnings) {}
+    // Notes where the lines of `text` start, so that messages need no text afterwards (the
+    // parser may overwrite it, and it is freed before the document is built).
+    Source(std::string_view text, std::vector<std::string>* warnings, std::string name, const ImportLimits& limits);
 
     const std::string& name() const { return name_; }
     const ImportLimits& limits() const { return limits_; }
@@ -57,11 +58,10 @@ public:
 private:
     void readStyleSheet(const pugi::xml_node& node);
 
-    std::string_view text_;
     std::string name_;
     ImportLimits limits_;
     std::vector<std::string>* warnings_;
-    std::vector<std::size_t> lineStarts_;
+    std::vector<std::size_t> lineStarts_{0};
     std::set<std::string> warnedKinds_;
     // Keys point into the XML tree, which outlives the import.
     std::unordered_map<std::string_view, pugi::xml_node> ids_;
