@@ -130,6 +130,23 @@ TEST(SvgRobustness, BadValuesAreSkippedWithAWarning) {
     }
 }
 
+// What the document refuses while the art is built ends the import, naming the element.
+TEST(SvgRobustness, ArtTheDocumentRefusesIsAnErrorNamingTheElement) {
+    ImportLimits limits;
+    limits.maxDepth = 2000;  // deeper than the document nests art
+    try {
+        std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+        for (int i = 0; i < 1005; ++i) svg += "<g id=\"g" + std::to_string(i) + "\">";  // an id keeps each group
+        svg += "<rect width=\"1\" height=\"1\"/>";
+        for (int i = 0; i < 1005; ++i) svg += "</g>";
+        svg += "</svg>";
+        importSvg(svg, nullptr, "deep.svg", limits);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "deep.svg:1: cannot add a group to the document: a value out of range");
+    }
+}
+
 TEST(SvgRobustness, NestingUpToTheLimitIsRead) {
     auto document = importSvg(nested(200), nullptr);
     std::size_t paths = 0;
