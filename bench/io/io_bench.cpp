@@ -1,8 +1,11 @@
-// Throughput of SVG and JSON export (a 1,000,000-segment document) and of SVG import (a
-// 50,000-path file), in bytes of SVG or JSON per second.
+// Throughput of SVG and JSON export (a 1,000,000-segment document) and of SVG import (files of
+// 1,000, 50,000 and 200,000 paths, from memory and from a file), in bytes of SVG or JSON per
+// second.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <random>
 #include <string>
@@ -61,14 +64,14 @@ void BM_ExportJson(benchmark::State& state) {
 }
 BENCHMARK(BM_ExportJson)->Unit(benchmark::kMillisecond);
 
-// 50,000 paths of a few curves each, with colours, ids and a group every 100 paths: the kind
-// of file vector editors write.
-std::string fiftyThousandPaths() {
+// `count` paths of a few curves each, with colours, ids and a group every 100 paths: the kind
+// of file vector editors write (about 180 bytes a path).
+std::string manyPaths(int count) {
     std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"612pt\" height=\"792pt\" viewBox=\"0 0 612 792\">\n";
     std::mt19937 random(11);
     std::uniform_real_distribution<double> coordinate(0, 600);
     char buffer[256];
-    for (int p = 0; p < 50000; ++p) {
+    for (int p = 0; p < count; ++p) {
         if (p % 100 == 0) svg += p ? "</g>\n<g>\n" : "<g>\n";
         std::snprintf(buffer, sizeof buffer, "<path id=\"p%d\" fill=\"#%06x\" stroke=\"#000000\" stroke-width=\"0.5\" d=\"M%.2f %.2f", p,
                       static_cast<unsigned>(random() & 0xFFFFFF), coordinate(random), coordinate(random));
@@ -84,14 +87,28 @@ std::string fiftyThousandPaths() {
 }
 
 void BM_ImportSvg(benchmark::State& state) {
-    std::string svg = fiftyThousandPaths();
+    std::string svg = manyPaths(static_cast<int>(state.range(0)));
     for (auto _ : state) {
         auto document = io::importSvg(svg, nullptr);
         benchmark::DoNotOptimize(document.get());
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(svg.size() * state.iterations()));
 }
-BENCHMARK(BM_ImportSvg)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ImportSvg)->Arg(1000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// The same through the file reader, as `kelvo run --in` reads.
+void BM_ImportSvgFile(benchmark::State& state) {
+    std::string svg = manyPaths(static_cast<int>(state.range(0)));
+    std::filesystem::path path = std::filesystem::temp_directory_path() / "kelvo_import_bench.svg";
+    std::ofstream(path, std::ios::binary) << svg;
+    for (auto _ : state) {
+        auto document = io::importSvgFile(path.string(), nullptr);
+        benchmark::DoNotOptimize(document.get());
+    }
+    std::filesystem::remove(path);
+    state.SetBytesProcessed(static_cast<std::int64_t>(svg.size() * state.iterations()));
+}
+BENCHMARK(BM_ImportSvgFile)->Arg(1000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

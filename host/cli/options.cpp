@@ -167,6 +167,7 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool descr
             options.actions.push_back({action(Kind::pick, item), false, at});
         } else if (argument == "--in") {
             options.input = takeValue();
+            if (options.input.empty()) throw UsageError("--in: an empty file name");
         } else if (argument == "-o" || argument == "--output") {
             options.output = takeValue();
         } else if (argument == "--select") {

@@ -74,20 +74,35 @@ void writeDocument(const doc::Document& document, const std::string& path, doubl
 
 // ---- Import
 
-// A new document from SVG text: the page from width, height and viewBox (see README.md), one
-// layer "Layer 1" unless the file has layer groups, the three-colour model, every colour
-// three-colour except where our own data-kelvo-fill / data-kelvo-stroke attribute gives a
-// four-colour or gray colour. `sourceName` names the file in messages. Unsupported features are
-// skipped with one warning line per kind, appended to `warnings` when it is not null. Input
-// that is not well-formed XML, has no <svg> root, nests deeper than kMaxDepth or expands to
-// more than kMaxElements elements throws io::Error.
-std::unique_ptr<doc::Document> importSvg(std::string_view text, std::vector<std::string>* warnings,
-                                         const std::string& sourceName = "input.svg");
-// The same for a file; messages name the file by its name without the folder.
-std::unique_ptr<doc::Document> importSvgFile(const std::string& path,
-                                             std::vector<std::string>* warnings);
-
 inline constexpr int kMaxDepth = 256;
 inline constexpr std::size_t kMaxElements = 1'000'000;
+
+// What one import may read and hold; past any limit the import ends with an io::Error naming
+// the file and, where known, the element. Elements and segments drawn through <use> count
+// once for every copy. The defaults leave a 2-core machine with a few GiB plenty of room (ten
+// million segments take about 300 MB while imported, a file at the size limit about twice its
+// size while read); tests lower them.
+struct ImportLimits {
+    std::size_t maxFileBytes = std::size_t{256} << 20;  // the file, or the text given
+    std::size_t maxElements = kMaxElements;             // elements walked
+    std::size_t maxSegments = 10'000'000;               // path segments drawn
+    int maxDepth = kMaxDepth;                           // elements nested
+};
+
+// A new document from SVG text: the page from width, height and viewBox (see README.md), the
+// layer groups of the file as layers (art outside them in layers of its own; "Layer 1" when
+// there is none), the three-colour model, every colour three-colour except where our own
+// data-kelvo-fill / data-kelvo-stroke attribute gives a four-colour or gray colour that still
+// shows as the element's paint. `sourceName` names the file in messages. Unsupported features
+// are skipped with one warning line per kind, appended to `warnings` when it is not null.
+// Input that is not well-formed XML, has no <svg> root or goes past a limit throws io::Error.
+std::unique_ptr<doc::Document> importSvg(std::string_view text, std::vector<std::string>* warnings,
+                                         const std::string& sourceName = "input.svg",
+                                         const ImportLimits& limits = {});
+// The same for a file, read whole; messages about the file itself (missing, a directory, too
+// large, unreadable) name the path as given, messages about its content the file's name
+// without the folder. An empty path is an error.
+std::unique_ptr<doc::Document> importSvgFile(const std::string& path, std::vector<std::string>* warnings,
+                                             const ImportLimits& limits = {});
 
 }  // namespace kelvo::io

@@ -109,6 +109,8 @@ TEST_F(CliRun, RefusalsLeaveNoOutput) {
         {{"run", "probe", "--fill", "cmyk(0, 2, 0, 0)"}, kExitUsage, "channels lie between 0 and 1"},
         {{"run", "probe", "--select", "ghost"}, kExitUsage, "no object with id \"ghost\""},
         {{"run", "probe", "--in", "/nonexistent/drawing.svg"}, kExitUsage, "drawing.svg"},
+        {{"run", "probe", "--in", "."}, kExitUsage, ".: is a directory"},
+        {{"run", "probe", "--in", ""}, kExitUsage, "--in: an empty file name"},
         {{"run", "probe", "--cancel"}, kExitCancelled, ""},
         {{"run", "probe", "--set", "6=5000"}, kExitFilterFailed, "Plug-in Error: The filter cannot complete because of an unknown error. (5000)"},
         {{"run", "nothing"}, kExitUsage, "no plug-in named \"nothing\""},

@@ -370,5 +370,62 @@ TEST(SvgRoundTrip, HostDocumentsKeepColoursLayersAndGuides) {
     EXPECT_EQ(back->find(guides->children[0])->style.fill, (doc::Colour{doc::kGray, {0.5f, 0, 0, 0}, 0}));
 }
 
+// Our data attributes hold a colour exactly only while the colour shown still agrees with them;
+// a colour changed in another editor wins.
+TEST(SvgRoundTrip, AnEditedColourWinsOverOurDataAttribute) {
+    const doc::Colour four{doc::kFour, {0.1f, 0.2f, 0.3f, 0.4f}, 0}, gray{doc::kGray, {0.25f, 0, 0, 0}, 0};
+    struct Case {
+        const char* attributes;
+        doc::Colour fill, stroke;
+    } cases[] = {
+        {R"a(fill="#8a7a6b" data-kelvo-fill="cmyk(0.1, 0.2, 0.3, 0.4)" stroke="#bfbfbf" data-kelvo-stroke="gray(0.25)")a",
+         four, gray},
+        {R"a(fill="#8b7a6a" data-kelvo-fill="cmyk(0.1, 0.2, 0.3, 0.4)")a", four, {doc::kNone, {0, 0, 0, 0}, 0}},  // rounding
+        {R"a(fill="#ff0000" data-kelvo-fill="cmyk(0.1, 0.2, 0.3, 0.4)" stroke="#000000" data-kelvo-stroke="gray(0.25)")a",
+         {doc::kThree, {1, 0, 0, 0}, 0}, {doc::kThree, {0, 0, 0, 0}, 0}},
+        {R"a(style="fill: #8a7a6c" data-kelvo-fill="cmyk(0.1, 0.2, 0.3, 0.4)")a", four, {doc::kNone, {0, 0, 0, 0}, 0}},
+        {R"a(style="fill: #8a7a70" data-kelvo-fill="cmyk(0.1, 0.2, 0.3, 0.4)")a",
+         {doc::kThree, {138 / 255.0f, 122 / 255.0f, 112 / 255.0f, 0}, 0}, {doc::kNone, {0, 0, 0, 0}, 0}},
+    };
+    for (const auto& c : cases) {
+        auto document = load(wrap(std::string("<rect width=\"5\" height=\"5\" ") + c.attributes + "/>"));
+        const auto& style = onlyArt(*document).style;
+        EXPECT_EQ(style.fill.kind, c.fill.kind) << c.attributes;
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(style.fill.channel[i], c.fill.channel[i], 1e-6) << c.attributes;
+        EXPECT_EQ(style.stroke.kind, c.stroke.kind) << c.attributes;
+        for (int i = 0; i < 4; ++i) EXPECT_NEAR(style.stroke.channel[i], c.stroke.channel[i], 1e-6) << c.attributes;
+    }
+}
+
+// A file's layers come back as they are, however often it goes through import and export:
+// definitions and editor metadata outside the layer groups make no layer of their own.
+TEST(SvgRoundTrip, LayersNeitherMultiplyNorVanish) {
+    const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape"
+        xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" width="210mm" height="297mm" viewBox="0 0 210 297">)";
+    const std::string layer1 = R"(<g inkscape:groupmode="layer" inkscape:label="Layer 1" id="layer1"><rect width="5" height="5"/></g>)";
+    struct Case {
+        const char* name;
+        std::string body;
+        std::vector<std::string> layers;
+    } cases[] = {
+        {"editor file", R"(<defs id="defs1"/><sodipodi:namedview id="nv" pagecolor="#ffffff"/><metadata/>)" + layer1,
+         {"Layer 1"}},
+        {"art before and between layers",
+         R"(<defs/><circle r="3"/>)" + layer1 + R"(<title>t</title><rect width="1" height="1"/>)" +
+             R"(<g inkscape:groupmode="layer" inkscape:label="Top"/>)",
+         {"Layer 1", "Layer 1", "Layer 3", "Top"}},
+        {"nothing drawn", "<defs/>", {"Layer 1"}},
+    };
+    for (const auto& c : cases) {
+        auto document = load(head + c.body + "</svg>");
+        for (int pass = 0; pass < 3; ++pass) {
+            std::vector<std::string> names;
+            for (doc::LayerId layer : document->layers()) names.push_back(document->find(layer)->name);
+            EXPECT_EQ(names, c.layers) << c.name << ", pass " << pass;
+            document = load(exportSvg(*document));
+        }
+    }
+}
+
 }  // namespace
 }  // namespace kelvo::io

@@ -9,6 +9,8 @@
 #include <sstream>
 #include <string>
 
+#include <unistd.h>
+
 #include "test_documents.h"
 
 namespace kelvo::io {
@@ -49,6 +51,21 @@ std::string referenceBomb() {
     return svg + "</defs><use xlink:href=\"#l9\"/></svg>";
 }
 
+// A path of `segments` segments drawn through <use> copies nested `levels` deep, ten to a level:
+// a few kilobytes that would expand to 10^levels copies of the path.
+std::string copiedPathBomb(int segments, int levels) {
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\"><defs>"
+                      "<path id=\"l0\" d=\"M0 0";
+    for (int i = 0; i < segments; ++i) svg += i % 2 ? "l1 0" : "l0 1";
+    svg += "\"/>";
+    for (int level = 1; level <= levels; ++level) {
+        svg += "<g id=\"l" + std::to_string(level) + "\">";
+        for (int i = 0; i < 10; ++i) svg += "<use xlink:href=\"#l" + std::to_string(level - 1) + "\"/>";
+        svg += "</g>";
+    }
+    return svg + "</defs><use xlink:href=\"#l" + std::to_string(levels) + "\"/></svg>";
+}
+
 TEST(SvgRobustness, UnreadableInputIsAClearError) {
     struct Case {
         std::string name, svg, message;
@@ -59,11 +76,16 @@ TEST(SvgRobustness, UnreadableInputIsAClearError) {
         {"mismatched tags", "<svg>\n\n<g></svg>", "bad.svg:3: "},
         {"no svg root", "<html><svg/></html>", "bad.svg: not an SVG file (no <svg> root element)"},
         {"too deep", nested(300), "nested deeper than 256"},
-        {"reference bomb", referenceBomb(), "elements (with references expanded)"},
+        {"reference bomb", referenceBomb(), "(with references expanded)"},
+        {"copied path bomb", copiedPathBomb(3000, 5), "bad.svg:1: more than 100000 path segments (with references expanded)"},
+        {"too large", std::string((1 << 20) + 1, ' '), "bad.svg: larger than the limit of 1048576 bytes"},
     };
+    ImportLimits limits;
+    limits.maxSegments = 100'000;
+    limits.maxFileBytes = 1 << 20;
     for (const auto& c : cases) {
         try {
-            importSvg(c.svg, nullptr, "bad.svg");
+            importSvg(c.svg, nullptr, "bad.svg", limits);
             ADD_FAILURE() << c.name << ": no error";
         } catch (const Error& error) {
             std::string message = error.what();
@@ -108,6 +130,23 @@ TEST(SvgRobustness, BadValuesAreSkippedWithAWarning) {
     }
 }
 
+// What the document refuses while the art is built ends the import, naming the element.
+TEST(SvgRobustness, ArtTheDocumentRefusesIsAnErrorNamingTheElement) {
+    ImportLimits limits;
+    limits.maxDepth = 2000;  // deeper than the document nests art
+    try {
+        std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
+        for (int i = 0; i < 1005; ++i) svg += "<g id=\"g" + std::to_string(i) + "\">";  // an id keeps each group
+        svg += "<rect width=\"1\" height=\"1\"/>";
+        for (int i = 0; i < 1005; ++i) svg += "</g>";
+        svg += "</svg>";
+        importSvg(svg, nullptr, "deep.svg", limits);
+        ADD_FAILURE() << "no error";
+    } catch (const Error& error) {
+        EXPECT_STREQ(error.what(), "deep.svg:1: cannot add a group to the document: a value out of range");
+    }
+}
+
 TEST(SvgRobustness, NestingUpToTheLimitIsRead) {
     auto document = importSvg(nested(200), nullptr);
     std::size_t paths = 0;
@@ -115,13 +154,52 @@ TEST(SvgRobustness, NestingUpToTheLimitIsRead) {
     EXPECT_EQ(paths, 1u);
 }
 
-TEST(SvgRobustness, MissingFileIsAnErrorNamingIt) {
-    try {
-        importSvgFile("/nonexistent/folder/drawing.svg", nullptr);
-        ADD_FAILURE() << "no error";
-    } catch (const Error& error) {
-        EXPECT_STREQ(error.what(), "drawing.svg: cannot open the file");
+// Copies through <use> up to the limits are drawn, each one from the same path data.
+TEST(SvgRobustness, CopiedPathsWithinTheLimitsAreDrawn) {
+    ImportLimits limits;
+    limits.maxSegments = 3 * 100 * 31;
+    auto document = importSvg(copiedPathBomb(30, 2), nullptr, "copies.svg", limits);
+    std::size_t paths = 0, segments = 0;
+    document->forEach([&](const doc::Art& art) {
+        paths += art.kind == doc::ArtKind::path;
+        segments += art.segments.size();
+    });
+    EXPECT_EQ(paths, 100u);
+    EXPECT_EQ(segments, 100u * 31);
+}
+
+// Files that cannot be read, or not within the size limit, are refused before anything is
+// parsed, with the path as it was given and the cause.
+TEST(SvgRobustness, FilesAreReadWithinTheirLimit) {
+    namespace fs = std::filesystem;
+    fs::path folder = fs::temp_directory_path() / ("kelvo_import_files_" + std::to_string(::getpid()));
+    fs::create_directories(folder);
+    const std::string small = "<svg xmlns=\"http://www.w3.org/2000/svg\"><rect width=\"5\" height=\"5\"/>";
+    const std::string atLimit = (folder / "at-limit.svg").string(), overLimit = (folder / "over-limit.svg").string();
+    std::ofstream(atLimit) << small << std::string(1000 - small.size() - 6, ' ') << "</svg>";
+    std::ofstream(overLimit) << small << std::string(1000 - small.size() - 5, ' ') << "</svg>";
+    ImportLimits limits;
+    limits.maxFileBytes = 1000;
+    EXPECT_EQ(fs::file_size(atLimit), 1000u);
+    EXPECT_NO_THROW(importSvgFile(atLimit, nullptr, limits));
+    struct Case {
+        std::string path, message;
+    } cases[] = {
+        {overLimit, overLimit + ": larger than the limit of 1000 bytes"},
+        {"/dev/zero", "/dev/zero: larger than the limit of 1000 bytes"},
+        {folder.string(), folder.string() + ": is a directory, not a file"},
+        {"", "no input file named (an empty file name)"},
+        {"/nonexistent/folder/drawing.svg", "/nonexistent/folder/drawing.svg: cannot open the file (No such file or directory)"},
+    };
+    for (const auto& c : cases) {
+        try {
+            importSvgFile(c.path, nullptr, limits);
+            ADD_FAILURE() << c.path << ": no error";
+        } catch (const Error& error) {
+            EXPECT_EQ(error.what(), c.message);
+        }
     }
+    fs::remove_all(folder);
 }
 
 // Random byte edits of real documents: import either succeeds or throws io::Error.

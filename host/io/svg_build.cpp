@@ -1,0 +1,122 @@
+#include "io/svg_build.h"
+
+#include <algorithm>
+
+namespace kelvo::io::svg {
+
+namespace {
+
+const char* cause(doc::Status status) {
+    switch (status) {
+        case doc::Status::ok: return "no error";
+        case doc::Status::badHandle: return "no such object";
+        case doc::Status::badParameter: return "a value out of range";
+        case doc::Status::locked: return "the layer is locked";
+        case doc::Status::tooManyPoints: return "too many points in one path";
+    }
+    return "refused by the document";
+}
+
+class Builder {
+public:
+    Builder(doc::Document& document, Source& source) : document_(document), source_(source) {}
+
+    void check(doc::Status status, std::ptrdiff_t offset, const char* what) {
+        if (status != doc::Status::ok)
+            throw Error(source_.where(offset) + ": cannot add " + what + " to the document: " + cause(status));
+    }
+
+    void layers(std::vector<LayerBucket>& buckets) {
+        doc::LayerId previous = 0;
+        for (std::size_t i = 0; i < buckets.size(); ++i) {
+            auto& bucket = buckets[i];
+            doc::LayerId layer = 0;
+            if (i == 0) layer = document_.layers().front();
+            else check(document_.insertLayer(previous, doc::Placement::above, &layer), -1, "a layer");
+            check(document_.setName(layer, bucket.name), -1, "a layer's name");
+            for (auto& item : bucket.items) art(item, layer);
+            if (bucket.hidden) check(document_.setLayerHidden(layer, true), -1, "a hidden layer");
+            previous = layer;
+        }
+        if (!document_.layers().empty()) check(document_.setCurrentLayer(document_.layers().front()), -1, "a layer");
+    }
+
+    void art(Item& item, doc::ArtId parent) {
+        doc::ArtId id = 0;
+        switch (item.kind) {
+            case Item::path:
+                check(document_.newArt(doc::ArtKind::path, doc::Placement::insideOnTop, parent, &id), item.offset, "a path");
+                path(id, item.pieces.front(), item);
+                break;
+            case Item::compound:
+                check(document_.newArt(doc::ArtKind::compound, doc::Placement::insideOnTop, parent, &id), item.offset,
+                      "a compound path");
+                for (Piece& piece : item.pieces) {
+                    doc::ArtId child = 0;
+                    check(document_.newArt(doc::ArtKind::path, doc::Placement::insideOnTop, id, &child), item.offset,
+                          "a path");
+                    path(child, piece, item);
+                }
+                break;
+            case Item::group:
+                check(document_.newArt(doc::ArtKind::group, doc::Placement::insideOnTop, parent, &id), item.offset, "a group");
+                for (Item& child : item.children) art(child, id);
+                break;
+        }
+        if (item.kind != Item::group) check(document_.setStyle(id, item.style), item.offset, "the paint");
+        if (item.opacity != 1)
+            check(document_.setOpacity(id, std::clamp(item.opacity, 0.0f, 1.0f)), item.offset, "the opacity");
+        if (item.blend != 0) check(document_.setBlendMode(id, item.blend), item.offset, "the blending mode");
+        if (!item.id.empty()) check(document_.setName(id, item.id), item.offset, "the id");
+    }
+
+    void path(doc::ArtId id, Piece& piece, const Item& item) {
+        check(document_.setAllSegments(id, std::move(piece.segments)), item.offset, "a path's points");
+        check(document_.setClosed(id, piece.closed), item.offset, "a path");
+        if (item.guide) check(document_.setGuide(id, true), item.offset, "a guide");
+    }
+
+private:
+    doc::Document& document_;
+    Source& source_;
+};
+
+}  // namespace
+
+Item finishGroup(Item group) {
+    // With blending the child would blend with the backdrop instead of inside the group.
+    if (group.children.size() == 1 && group.blend == 0 && group.children[0].blend == 0 && group.opacity < 1) {
+        group.children[0].opacity *= group.opacity;
+        group.opacity = 1;
+    }
+    if (group.children.size() == 1 && group.id.empty() && group.opacity == 1 && group.blend == 0)
+        return std::move(group.children[0]);
+    return group;
+}
+
+void wrapInGroup(std::vector<Item>& items, float opacity) {
+    if (items.empty()) return;
+    Item group;
+    group.kind = Item::group;
+    group.opacity = opacity;
+    group.children = std::move(items);
+    items.clear();
+    items.push_back(std::move(group));
+}
+
+void setUpDocument(doc::Document& document, const Page& page, const pugi::xml_node& root, Source& source) {
+    if (document.setPage(static_cast<float>(page.width), static_cast<float>(page.height)) != doc::Status::ok)
+        source.fail(root, "cannot use the page size");
+    int model = 1;
+    if (auto attribute = root.attribute("data-kelvo-colour-model")) {
+        int value = attribute.as_int(-1);
+        if (value >= 0 && value <= 2) model = value;
+    }
+    if (document.setColourModel(model) != doc::Status::ok) source.fail(root, "cannot use the colour model");
+}
+
+void buildDocument(doc::Document& document, std::vector<LayerBucket> buckets, Source& source) {
+    Builder(document, source).layers(buckets);
+}
+
+}  // namespace kelvo::io::svg

@@ -1,0 +1,100 @@
+#include "io/svg_source.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace kelvo::io::svg {
+
+Source::Source(std::string_view text, std::vector<std::string>* warnings, std::string name, const ImportLimits& limits)
+    : name_(std::move(name)), limits_(limits), warnings_(warnings) {
+    const char* start = text.data();
+    const char* end = start + text.size();
+    for (const char* p = start; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));)
+        lineStarts_.push_back(static_cast<std::size_t>(++p - start));
+}
+
+std::string Source::where(std::size_t offset) {
+    auto line = std::upper_bound(lineStarts_.begin(), lineStarts_.end(), offset) - lineStarts_.begin();
+    return name_ + ":" + std::to_string(line);
+}
+
+std::string Source::where(const pugi::xml_node& node) { return where(node.offset_debug()); }
+
+void Source::warn(const std::string& kind, const pugi::xml_node& node, const std::string& message) {
+    if (!warnedKinds_.insert(kind).second || !warnings_) return;
+    warnings_->push_back(where(node) + ": " + message);
+}
+
+void Source::fail(const pugi::xml_node& node, const std::string& message) { throw Error(where(node) + ": " + message); }
+
+void Source::index(const pugi::xml_node& root) {
+    root_ = root;
+    std::size_t count = 0;
+    std::vector<std::pair<pugi::xml_node, int>> stack{{root, 0}};
+    while (!stack.empty()) {
+        auto [node, depth] = stack.back();
+        stack.pop_back();
+        if (++count > limits_.maxElements) fail(node, "more than " + std::to_string(limits_.maxElements) + " elements");
+        if (depth > limits_.maxDepth)
+            fail(node, "elements nested deeper than " + std::to_string(limits_.maxDepth) + " levels");
+        if (localName(node) == "style") readStyleSheet(node);
+        // Children pushed in reverse so that they come out in document order.
+        std::size_t mark = stack.size();
+        for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+            if (child.type() == pugi::node_element) stack.emplace_back(child, depth + 1);
+        std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
+    }
+}
+
+void Source::readStyleSheet(const pugi::xml_node& node) {
+    std::string type = lowerCase(trim(node.attribute("type").value()));
+    if (!type.empty() && type != "text/css") return;
+    std::string css;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) css += child.value();
+    std::vector<std::string> problems;
+    styleSheet_.add(css, problems);
+    for (const auto& problem : problems) warn(problem, node, problem + "; skipped");
+}
+
+pugi::xml_node Source::find(std::string_view reference) {
+    if (reference.empty() || reference.front() != '#') return {};
+    if (!indexedIds_) {
+        // Most files refer to nothing: the ids are gathered at the first reference only, the
+        // first element of an id winning.
+        indexedIds_ = true;
+        for (pugi::xml_node node = root_; node;) {
+            if (const char* id = node.attribute("id").value(); *id) ids_.emplace(id, node);
+            pugi::xml_node next = node.first_child();
+            while (next && next.type() != pugi::node_element) next = next.next_sibling();
+            while (!next && node && node != root_) {
+                for (next = node.next_sibling(); next && next.type() != pugi::node_element; next = next.next_sibling()) {
+                }
+                if (!next) node = node.parent();
+            }
+            node = next;
+        }
+    }
+    auto found = ids_.find(reference.substr(1));
+    return found == ids_.end() ? pugi::xml_node() : found->second;
+}
+
+void Source::countElement(const pugi::xml_node& node, int depth) {
+    if (++elements_ > limits_.maxElements)
+        fail(node, "more than " + std::to_string(limits_.maxElements) + " elements (with references expanded)");
+    if (depth >= limits_.maxDepth)
+        fail(node, "elements nested deeper than " + std::to_string(limits_.maxDepth) + " levels (with references expanded)");
+}
+
+void Source::countSegments(const pugi::xml_node& node, std::size_t segments) {
+    segments_ += segments;
+    if (segments_ > limits_.maxSegments)
+        fail(node, "more than " + std::to_string(limits_.maxSegments) + " path segments (with references expanded)");
+}
+
+std::string_view href(const pugi::xml_node& node) {
+    pugi::xml_attribute xlink = node.attribute("xlink:href");
+    return xlink ? xlink.value() : node.attribute("href").value();
+}
+
+}  // namespace kelvo::io::svg

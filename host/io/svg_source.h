@@ -1,0 +1,77 @@
+// The SVG text being imported, as every stage of the import sees it: its name for messages,
+// the limits it must stay within, the elements by id and the style sheets (gathered by one
+// first pass over the tree), and the counters that hold the limits while references are
+// expanded. Warnings (once per kind of problem) and errors (io::Error, one line naming the
+// file and the line) are made here only.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <set>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "io/io.h"
+#include "io/svg_css.h"
+#include "io/svg_parse.h"
+
+namespace kelvo::io::svg {
+
+class Source {
+public:
+    // Notes where the lines of `text` start, so that messages need no text afterwards (the
+    // parser may overwrite it, and it is freed before the document is built).
+    Source(std::string_view text, std::vector<std::string>* warnings, std::string name, const ImportLimits& limits);
+
+    const std::string& name() const { return name_; }
+    const ImportLimits& limits() const { return limits_; }
+
+    // "name:line" of a byte offset or an element ("name" when the element has no offset).
+    std::string where(std::size_t offset);
+    std::string where(const pugi::xml_node& node);
+    std::string where(std::ptrdiff_t offset) {
+        return offset < 0 ? name_ : where(static_cast<std::size_t>(offset));
+    }
+    // One warning per kind of problem, at its first place.
+    void warn(const std::string& kind, const pugi::xml_node& node, const std::string& message);
+    [[noreturn]] void fail(const pugi::xml_node& node, const std::string& message);
+
+    // The first pass: style sheets (ids are gathered at the first reference); fails past the element or depth limit.
+    void index(const pugi::xml_node& root);
+
+    // The element an "#id" reference names, or a null node.
+    pugi::xml_node find(std::string_view reference);
+    const StyleSheet& styleSheet() const { return styleSheet_; }
+
+    // The walk counts every element and path segment it draws, copies by <use> included, and
+    // fails at the element that goes past a limit.
+    void countElement(const pugi::xml_node& node, int depth);
+    void countSegments(const pugi::xml_node& node, std::size_t segments);
+
+    // Constant for the whole import: the root viewport (vw, vh, …) and font size (rem).
+    Vec rootViewport{612, 792};
+    double rootFontSize = 16;
+
+private:
+    void readStyleSheet(const pugi::xml_node& node);
+
+    std::string name_;
+    ImportLimits limits_;
+    std::vector<std::string>* warnings_;
+    std::vector<std::size_t> lineStarts_{0};
+    std::set<std::string> warnedKinds_;
+    // Keys point into the XML tree, which outlives the import.
+    std::unordered_map<std::string_view, pugi::xml_node> ids_;
+    bool indexedIds_ = false;
+    pugi::xml_node root_;
+    StyleSheet styleSheet_;
+    std::size_t elements_ = 0, segments_ = 0;
+};
+
+// The (xlink:)href of an element, as written.
+std::string_view href(const pugi::xml_node& node);
+
+}  // namespace kelvo::io::svg

@@ -1,0 +1,213 @@
+#include "io/svg_style.h"
+
+#include <algorithm>
+#include <string>
+
+#include "io/paint.h"
+
+namespace kelvo::io::svg {
+
+namespace {
+
+enum Property {
+    pFill, pStroke, pStrokeWidth, pFillOpacity, pStrokeOpacity, pOpacity, pFillRule, pLineCap,
+    pLineJoin, pMiterLimit, pColour, pDisplay, pVisibility, pMixBlendMode, pFontSize, pTransform,
+    pTransformOrigin, pClipPath, pMask, pFilter, pMarkerStart, pMarkerMid, pMarkerEnd, pMarker,
+    pDashArray, pPaintOrder, kPropertyCount
+};
+
+constexpr std::array<std::string_view, kPropertyCount> kPropertyNames = {
+    "fill", "stroke", "stroke-width", "fill-opacity", "stroke-opacity", "opacity", "fill-rule",
+    "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "color", "display", "visibility",
+    "mix-blend-mode", "font-size", "transform", "transform-origin", "clip-path", "mask", "filter",
+    "marker-start", "marker-mid", "marker-end", "marker", "stroke-dasharray", "paint-order"};
+
+int propertyIndex(std::string_view name) {
+    for (int i = 0; i < kPropertyCount; ++i)
+        if (kPropertyNames[i] == name) return i;
+    return -1;
+}
+
+// The properties an attribute may set: all but mix-blend-mode and the shorthand marker, and
+// transform, which the attribute of that name sets separately.
+bool presentationAttribute(int property) {
+    return property >= 0 && property != pMixBlendMode && property != pMarker && property != pTransform;
+}
+
+// The declared value of every property, in cascade order.
+struct Declared {
+    std::array<std::string_view, kPropertyCount> values{};
+    std::vector<Declaration> owned;  // style attribute declarations the views point into
+};
+
+void declare(const StyleSheet& styleSheet, const pugi::xml_node& node, Declared& declared) {
+    for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+        int property = propertyIndex(attribute.name());
+        if (presentationAttribute(property)) declared.values[property] = attribute.value();
+    }
+    std::vector<const Declaration*> important;
+    if (!styleSheet.empty())
+        for (const Declaration* declaration : styleSheet.matching(node)) {
+            if (declaration->important) important.push_back(declaration);
+            else if (int property = propertyIndex(declaration->name); property >= 0)
+                declared.values[property] = declaration->value;
+        }
+    if (pugi::xml_attribute style = node.attribute("style")) {
+        declared.owned = parseDeclarations(style.value());
+        for (const auto& declaration : declared.owned)
+            if (int property = propertyIndex(declaration.name); property >= 0) declared.values[property] = declaration.value;
+    }
+    for (const Declaration* declaration : important)
+        if (int property = propertyIndex(declaration->name); property >= 0) declared.values[property] = declaration->value;
+}
+
+std::optional<double> opacityValue(std::string_view text) {
+    text = trim(text);
+    bool percent = !text.empty() && text.back() == '%';
+    if (percent) text.remove_suffix(1);
+    double value;
+    if (!parseNumber(text, value)) return std::nullopt;
+    if (percent) value /= 100;
+    return std::clamp(value, 0.0, 1.0);
+}
+
+}  // namespace
+
+Style Cascade::computeStyle(const pugi::xml_node& node, const Style& parent, const LengthBasis& basis, Own& own) {
+    Declared declared;
+    declare(source_.styleSheet(), node, declared);
+    Style style = parent;
+    const auto& v = declared.values;
+    auto set = [&](int property) { return !v[property].empty() && trim(v[property]) != "inherit"; };
+    if (set(pColour)) {
+        Colour colour;
+        if (parseColour(v[pColour], colour) == ColourResult::colour) style.colour = colour.rgb;
+    }
+    if (set(pFontSize)) {
+        LengthBasis fontBasis = basis;
+        fontBasis.viewport = {parent.fontSize, parent.fontSize};
+        fontBasis.fontSize = parent.fontSize;
+        if (auto size = length(v[pFontSize], Axis::x, fontBasis); size && *size > 0) style.fontSize = *size;
+    }
+    auto readPaint = [&](int property, Paint& target) {
+        if (!set(property)) return;
+        if (auto value = paints_.paint(v[property])) target = *value;
+        else
+            source_.warn("paint " + std::string(v[property]), node,
+                         "cannot read " + std::string(kPropertyNames[property]) + " \"" + std::string(v[property]) +
+                             "\"; ignored");
+    };
+    readPaint(pFill, style.fill);
+    readPaint(pStroke, style.stroke);
+    if (set(pFillOpacity))
+        if (auto value = opacityValue(v[pFillOpacity])) style.fillOpacity = *value;
+    if (set(pStrokeOpacity))
+        if (auto value = opacityValue(v[pStrokeOpacity])) style.strokeOpacity = *value;
+    if (set(pStrokeWidth)) {
+        LengthBasis widthBasis = basis;
+        widthBasis.fontSize = style.fontSize;
+        if (auto value = length(v[pStrokeWidth], Axis::other, widthBasis); value && *value >= 0) style.strokeWidth = *value;
+    }
+    if (set(pMiterLimit)) {
+        double value;
+        if (parseNumber(v[pMiterLimit], value) && value >= 1) style.miterLimit = value;
+    }
+    if (set(pFillRule)) {
+        std::string_view rule = trim(v[pFillRule]);
+        if (rule == "evenodd") style.evenOdd = true;
+        else if (rule == "nonzero") style.evenOdd = false;
+    }
+    if (set(pLineCap)) {
+        std::string_view cap = trim(v[pLineCap]);
+        if (cap == "butt") style.lineCap = 0;
+        else if (cap == "round") style.lineCap = 1;
+        else if (cap == "square") style.lineCap = 2;
+    }
+    if (set(pLineJoin)) {
+        std::string_view join = trim(v[pLineJoin]);
+        if (join == "miter" || join == "miter-clip" || join == "arcs") style.lineJoin = 0;
+        else if (join == "round") style.lineJoin = 1;
+        else if (join == "bevel") style.lineJoin = 2;
+    }
+    if (set(pVisibility)) {
+        std::string_view visibility = trim(v[pVisibility]);
+        if (visibility == "visible") style.visible = true;
+        else if (visibility == "hidden" || visibility == "collapse") style.visible = false;
+    }
+    if (set(pOpacity))
+        if (auto value = opacityValue(v[pOpacity])) own.opacity = *value;
+    if (set(pMixBlendMode)) {
+        int mode = blendModeFromName(lowerCase(trim(v[pMixBlendMode])));
+        if (mode >= 0) own.blend = mode;
+        else
+            source_.warn("blend " + std::string(v[pMixBlendMode]), node,
+                         "mix-blend-mode \"" + std::string(v[pMixBlendMode]) + "\" is not supported; normal used");
+    }
+    own.display = trim(v[pDisplay]) != "none";
+    if (set(pTransform))
+        if (auto transform = parseTransform(v[pTransform])) own.transform = *transform;
+    own.transformOrigin = v[pTransformOrigin];
+    auto unsupported = [&](int property, const char* kind, const char* message) {
+        if (set(property) && trim(v[property]) != "none") source_.warn(kind, node, message);
+    };
+    unsupported(pClipPath, "clip-path", "clipping paths (clip-path) are not supported; drawn unclipped");
+    unsupported(pMask, "mask", "masks are not supported; drawn unmasked");
+    unsupported(pFilter, "filter", "filters are not supported; drawn unfiltered");
+    for (int marker : {pMarkerStart, pMarkerMid, pMarkerEnd, pMarker})
+        unsupported(marker, "marker", "markers are not supported; skipped");
+    unsupported(pDashArray, "dash", "dashed strokes (stroke-dasharray) are not supported; drawn solid");
+    if (set(pPaintOrder) && trim(v[pPaintOrder]) != "normal" && trim(v[pPaintOrder]).rfind("fill", 0) != 0)
+        source_.warn("paint-order", node, "paint-order is not supported; fill drawn below stroke");
+    return style;
+}
+
+std::optional<Transform> Cascade::elementTransform(const pugi::xml_node& node, const Own& own, const LengthBasis& basis) {
+    std::optional<Transform> transform = own.transform;
+    if (!transform)
+        if (pugi::xml_attribute attribute = node.attribute("transform")) {
+            transform = parseTransform(attribute.value());
+            if (!transform) {
+                source_.warn("transform", node, std::string("cannot read transform=\"") + attribute.value() + "\"; ignored");
+                transform = Transform{};
+            }
+        }
+    if (!transform) return std::nullopt;
+    std::string_view origin = trim(own.transformOrigin);
+    if (origin.empty()) return transform;
+    // transform-origin: one or two keywords or lengths.
+    const Vec& viewport = basis.viewport;
+    Vec at{0, 0};
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < origin.size()) {
+        while (i < origin.size() && (origin[i] == ' ' || origin[i] == ',')) ++i;
+        std::size_t j = i;
+        while (j < origin.size() && origin[j] != ' ' && origin[j] != ',') ++j;
+        if (j > i) words.push_back(origin.substr(i, j - i));
+        i = j;
+    }
+    bool haveX = false, haveY = false;
+    for (std::size_t w = 0; w < words.size() && w < 2; ++w) {
+        std::string_view word = words[w];
+        if (word == "left") at.x = 0, haveX = true;
+        else if (word == "right") at.x = viewport.x, haveX = true;
+        else if (word == "top") at.y = 0, haveY = true;
+        else if (word == "bottom") at.y = viewport.y, haveY = true;
+        else if (word == "center") {
+            if (w == 0 && words.size() == 1) at = {viewport.x / 2, viewport.y / 2}, haveX = haveY = true;
+            else if (!haveX) at.x = viewport.x / 2, haveX = true;
+            else at.y = viewport.y / 2, haveY = true;
+        } else {
+            bool asX = !haveX;
+            auto value = length(word, asX ? Axis::x : Axis::y, basis);
+            if (!value) return transform;
+            if (asX) at.x = *value, haveX = true;
+            else at.y = *value, haveY = true;
+        }
+    }
+    if (words.size() == 1 && haveX && !haveY) at.y = viewport.y / 2;
+    if (words.size() == 1 && haveY && !haveX) at.x = viewport.x / 2;
+    return Transform::translate(at.x, at.y) * *transform * Transform::translate(-at.x, -at.y);
+}
+
+}  // namespace kelvo::io::svg

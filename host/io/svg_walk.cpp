@@ -1,0 +1,254 @@
+#include "io/svg_walk.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+namespace kelvo::io::svg {
+
+namespace {
+
+// The namespace the nearest declaration of `attribute` (xmlns or xmlns:prefix) from `node` up
+// gives; empty when none does.
+std::string_view declaredNamespace(pugi::xml_node node, const char* attribute) {
+    for (pugi::xml_node at = node; at && at.type() == pugi::node_element; at = at.parent())
+        if (pugi::xml_attribute declaration = at.attribute(attribute)) return declaration.value();
+    return {};
+}
+
+constexpr std::string_view kSvgNamespace = "http://www.w3.org/2000/svg";
+
+bool isSilent(std::string_view kind) {
+    static const std::set<std::string_view> kSilent = {
+        "defs", "symbol", "title", "desc", "metadata", "style", "linearGradient", "radialGradient", "pattern",
+        "clipPath", "mask", "marker", "filter", "script", "stop", "font", "font-face", "cursor", "view",
+        "color-profile", "animate", "animateTransform", "animateMotion", "set", "namedview", "sodipodi:namedview"};
+    return kSilent.count(kind) != 0;
+}
+
+bool isUnsupported(std::string_view kind) {
+    static const std::set<std::string_view> kUnsupported = {"text", "image", "foreignObject", "switch", "video",
+                                                              "audio", "iframe", "canvas", "textPath", "tref"};
+    return kUnsupported.count(kind) != 0;
+}
+
+bool isLayerGroup(const pugi::xml_node& node) {
+    return localName(node) == "g" && std::string_view(node.attribute("inkscape:groupmode").value()) == "layer";
+}
+
+void markGuides(std::vector<Item>& items) {
+    for (auto& item : items) {
+        item.guide = true;
+        markGuides(item.children);
+    }
+}
+
+}  // namespace
+
+// Whether the element's prefix (or the default namespace) names SVG; without a declaration,
+// unprefixed and "svg:" elements count as SVG. The default namespace of the last parent is
+// kept, since siblings share it.
+bool Walker::inSvgNamespace(const pugi::xml_node& node) {
+    std::string_view name = node.name();
+    auto colon = name.find(':');
+    if (colon != std::string_view::npos) {
+        std::string_view space = declaredNamespace(node, ("xmlns:" + std::string(name.substr(0, colon))).c_str());
+        return space.data() == nullptr ? name.substr(0, colon) == "svg" : space == kSvgNamespace;
+    }
+    if (pugi::xml_attribute declaration = node.attribute("xmlns")) return declaration.value() == kSvgNamespace;
+    if (pugi::xml_node parent = node.parent(); parent != namespaceParent_) {
+        namespaceParent_ = parent;
+        std::string_view space = declaredNamespace(parent, "xmlns");
+        parentDefaultIsSvg_ = space.data() == nullptr || space == kSvgNamespace;
+    }
+    return parentDefaultIsSvg_;
+}
+
+void Walker::element(const pugi::xml_node& node, const Context& parent, std::vector<Item>& out) {
+    if (node.type() != pugi::node_element) return;
+    source_.countElement(node, parent.depth);
+    if (!inSvgNamespace(node)) return;  // another vocabulary
+    std::string_view kind = localName(node);
+    if (isSilent(kind)) return;
+    if (isUnsupported(kind)) {
+        source_.warn(std::string(kind), node, "<" + std::string(kind) + "> elements are not supported; skipped");
+        return;
+    }
+    bool isContainer = kind == "g" || kind == "a" || kind == "svg" || kind == "use";
+    if (!isContainer && !Shapes::isShape(kind)) {
+        source_.warn("element " + std::string(kind), node, "unknown element <" + std::string(kind) + ">; skipped");
+        return;
+    }
+    Own own;
+    Context context = parent;
+    context.depth = parent.depth + 1;
+    context.style = cascade_.computeStyle(node, parent.style, basis(parent, parent.style), own);
+    if (!own.display) return;
+
+    LengthBasis lengths = basis(parent, context.style);
+    Transform local;
+    if (kind == "use") {
+        double x = lengthAttribute(source_, node, "x", Axis::x, lengths, 0);
+        double y = lengthAttribute(source_, node, "y", Axis::y, lengths, 0);
+        if (auto transform = cascade_.elementTransform(node, own, lengths)) local = *transform;
+        local = local * Transform::translate(x, y);
+    } else if (auto transform = cascade_.elementTransform(node, own, lengths)) {
+        local = *transform;
+    }
+    context.ctm = parent.ctm * local;
+    if (context.ctm.determinant() == 0) return;
+
+    if (Shapes::isShape(kind)) {
+        shapes_.shape(kind, node, context.ctm, basis(context, context.style), context.style, own, !activeUses_.empty(), out);
+        return;
+    }
+    if (kind == "svg" && !viewport(node, node, context, parent)) return;
+    if (kind == "use") {
+        std::vector<Item> drawn;
+        use(node, context, drawn);
+        if (drawn.empty()) return;
+        Item group;
+        group.kind = Item::group;
+        group.id = node.attribute("id").value();
+        group.opacity = static_cast<float>(own.opacity);
+        group.blend = own.blend;
+        group.offset = node.offset_debug();
+        group.children = std::move(drawn);
+        out.push_back(finishGroup(std::move(group)));
+        return;
+    }
+    container(node, context, own, node.attribute("id").value(), out);
+}
+
+void Walker::container(const pugi::xml_node& node, const Context& context, const Own& own, const char* id,
+                       std::vector<Item>& out) {
+    Item group;
+    group.kind = Item::group;
+    group.id = id;
+    group.opacity = static_cast<float>(own.opacity);
+    group.blend = own.blend;
+    group.offset = node.offset_debug();
+    children(node, context, group.children);
+    if (!group.children.empty()) out.push_back(finishGroup(std::move(group)));
+}
+
+void Walker::children(const pugi::xml_node& node, const Context& context, std::vector<Item>& out) {
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) element(child, context, out);
+}
+
+// A nested <svg> (or a <symbol> or <svg> drawn by <use>): its viewport and viewBox mapping;
+// false when its size leaves nothing to draw. `sizeNode` gives width and height (the <use>
+// when it sets them).
+bool Walker::viewport(const pugi::xml_node& node, const pugi::xml_node& sizeNode, Context& context, const Context& parent) {
+    LengthBasis lengths = basis(parent, context.style);
+    bool svg = localName(node) == "svg";
+    double x = svg ? lengthAttribute(source_, node, "x", Axis::x, lengths, 0) : 0;
+    double y = svg ? lengthAttribute(source_, node, "y", Axis::y, lengths, 0) : 0;
+    auto size = [&](const char* name, Axis axis) {
+        const pugi::xml_node& from = sizeNode.attribute(name) ? sizeNode : node;
+        return lengthAttribute(source_, from, name, axis, lengths, axis == Axis::x ? parent.viewport.x : parent.viewport.y);
+    };
+    double width = size("width", Axis::x), height = size("height", Axis::y);
+    if (!(width > 0) || !(height > 0)) return false;
+    std::string_view overflow = node.attribute("overflow").value();
+    if (overflow != "visible" && overflow != "auto" && svg)
+        source_.warn("viewport clipping", node, "clipping to nested viewports is not supported; content drawn unclipped");
+    context.ctm = context.ctm * Transform::translate(x, y);
+    if (auto box = viewBox(source_, node)) {
+        context.ctm = context.ctm * viewBoxTransform(*box, node.attribute("preserveAspectRatio").value(), width, height);
+        context.viewport = {box->width, box->height};
+    } else {
+        context.viewport = {width, height};
+    }
+    return true;
+}
+
+void Walker::use(const pugi::xml_node& node, const Context& context, std::vector<Item>& out) {
+    std::string_view reference = trim(href(node));
+    if (reference.empty() || reference.front() != '#') {
+        if (!reference.empty())
+            source_.warn("external use", node, "references to other files are not supported; <use> skipped");
+        return;
+    }
+    pugi::xml_node target = source_.find(reference);
+    if (!target) {
+        source_.warn("missing use", node, "<use> of a missing element \"" + std::string(reference) + "\"; skipped");
+        return;
+    }
+    // A reference to itself or to an element that contains it would never end.
+    bool recursive = std::find(activeUses_.begin(), activeUses_.end(), target) != activeUses_.end();
+    for (pugi::xml_node ancestor = node; ancestor && !recursive; ancestor = ancestor.parent()) recursive = ancestor == target;
+    if (recursive) {
+        source_.warn("recursive use", node, "recursive <use>; skipped");
+        return;
+    }
+    activeUses_.push_back(target);
+    std::string_view targetKind = localName(target);
+    if (targetKind == "symbol" || targetKind == "svg") {
+        // A new viewport, sized by the <use> when it sets a size. A symbol's own transform
+        // attribute is not applied (it has none in SVG 1.1), and its group takes no id.
+        Own own;
+        Context inner = context;
+        inner.depth = context.depth + 1;
+        inner.style = cascade_.computeStyle(target, context.style, basis(context, context.style), own);
+        if (own.display && viewport(target, node, inner, context))
+            container(target, inner, own, targetKind == "svg" ? target.attribute("id").value() : "", out);
+    } else {
+        element(target, context, out);
+    }
+    activeUses_.pop_back();
+}
+
+void Walker::layer(const pugi::xml_node& node, const Context& context, std::vector<LayerBucket>& buckets) {
+    LayerBucket bucket;
+    for (const char* attribute : {"inkscape:label", "data-kelvo-layer", "id"})
+        if (bucket.name.empty()) bucket.name = node.attribute(attribute).value();
+    if (bucket.name.empty()) bucket.name = "Layer " + std::to_string(buckets.size() + 1);
+    bucket.guides = std::string_view(node.attribute("data-kelvo-guides").value()) == "true";
+    Own own;
+    Context inner = context;
+    inner.depth = 1;
+    inner.style = cascade_.computeStyle(node, context.style, basis(context, context.style), own);
+    bucket.hidden = !own.display && !bucket.guides;
+    if (auto transform = cascade_.elementTransform(node, own, basis(context, inner.style))) inner.ctm = inner.ctm * *transform;
+    children(node, inner, bucket.items);
+    if (bucket.guides) markGuides(bucket.items);
+    if (own.opacity < 1) wrapInGroup(bucket.items, static_cast<float>(own.opacity));
+    buckets.push_back(std::move(bucket));
+}
+
+std::vector<LayerBucket> Walker::walkRoot(const pugi::xml_node& root) {
+    Context context;
+    context.ctm = page_.transform;
+    context.viewport = page_.viewport;
+    source_.rootViewport = page_.viewport;
+    Own own;
+    context.style = cascade_.computeStyle(root, Style{}, basis(context, Style{}), own);
+    source_.rootFontSize = context.style.fontSize;
+    std::vector<LayerBucket> buckets;
+    if (!own.display) return buckets;
+    // Art outside layer groups goes to a layer of its own, one for each run of it between
+    // layer groups; a run that draws nothing (definitions, metadata) makes no layer.
+    std::vector<Item> loose;
+    auto flushLoose = [&] {
+        if (loose.empty()) return;
+        buckets.push_back(LayerBucket{"Layer " + std::to_string(buckets.size() + 1), false, false, std::move(loose)});
+        loose.clear();
+    };
+    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+        if (child.type() != pugi::node_element) continue;
+        if (isLayerGroup(child)) {
+            flushLoose();
+            layer(child, context, buckets);
+        } else {
+            element(child, context, loose);
+        }
+    }
+    flushLoose();
+    // Opacity on the root applies to the whole drawing, layer by layer.
+    if (own.opacity < 1 || own.blend != 0)
+        for (auto& bucket : buckets) wrapInGroup(bucket.items, static_cast<float>(own.opacity));
+    return buckets;
+}
+
+}  // namespace kelvo::io::svg

@@ -1,0 +1,57 @@
+// The walk over the element tree: layers (layer groups at the top level, loose art gathered in
+// layers of its own), groups, nested <svg> viewports, and <use> references expanded in place
+// (of any element, a <symbol> or an <svg>, recursion refused), each element with its context:
+// transform to the page, viewport and inherited style. Counts every element it visits against
+// the limits; produces the items that become document art.
+#pragma once
+
+#include <pugixml.hpp>
+
+#include <vector>
+
+#include "io/svg_build.h"
+#include "io/svg_shapes.h"
+#include "io/svg_style.h"
+#include "io/svg_units.h"
+
+namespace kelvo::io::svg {
+
+class Walker {
+public:
+    Walker(Source& source, Cascade& cascade, Shapes& shapes, const Page& page)
+        : source_(source), cascade_(cascade), shapes_(shapes), page_(page) {}
+
+    // The root's children into layers, bottom first; sets the source's root font size.
+    std::vector<LayerBucket> walkRoot(const pugi::xml_node& root);
+
+private:
+    struct Context {
+        Transform ctm;  // user space to page space (points, y down)
+        Vec viewport;   // for percentages, in user units
+        Style style;
+        int depth = 0;
+    };
+
+    LengthBasis basis(const Context& context, const Style& style) const {
+        return {context.viewport, style.fontSize, source_.rootViewport, source_.rootFontSize};
+    }
+    bool inSvgNamespace(const pugi::xml_node& node);
+    void element(const pugi::xml_node& node, const Context& parent, std::vector<Item>& out);
+    void children(const pugi::xml_node& node, const Context& context, std::vector<Item>& out);
+    // The group a container element, a nested viewport, or a <use> of a symbol or an svg makes.
+    void container(const pugi::xml_node& node, const Context& context, const Own& own, const char* id,
+                   std::vector<Item>& out);
+    bool viewport(const pugi::xml_node& node, const pugi::xml_node& sizeNode, Context& context, const Context& parent);
+    void use(const pugi::xml_node& node, const Context& context, std::vector<Item>& out);
+    void layer(const pugi::xml_node& node, const Context& context, std::vector<LayerBucket>& buckets);
+
+    Source& source_;
+    Cascade& cascade_;
+    Shapes& shapes_;
+    Page page_;
+    std::vector<pugi::xml_node> activeUses_;
+    pugi::xml_node namespaceParent_;
+    bool parentDefaultIsSvg_ = true;
+};
+
+}  // namespace kelvo::io::svg
