@@ -73,15 +73,15 @@ function drawDocument(doc) {
     rect.setAttribute('width', page.width);
     rect.setAttribute('height', page.height);
   }
-  const parsed = new DOMParser().parseFromString(doc.svg, 'image/svg+xml');
-  const root = parsed.documentElement;
-  if (root.nodeName !== 'svg') return;
-  root.setAttribute('x', '0');
-  root.setAttribute('y', '0');
-  root.setAttribute('width', page.width);
-  root.setAttribute('height', page.height);
-  root.setAttribute('overflow', 'visible');
-  $('#art').replaceChildren(document.importNode(root, true));
+  // The export's root element gives way to our own, which places the page in the view; its
+  // content goes in as it is (parsing markup in place is the browser's fastest way in).
+  const art = $('#art');
+  art.setAttribute('width', page.width);
+  art.setAttribute('height', page.height);
+  art.setAttribute('viewBox', `0 0 ${page.width} ${page.height}`);
+  const open = doc.svg.indexOf('>', doc.svg.indexOf('<svg'));
+  const close = doc.svg.lastIndexOf('</svg>');
+  art.innerHTML = open >= 0 && close > open ? doc.svg.slice(open + 1, close) : '';
   view.dataset.revision = String(Number(view.dataset.revision || 0) + 1);
   view.dataset.zoom = String(v.zoom);
 }

@@ -39,7 +39,7 @@ async function measure(label, studioArgs, filter, item, values) {
   const studio = await startStudio(studioArgs);
   const browser = await launchBrowser();
   try {
-    const page = await openPage(browser, studio);
+    const page = await openPage(browser, studio, { timeout: 600000 });  // 50,000 paths take a while
     await openFilter(page, filter);
     const field = page.locator(`#dock [data-item="${item}"] input`);
     for (let i = 0; i < ACTIONS; i += 1) {

@@ -175,6 +175,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     };
 
     server.set_payload_max_length(kMaxBody);
+    server.set_tcp_nodelay(true);  // an answer goes out whole at once: no waiting on the peer's ACK
     server.set_pre_routing_handler([&](const httplib::Request& request, httplib::Response& response) {
         using Handled = httplib::Server::HandlerResponse;
         // Answers go over the loopback uncompressed: compressing a redrawn document costs far

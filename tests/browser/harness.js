@@ -52,8 +52,9 @@ export async function launchBrowser() {
 }
 
 // A page on the studio, loaded and showing the document.
-export async function openPage(browser, studio, viewport = { width: 1680, height: 1000 }) {
+export async function openPage(browser, studio, { viewport = { width: 1680, height: 1000 }, timeout = 30000 } = {}) {
   const page = await browser.newPage({ viewport });
+  page.setDefaultTimeout(timeout);
   page.on('pageerror', (error) => { throw error; });
   await page.goto(studio.address);
   await page.waitForSelector('#view[data-revision]');
