@@ -156,5 +156,22 @@ bool BeginGeneratorRun(Record& record, KvResult* result) {
     return *result != kResultOk;
 }
 
+// The end of every generator run that drew: a preview asks the host to redraw the document at
+// once, and a failing redraw is the run's result (the preview is then not kept as drawn); the
+// final run leaves the redraw to the host.
+template <class Record>
+KvResult FinishGeneratorRun(const Record& record) {
+    return record.finalRun == 0 ? sDocument->redrawDocument() : kResultOk;
+}
+
+// ---- Host services every filter uses.
+
+// One draw of the host's random service: a real in [0, 1).
+inline float drawRandom() { return sRandom->randomDraw(); }
+
+// The colour of the document's swatch at `position`. False, and *outColour unchanged, when the
+// list has no such swatch or its colour cannot be read.
+bool swatchColourAt(int32_t position, KvColour* outColour);
+
 // The item notifier that only passes the notification on to the toolkit.
 void PassNotification(KvItem item, KvNotifier notifier);

@@ -1,5 +1,5 @@
 // "Tumble": random settings for the teeth, counts and shape options.
-#include "edge_numbers.h"
+#include "filter_numbers.h"
 #include "edge_params.h"
 
 namespace {

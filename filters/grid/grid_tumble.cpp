@@ -37,27 +37,27 @@ void writeFixedValues(GridParams& p) {
 
 void drawSizes(GridParams& p, int d, GridRandomDraw draw) {
     // A draw below 0.1 would give fewer lines than a grid can be spaced with.
-    p.lineCount[d] = clampCount(gridTrunc(30.0f * draw()), kGridMinLines, kGridMaxLines);
+    p.lineCount[d] = clampCount(truncToInt(30.0f * draw()), kGridMinLines, kGridMaxLines);
     p.thickness[d] = 20.0f * draw();
     p.altThickness[d] = 6.0f * draw();
     if (drawAbove(draw, 60.0f)) {
-        p.skipCount[d] = gridTrunc(5.0f * draw());
-        p.createCount[d] = 1 + gridTrunc(5.0f * draw());
+        p.skipCount[d] = truncToInt(5.0f * draw());
+        p.createCount[d] = 1 + truncToInt(5.0f * draw());
     }
     if (drawAbove(draw, 80.0f)) p.shift[d] = drawSpread(draw, 10.0f, 5.0f);
 }
 
 void drawPaint(GridParams& p, int d, GridRandomDraw draw) {
     if (drawAbove(draw, 70.0f)) {
-        p.fillMode[d] = gridTrunc(15.0f * draw());
+        p.fillMode[d] = truncToInt(15.0f * draw());
         for (auto& channel : p.fillChannel) channel[d] = drawSpread(draw, 100.0f, 70.0f);
     }
     if (drawAbove(draw, 70.0f)) {
-        p.strokeMode[d] = gridTrunc(14.0f * draw());
+        p.strokeMode[d] = truncToInt(14.0f * draw());
         for (auto& channel : p.strokeChannel) channel[d] = drawSpread(draw, 100.0f, 70.0f);
     }
     if (drawAbove(draw, 70.0f)) {
-        p.widthMode[d] = gridTrunc(14.0f * draw());
+        p.widthMode[d] = truncToInt(14.0f * draw());
         p.widthValue[d] = drawSpread(draw, 20.0f, 5.0f);
     }
 }
