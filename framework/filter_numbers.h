@@ -28,6 +28,20 @@ inline float clampUnit(float value) { return clampReal(value, 0.0f, 1.0f); }
 
 inline bool isFinitePoint(KvRealPoint point) { return std::isfinite(point.x) && std::isfinite(point.y); }
 
+// One draw of a random service: a real in [0, 1). The filters' writers and geometry take it as
+// a parameter so that they stay free of host state.
+using RandomDraw = float (*)();
+
+// One gate draw: true with probability (100 - percent) / 100.
+inline bool drawAbove(RandomDraw draw, float percent) { return 100.0f * draw() > percent; }
+
+// `high` times a first draw minus `low` times a second, drawn in that order.
+inline float drawSpread(RandomDraw draw, float high, float low) {
+    const float added = high * draw();
+    const float subtracted = low * draw();
+    return added - subtracted;
+}
+
 // +1 or -1 from one draw: + when the draw is at most 0.5.
 inline float signFromDraw(float draw) { return draw <= 0.5f ? 1.0f : -1.0f; }
 

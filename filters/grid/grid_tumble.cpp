@@ -4,36 +4,6 @@
 
 namespace {
 
-// One gate draw: true with probability (100 - percent) / 100.
-bool drawAbove(GridRandomDraw draw, float percent) { return 100.0f * draw() > percent; }
-
-// `high` times a first draw minus `low` times a second, drawn in that order.
-float drawSpread(GridRandomDraw draw, float high, float low) {
-    const float added = high * draw();
-    const float subtracted = low * draw();
-    return added - subtracted;
-}
-
-void writeFixedValues(GridParams& p) {
-    for (int d = 0; d < kGridDirectionCount; ++d) {
-        p.lineCount[d] = 8;
-        p.thickness[d] = 4.0f;
-        p.altThickness[d] = 0.0f;
-        p.skipCount[d] = 0;
-        p.createCount[d] = 1;
-        p.shift[d] = 0.0f;
-        p.curve[d] = 0.0f;
-        p.fillMode[d] = 0;
-        p.strokeMode[d] = 0;
-        p.widthMode[d] = 0;
-        p.widthValue[d] = 0.0f;
-        for (int c = 0; c < kGridChannelCount; ++c) {
-            p.fillChannel[c][d] = 1.0f;
-            p.strokeChannel[c][d] = 1.0f;
-        }
-    }
-    p.previewDrawn = 0;
-}
 
 void drawSizes(GridParams& p, int d, GridRandomDraw draw) {
     // A draw below 0.1 would give fewer lines than a grid can be spaced with.
@@ -65,7 +35,7 @@ void drawPaint(GridParams& p, int d, GridRandomDraw draw) {
 }  // namespace
 
 void TumbleGridParams(GridParams& p, GridRandomDraw draw) {
-    writeFixedValues(p);
+    WriteGridCommonValues(p);
     drawSizes(p, kGridUp, draw);
     drawSizes(p, kGridAcross, draw);
     if (drawAbove(draw, 80.0f)) {
