@@ -577,6 +577,7 @@ const KvSwatchSuite kSwatchSuite = {
         try {
             return list == nullptr ? static_cast<int32_t>(document().swatches().size()) : -1;
         } catch (...) {
+            passResult(currentExceptionResult(), "counting swatches");
             return -1;
         }
     },

@@ -163,6 +163,7 @@ const KvRandomSuite kRandomSuite = {
         try {
             return Host::current().random().draw();
         } catch (...) {
+            passResult(currentExceptionResult(), "drawing a random number");
             return 0.0f;
         }
     },
