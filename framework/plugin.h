@@ -44,11 +44,23 @@ struct PluginGlobals {
 inline constexpr int32_t kGlobalsSizeShort = 4 * sizeof(void*);
 inline constexpr int32_t kGlobalsSizeLong = sizeof(PluginGlobals);
 
+// The automatic update rule of the filter's menu item (the menu suite's setAutomaticUpdate).
+struct MenuRule {
+    int32_t enable = 0;  // 1: the host enables and disables the item by the fields below
+    int32_t needsArt = 0, forbidsArt = 0;
+    int32_t needsSelected = 0, forbidsSelected = 0;
+    int32_t needsConditions = 0, forbidsConditions = 0;
+};
+// Enabled while a document is open: the filters that create art.
+inline constexpr MenuRule kMenuWhenDocumentOpenRule = {.enable = 1, .needsConditions = kMenuWhenDocumentOpen};
+// Enabled while a path is selected: the filters that work on selected art.
+inline constexpr MenuRule kMenuWhenPathSelectedRule = {.enable = 1, .needsSelected = kMenuArtPath};
+
 struct PluginDefinition {
     SuiteTable suiteTable;
     int32_t globalsSize;            // kGlobalsSizeShort or kGlobalsSizeLong
     const char* filterName;         // registered name, also the main dialog's name
-    int32_t menuRule[7];            // automatic update rule of the menu item
+    MenuRule menuRule;              // automatic update rule of the menu item
     KvResult (*editParameters)(KvFilterMessage* message);
     KvResult (*runFilter)(KvFilterMessage* message);
 };
