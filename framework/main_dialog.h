@@ -13,13 +13,11 @@
 //   showPage(dialog, page)          places the items of `page`
 //   pick(dialog, record, button, view, point)  the value a pick button sets from the mouse
 // and then defines, in the class:
-//   static constexpr int32_t kWidth, kHeight;  the dialog's size
-//   static constexpr int32_t kPresetItem;      the id of the list whose entries are presets
-//   static constexpr DialogPages kPages;       page buttons, captions and preview items
-//   static KvResult generate(Record&);         the generator
+//   static constexpr MainDialogLayout kLayout;  size, preset list and pages
+//   static KvResult generate(Record&);          the generator
 //   static void applyPreset(Record&, int32_t index);
 //   static void tumble(Record&);
-//   static void beforeFirstPreview();          work between the items and the first preview
+// A class that derives from MainDialogDefaults may leave out what that defines.
 #pragma once
 
 #include <array>
@@ -37,6 +35,18 @@
     static void showPage(KvDialog dialog, int page);                                                 \
     static void pick(KvDialog dialog, Record& record, int32_t button, KvViewHandle view, KvRealPoint point)
 
+// The fixed facts of a main dialog.
+struct MainDialogLayout {
+    int32_t width, height;
+    int32_t presetItem;  // the id of the list whose entries are presets
+    DialogPages pages;   // page buttons, captions and preview items
+};
+
+struct MainDialogDefaults {
+    // Work between building the items and the first preview: none.
+    static void beforeFirstPreview() {}
+};
+
 namespace main_dialog_detail {
 
 template <class D>
@@ -50,7 +60,7 @@ void readAndEnable(KvDialog dialog, typename D::Record& record) {
 template <class D>
 void showRecord(KvDialog dialog, typename D::Record& record) {
     D::showSettings(dialog, record);
-    refreshPage(dialog, D::kPages, record.page);
+    refreshPage(dialog, D::kLayout.pages, record.page);
 }
 
 }  // namespace main_dialog_detail
@@ -64,7 +74,7 @@ void OnValueChanged(KvItem item, KvNotifier notifier) {
 
 template <class D>
 void OnPageButton(KvItem item, KvNotifier) {
-    choosePage<typename D::Record>(item, D::kPages, D::showPage);
+    choosePage<typename D::Record>(item, D::kLayout.pages, D::showPage);
 }
 
 // The preset list: the chosen entry's preset written into the record and shown.
@@ -74,7 +84,7 @@ void OnPreset(KvItem item, KvNotifier notifier) {
     rewriteRecord<Record>(
         item, notifier,
         [](KvDialog dialog, Record& record) {
-            D::applyPreset(record, readListEntry(dialog, D::kPresetItem, record.presetIndex));
+            D::applyPreset(record, readListEntry(dialog, D::kLayout.presetItem, record.presetIndex));
         },
         main_dialog_detail::showRecord<D>);
 }
@@ -88,7 +98,7 @@ void OnTumble(KvItem item, KvNotifier notifier) {
 
 template <class D>
 int32_t TrackPickButton(KvItem item, KvTracker tracker) {
-    return trackPickButton<typename D::Record>(item, tracker, D::kPages, D::pick);
+    return trackPickButton<typename D::Record>(item, tracker, D::kLayout.pages, D::pick);
 }
 
 // OK, Cancel, "Shuffle" and "Tumble", one under another in the column at `left`.
@@ -110,7 +120,7 @@ constexpr std::array<Button, count> pageButtons() {
     std::array<Button, count> buttons{};
     for (std::size_t k = 0; k < count; ++k) {
         const int32_t left = 10 + 70 * static_cast<int32_t>(k);
-        buttons[k] = {D::kPages.firstButton + static_cast<int32_t>(k), kKvPicturePushButtonType,
+        buttons[k] = {D::kLayout.pages.firstButton + static_cast<int32_t>(k), kKvPicturePushButtonType,
                       {left, 5, left + 50, 35}, nullptr, kAllPages, OnPageButton<D>, nullptr};
     }
     return buttons;
@@ -127,12 +137,12 @@ constexpr Button pickButton(int32_t id, KvIntRect bounds, int page) {
 // first preview. kResultBadParameter without a record.
 template <class D>
 KvResult InitMainDialog(KvDialog dialog) {
-    typename D::Record* record = beginDialog<typename D::Record>(dialog, D::kWidth, D::kHeight);
+    typename D::Record* record = beginDialog<typename D::Record>(dialog, D::kLayout.width, D::kLayout.height);
     if (record == nullptr) return kResultBadParameter;
     D::createItems(dialog, *record);
     D::fillLists(dialog, *record);
     sItem->enable(itemOf(dialog, 1), 0);
     D::beforeFirstPreview();
-    refreshPage(dialog, D::kPages, record->page);
+    refreshPage(dialog, D::kLayout.pages, record->page);
     return kResultOk;
 }

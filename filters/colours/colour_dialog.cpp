@@ -24,12 +24,10 @@ enum : int32_t {
 constexpr int32_t kPagePreviewItems[] = {4, 8, 21};
 
 // What the framework's dialog skeleton needs of Chromble's dialog; defined below the tables.
-struct ColourDialog {
+struct ColourDialog : MainDialogDefaults {
     MAIN_DIALOG_FUNCTIONS(ColourParams);
-    static constexpr int32_t kWidth = 400, kHeight = 205;
-    static constexpr int32_t kPresetItem = kItemPresets;
-    static constexpr DialogPages kPages = {kFirstPageButton, kFirstPageCaption, kPagePreviewItems};
-
+    static constexpr MainDialogLayout kLayout = {400, 205, kItemPresets,
+                                                 {kFirstPageButton, kFirstPageCaption, kPagePreviewItems}};
     static KvResult generate(Record& record) { return RecolourArt(record); }
     static void applyPreset(Record& record, int32_t index) { ApplyColourPreset(record, index); }
     static void tumble(Record& record) { TumbleColourParams(record, drawRandom); }

@@ -25,16 +25,13 @@ enum : int32_t {
 constexpr int32_t kPagePreviewItems[] = {4, 24, 22, 20, 71, 76};
 
 // What the framework's dialog skeleton needs of Tessivo's dialog; defined below the tables.
-struct EdgeDialog {
+struct EdgeDialog : MainDialogDefaults {
     MAIN_DIALOG_FUNCTIONS(EdgeFrameParams);
-    static constexpr int32_t kWidth = 600, kHeight = 220;
-    static constexpr int32_t kPresetItem = kItemPresets;
-    static constexpr DialogPages kPages = {kFirstPageButton, kFirstPageCaption, kPagePreviewItems};
-
+    static constexpr MainDialogLayout kLayout = {600, 220, kItemPresets,
+                                                 {kFirstPageButton, kFirstPageCaption, kPagePreviewItems}};
     static KvResult generate(Record& record) { return BuildEdgeFrames(record); }
     static void applyPreset(Record& record, int32_t index) { ApplyEdgePreset(record, index, viewCentre()); }
     static void tumble(Record& record);
-    static void beforeFirstPreview() {}
 };
 
 // ---- Layout. Page 1 has four rows of boxes, one column per side.

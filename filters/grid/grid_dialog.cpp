@@ -44,12 +44,10 @@ enum : int32_t {
 constexpr int32_t kPagePreviewItems[] = {kItemLineCount, kItemShift, kItemFirstFillChannel, kItemDeletePath};
 
 // What the framework's dialog skeleton needs of Quadrel's dialog; defined below the tables.
-struct GridDialog {
+struct GridDialog : MainDialogDefaults {
     MAIN_DIALOG_FUNCTIONS(GridParams);
-    static constexpr int32_t kWidth = 400, kHeight = 255;
-    static constexpr int32_t kPresetItem = kItemPresets;
-    static constexpr DialogPages kPages = {kFirstPageButton, kFirstPageCaption, kPagePreviewItems};
-
+    static constexpr MainDialogLayout kLayout = {400, 255, kItemPresets,
+                                                 {kFirstPageButton, kFirstPageCaption, kPagePreviewItems}};
     static KvResult generate(Record& record) { return BuildGrid(record); }
     static void applyPreset(Record& record, int32_t index) { ApplyGridPreset(record, index); }
     static void tumble(Record& record) { TumbleGridParams(record, drawRandom); }

@@ -41,16 +41,13 @@ constexpr int32_t kPagePreviewItems[] = {kItemLineCount, kItemLineLength, kItemS
                                          kItemRandomOpacity};
 
 // What the framework's dialog skeleton needs of Ravelo's dialog; defined below the tables.
-struct LineDialog {
+struct LineDialog : MainDialogDefaults {
     MAIN_DIALOG_FUNCTIONS(LineParams);
-    static constexpr int32_t kWidth = 500, kHeight = 205;
-    static constexpr int32_t kPresetItem = kItemPresets;
-    static constexpr DialogPages kPages = {kFirstPageButton, kFirstPageCaption, kPagePreviewItems};
-
+    static constexpr MainDialogLayout kLayout = {500, 205, kItemPresets,
+                                                 {kFirstPageButton, kFirstPageCaption, kPagePreviewItems}};
     static KvResult generate(Record& record) { return DrawLines(record); }
     static void applyPreset(Record& record, int32_t index) { ApplyLinePreset(record, index); }
     static void tumble(Record& record) { TumbleLineParams(record, drawRandom); }
-    static void beforeFirstPreview() {}
 };
 
 // ---- Layout. Value boxes sit in a column at 180 with their labels to the left.

@@ -25,16 +25,13 @@ enum : int32_t {
 constexpr int32_t kPagePreviewItems[] = {4, 13, 17, 79, 140};
 
 // What the framework's dialog skeleton needs of Volutia's dialog; defined below the tables.
-struct SpiralDialog {
+struct SpiralDialog : MainDialogDefaults {
     MAIN_DIALOG_FUNCTIONS(SpiralParams);
-    static constexpr int32_t kWidth = 470, kHeight = 220;
-    static constexpr int32_t kPresetItem = kItemPresets;
-    static constexpr DialogPages kPages = {kFirstPageButton, kFirstPageCaption, kPagePreviewItems};
-
+    static constexpr MainDialogLayout kLayout = {470, 220, kItemPresets,
+                                                 {kFirstPageButton, kFirstPageCaption, kPagePreviewItems}};
     static KvResult generate(Record& record) { return BuildSpirals(record); }
     static void applyPreset(Record& record, int32_t index) { ApplySpiralPreset(record, index, viewCentre()); }
     static void tumble(Record& record) { TumbleSpiralParams(record, drawRandom); }
-    static void beforeFirstPreview() {}
 };
 
 constexpr KvIntRect pickBounds(int32_t top) { return {250, top, 270, top + 20}; }
