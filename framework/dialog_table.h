@@ -205,6 +205,12 @@ void readRows(KvDialog dialog, const Table& table, Fields& values) {
     for (const auto& row : table) readRow(dialog, row, values);
 }
 
+// Every row of every table, table by table.
+template <class Fields, class... Tables>
+void readTables(KvDialog dialog, Fields& values, const Tables&... tables) {
+    (readRows(dialog, tables, values), ...);
+}
+
 // Values outside a box's range are shown as they are.
 template <class Fields>
 void showRow(KvDialog dialog, const SpinBox<Fields>& box, std::type_identity_t<Fields>& values) {
@@ -231,6 +237,11 @@ void showRows(KvDialog dialog, const Table& table, Fields& values) {
     for (const auto& row : table) showRow(dialog, row, values);
 }
 
+template <class Fields, class... Tables>
+void showTables(KvDialog dialog, Fields& values, const Tables&... tables) {
+    (showRows(dialog, tables, values), ...);
+}
+
 // ---- Pages.
 
 // Shows the row's item when it is on `page`, hides it when it is on another; items on every
@@ -243,6 +254,11 @@ void placeRow(KvDialog dialog, const Row& row, int page) {
 template <class Table>
 void placeRows(KvDialog dialog, const Table& table, int page) {
     for (const auto& row : table) placeRow(dialog, row, page);
+}
+
+template <class... Tables>
+void placeTables(KvDialog dialog, int page, const Tables&... tables) {
+    (placeRows(dialog, tables, page), ...);
 }
 
 // Sends a change to the page's preview item (which redraws the preview) and then to its page
@@ -322,21 +338,16 @@ void redrawPreview(Record& record, KvResult (*generate)(Record&)) {
     }
 }
 
-// When a value notifier hands the change to the toolkit's own handling: before anything else,
-// or once the record is found and marked as no final run.
-enum class DefaultNotify { first, afterRecord };
-
-// The notifier of every setting: `update` reads the items into the record (and applies the
-// enable rules), then the preview is drawn again.
+// The notifier of every setting: the toolkit's own handling first, then `update` reads the
+// items into the record (and applies the enable rules), then the preview is drawn again.
 template <class Record>
-void notifyValueChanged(KvItem item, KvNotifier notifier, DefaultNotify when,
-                        void (*update)(KvDialog dialog, Record& record), KvResult (*generate)(Record&)) {
-    if (when == DefaultNotify::first) sItem->defaultNotify(item, notifier);
+void notifyValueChanged(KvItem item, KvNotifier notifier, void (*update)(KvDialog dialog, Record& record),
+                        KvResult (*generate)(Record&)) {
+    sItem->defaultNotify(item, notifier);
     const KvDialog dialog = sItem->getDialog(item);
     Record* record = recordOf<Record>(dialog);
     if (record == nullptr) return;
     record->finalRun = 0;
-    if (when == DefaultNotify::afterRecord) sItem->defaultNotify(item, notifier);
     update(dialog, *record);
     redrawPreview(*record, generate);
 }

@@ -24,8 +24,9 @@ KvResult RegisterFilter(KvMessage* message) {
                                         &gGlobals->filterHandle));
         KvMenuItemHandle item = nullptr;
         KV_PROPAGATE(sFilter->getFilterMenuItem(gGlobals->filterHandle, &item));
-        const int32_t* rule = kPluginDefinition.menuRule;
-        KV_PROPAGATE(sMenu->setAutomaticUpdate(item, rule[0], rule[1], rule[2], rule[3], rule[4], rule[5], rule[6]));
+        const MenuRule& rule = kPluginDefinition.menuRule;
+        KV_PROPAGATE(sMenu->setAutomaticUpdate(item, rule.enable, rule.needsArt, rule.forbidsArt, rule.needsSelected,
+                                               rule.forbidsSelected, rule.needsConditions, rule.forbidsConditions));
         ++count;
     }
     gGlobals->filterCount = count;

@@ -44,11 +44,23 @@ struct PluginGlobals {
 inline constexpr int32_t kGlobalsSizeShort = 4 * sizeof(void*);
 inline constexpr int32_t kGlobalsSizeLong = sizeof(PluginGlobals);
 
+// The automatic update rule of the filter's menu item (the menu suite's setAutomaticUpdate).
+struct MenuRule {
+    int32_t enable = 0;  // 1: the host enables and disables the item by the fields below
+    int32_t needsArt = 0, forbidsArt = 0;
+    int32_t needsSelected = 0, forbidsSelected = 0;
+    int32_t needsConditions = 0, forbidsConditions = 0;
+};
+// Enabled while a document is open: the filters that create art.
+inline constexpr MenuRule kMenuWhenDocumentOpenRule = {.enable = 1, .needsConditions = kMenuWhenDocumentOpen};
+// Enabled while a path is selected: the filters that work on selected art.
+inline constexpr MenuRule kMenuWhenPathSelectedRule = {.enable = 1, .needsSelected = kMenuArtPath};
+
 struct PluginDefinition {
     SuiteTable suiteTable;
     int32_t globalsSize;            // kGlobalsSizeShort or kGlobalsSizeLong
     const char* filterName;         // registered name, also the main dialog's name
-    int32_t menuRule[7];            // automatic update rule of the menu item
+    MenuRule menuRule;              // automatic update rule of the menu item
     KvResult (*editParameters)(KvFilterMessage* message);
     KvResult (*runFilter)(KvFilterMessage* message);
 };
@@ -155,6 +167,23 @@ bool BeginGeneratorRun(Record& record, KvResult* result) {
     *result = sUndo->undoChanges();
     return *result != kResultOk;
 }
+
+// The end of every generator run that drew: a preview asks the host to redraw the document at
+// once, and a failing redraw is the run's result (the preview is then not kept as drawn); the
+// final run leaves the redraw to the host.
+template <class Record>
+KvResult FinishGeneratorRun(const Record& record) {
+    return record.finalRun == 0 ? sDocument->redrawDocument() : kResultOk;
+}
+
+// ---- Host services every filter uses.
+
+// One draw of the host's random service: a real in [0, 1).
+inline float drawRandom() { return sRandom->randomDraw(); }
+
+// The colour of the document's swatch at `position`. False, and *outColour unchanged, when the
+// list has no such swatch or its colour cannot be read.
+bool swatchColourAt(int32_t position, KvColour* outColour);
 
 // The item notifier that only passes the notification on to the toolkit.
 void PassNotification(KvItem item, KvNotifier notifier);

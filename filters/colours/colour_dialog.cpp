@@ -7,15 +7,11 @@
 
 #include "colour_generator.h"
 #include "colour_params.h"
-#include "dialog_table.h"
+#include "main_dialog.h"
 
 namespace {
 
-constexpr int32_t kDialogWidth = 400;
-constexpr int32_t kDialogHeight = 205;
-
 enum : int32_t {
-    kItemOk = 1,
     kItemPreview = 3,
     kItemZoom = 12,
     kItemPresets = 40,
@@ -26,14 +22,25 @@ enum : int32_t {
 
 // Each page's first value item: a change to it redraws the preview.
 constexpr int32_t kPagePreviewItems[] = {4, 8, 21};
-constexpr DialogPages kPages = {kFirstPageButton, kFirstPageCaption, kPagePreviewItems};
+
+// What the framework's dialog skeleton needs of Chromble's dialog; defined below the tables.
+struct ColourDialog : MainDialogDefaults {
+    MAIN_DIALOG_FUNCTIONS(ColourParams);
+    static constexpr MainDialogLayout kLayout = {400, 205, kItemPresets,
+                                                 {kFirstPageButton, kFirstPageCaption, kPagePreviewItems}};
+    static KvResult generate(Record& record) { return RecolourArt(record); }
+    static void applyPreset(Record& record, int32_t index) { ApplyColourPreset(record, index); }
+    static void tumble(Record& record) { TumbleColourParams(record, drawRandom); }
+    // The selection is gathered before the first preview draws; a failure leaves no list, and
+    // the first preview gathers again.
+    static void beforeFirstPreview() { GatherSelectedArt(); }
+};
 
 // ---- Layout: pages 1 and 2 have four rows of a label, a value box and a pick button.
 
 constexpr KvIntRect box(int32_t top) { return {180, top, 240, top + 20}; }
 constexpr KvIntRect rowLabel(int32_t top) { return {10, top, 148, top + 20}; }
 constexpr KvIntRect check(int32_t top) { return {10, top, 250, top + 14}; }
-constexpr KvIntRect pageButton(int32_t left) { return {left, 5, left + 50, 35}; }
 constexpr KvIntRect kPickBounds[] = {{250, 60, 270, 80}, {250, 82, 270, 102}, {250, 104, 270, 126},
                                      {250, 128, 270, 148}};
 
@@ -123,85 +130,39 @@ const PopupList<ColourParams> kValueLists[] = {
     {42, {10, 150, 200, 170}, 2, kOptionEntries, kColourOptionCount, RECORD_FIELD(colourOption)},
 };
 
-// Item notifiers and the pick buttons' tracker, defined below.
-void OnColourValueChanged(KvItem item, KvNotifier notifier);
-void OnColourPageButton(KvItem item, KvNotifier notifier);
-void OnColourPreset(KvItem item, KvNotifier notifier);
-void OnColourTumble(KvItem item, KvNotifier notifier);
-int32_t TrackColourPickButton(KvItem item, KvTracker tracker);
+constexpr auto kCommandButtons = commandButtons<ColourDialog>(300, 60, 61);
+constexpr auto kPageButtons = pageButtons<ColourDialog, 3>();
 
-const Button kButtons[] = {
-    {1, kKvTextPushButtonType, {300, 10, 380, 30}, "OK", kAllPages, OnDialogOK<ColourParams>, nullptr},
-    {2, kKvTextPushButtonType, {300, 40, 380, 60}, "Cancel", kAllPages, nullptr, nullptr},
-    {60, kKvTextPushButtonType, {300, 70, 380, 90}, "Shuffle", kAllPages, OnColourValueChanged, nullptr},
-    {61, kKvTextPushButtonType, {300, 100, 380, 120}, "Tumble", kAllPages, OnColourTumble, nullptr},
-    {80, kKvPicturePushButtonType, pageButton(10), nullptr, kAllPages, OnColourPageButton, nullptr},
-    {81, kKvPicturePushButtonType, pageButton(80), nullptr, kAllPages, OnColourPageButton, nullptr},
-    {82, kKvPicturePushButtonType, pageButton(150), nullptr, kAllPages, OnColourPageButton, nullptr},
-    // Pick buttons: channels 1 to 4 on page 1; interpolate, path factor and range on page 2.
-    {90, kKvPicturePushButtonType, kPickBounds[0], nullptr, 1, nullptr, TrackColourPickButton},
-    {91, kKvPicturePushButtonType, kPickBounds[1], nullptr, 1, nullptr, TrackColourPickButton},
-    {92, kKvPicturePushButtonType, kPickBounds[2], nullptr, 1, nullptr, TrackColourPickButton},
-    {93, kKvPicturePushButtonType, kPickBounds[3], nullptr, 1, nullptr, TrackColourPickButton},
-    {94, kKvPicturePushButtonType, kPickBounds[0], nullptr, 2, nullptr, TrackColourPickButton},
-    {95, kKvPicturePushButtonType, kPickBounds[1], nullptr, 2, nullptr, TrackColourPickButton},
-    {96, kKvPicturePushButtonType, kPickBounds[2], nullptr, 2, nullptr, TrackColourPickButton},
-    {97, kKvPicturePushButtonType, kPickBounds[3], nullptr, 2, nullptr, TrackColourPickButton},
+// Pick buttons: channels 1 to 4 on page 1; interpolate, path factor and range on page 2.
+constexpr Button kPickButtons[] = {
+    pickButton<ColourDialog>(90, kPickBounds[0], 1), pickButton<ColourDialog>(91, kPickBounds[1], 1),
+    pickButton<ColourDialog>(92, kPickBounds[2], 1), pickButton<ColourDialog>(93, kPickBounds[3], 1),
+    pickButton<ColourDialog>(94, kPickBounds[0], 2), pickButton<ColourDialog>(95, kPickBounds[1], 2),
+    pickButton<ColourDialog>(96, kPickBounds[2], 2), pickButton<ColourDialog>(97, kPickBounds[3], 2),
 };
 
 // ---- Record and items.
 
+// Every item stays enabled.
+void ColourDialog::updateEnabling(KvDialog, const ColourParams&) {}
+
 // Every setting item into the record; the dialog's place is kept before and after.
-void readItems(KvDialog dialog, ColourParams& record) {
+void ColourDialog::readItems(KvDialog dialog, ColourParams& record) {
     saveDialogBounds(dialog, record);
-    readRows(dialog, kValueLists, record);
-    readRows(dialog, kCheckBoxes, record);
-    readRows(dialog, kRealBoxes, record);
+    readTables(dialog, record, kValueLists, kCheckBoxes, kRealBoxes);
     saveDialogBounds(dialog, record);
 }
 
-// Shows every setting in its item after a preset or Tumble wrote the record, then the page
-// (which previews). The preset list and the zoom box keep what they show.
-void showRecord(KvDialog dialog, ColourParams& record) {
-    showRows(dialog, kValueLists, record);
-    showRows(dialog, kCheckBoxes, record);
-    showRows(dialog, kRealBoxes, record);
-    refreshPage(dialog, kPages, record.page);
+void ColourDialog::showSettings(KvDialog dialog, ColourParams& record) {
+    showTables(dialog, record, kValueLists, kCheckBoxes, kRealBoxes);
 }
 
-void showPage(KvDialog dialog, int page) {
-    placeRows(dialog, kRealBoxes, page);
-    placeRows(dialog, kCheckBoxes, page);
-    placeRows(dialog, kLabels, page);
-    placeRows(dialog, kValueLists, page);
-    placeRows(dialog, kButtons, page);
-}
-
-// ---- Notifiers.
-
-void OnColourValueChanged(KvItem item, KvNotifier notifier) {
-    notifyValueChanged<ColourParams>(item, notifier, DefaultNotify::first, readItems, RecolourArt);
-}
-
-void OnColourPageButton(KvItem item, KvNotifier) { choosePage<ColourParams>(item, kPages, showPage); }
-
-void OnColourPreset(KvItem item, KvNotifier notifier) {
-    rewriteRecord<ColourParams>(
-        item, notifier,
-        [](KvDialog dialog, ColourParams& record) {
-            ApplyColourPreset(record, readListEntry(dialog, kItemPresets, record.presetIndex));
-        },
-        showRecord);
-}
-
-void OnColourTumble(KvItem item, KvNotifier notifier) {
-    rewriteRecord<ColourParams>(
-        item, notifier, [](KvDialog, ColourParams& record) { TumbleColourParams(record, sRandom->randomDraw); },
-        showRecord);
+void ColourDialog::showPage(KvDialog dialog, int page) {
+    placeTables(dialog, page, kRealBoxes, kCheckBoxes, kLabels, kValueLists, kPickButtons);
 }
 
 // Sets one value from the mouse's horizontal position. The engine copes with any value.
-void pickValue(KvDialog dialog, ColourParams& record, int32_t button, KvViewHandle, KvRealPoint point) {
+void ColourDialog::pick(KvDialog dialog, ColourParams& record, int32_t button, KvViewHandle, KvRealPoint point) {
     const float x = point.x;
     switch (button) {
     case 90:
@@ -216,36 +177,27 @@ void pickValue(KvDialog dialog, ColourParams& record, int32_t button, KvViewHand
     }
 }
 
-int32_t TrackColourPickButton(KvItem item, KvTracker tracker) {
-    return trackPickButton<ColourParams>(item, tracker, kPages, pickValue);
-}
-
 // ---- Building the dialog.
 
-void createItems(KvDialog dialog, ColourParams& record) {
-    createRows(dialog, kButtons);
-    createRows(dialog, kRealBoxes, OnColourValueChanged, &record);
+void ColourDialog::createItems(KvDialog dialog, ColourParams& record) {
+    createRows(dialog, kCommandButtons);
+    createRows(dialog, kPageButtons);
+    createRows(dialog, kPickButtons);
+    createRows(dialog, kRealBoxes, OnValueChanged<ColourDialog>, &record);
     createRow(dialog, kZoomBox, OnViewZoom<ColourParams>, &record);
-    createRows(dialog, kCheckBoxes, OnColourValueChanged, &record);
+    createRows(dialog, kCheckBoxes, OnValueChanged<ColourDialog>, &record);
     createRows(dialog, kLabels);
-    createRow(dialog, kPresetList, OnColourPreset);
-    createRows(dialog, kValueLists, OnColourValueChanged);
+    createRow(dialog, kPresetList, OnPreset<ColourDialog>);
+    createRows(dialog, kValueLists, OnValueChanged<ColourDialog>);
     sItem->show(itemOf(dialog, kItemModes), 0);  // the first refresh shows it with page 1
+}
+
+void ColourDialog::fillLists(KvDialog dialog, ColourParams& record) {
+    fillList(dialog, kPresetList, record);
+    ::fillLists(dialog, kValueLists, record);
 }
 
 }  // namespace
 
-KvResult InitColourDialog(KvDialog dialog) {
-    ColourParams* record = beginDialog<ColourParams>(dialog, kDialogWidth, kDialogHeight);
-    if (record == nullptr) return kResultBadParameter;
-
-    createItems(dialog, *record);
-    fillList(dialog, kPresetList, *record);
-    fillLists(dialog, kValueLists, *record);
-
-    GatherSelectedArt();  // a failure leaves no list; the first preview gathers again
-
-    sItem->enable(itemOf(dialog, kItemOk), 0);  // OK still confirms; the toolkit only shows it disabled
-    refreshPage(dialog, kPages, record->page);
-    return kResultOk;
+KvResult InitColourDialog(KvDialog dialog) { return InitMainDialog<ColourDialog>(dialog);
 }

@@ -24,15 +24,6 @@ KvResult releaseOnFailure(KvResult result) {
 
 #define COLOUR_PROPAGATE(expr) KV_PROPAGATE(releaseOnFailure(expr))
 
-bool documentSwatchColour(int32_t position, KvColour* outColour) {
-    KvSwatchHandle swatch = nullptr;
-    if (sSwatch->getSwatchAt(nullptr, position, &swatch) != kResultOk || swatch == nullptr) return false;
-    KvColour colour{};
-    if (sSwatch->getSwatchColour(swatch, &colour) != kResultOk) return false;
-    *outColour = colour;
-    return true;
-}
-
 // Values read once at the start of a run.
 struct RunContext {
     int32_t swatchCount;
@@ -42,7 +33,7 @@ struct RunContext {
 
 // "Style [R]": only a graphic style that exists is applied.
 KvResult applyRandomGraphicStyle(KvArtHandle art, int32_t styleCount) {
-    const int32_t index = graphicStyleIndexOf(sRandom->randomDraw(), styleCount);
+    const int32_t index = graphicStyleIndexOf(drawRandom(), styleCount);
     if (index < 0) return kResultOk;
     KvArtStyleHandle style = nullptr;
     KV_PROPAGATE(sArtStyle->getNthArtStyle(index, &style));
@@ -64,12 +55,11 @@ KvResult recolourObject(KvArtHandle art, const ColourParams& record, const Colou
 
     KvPathStyle changed = former;
     bool skip = !passesRangeTest(former.fill, record.rangeLow, record.rangeHigh);
-    applyColourMode(changed, record.colourMode, factors, run.swatchCount, sRandom->randomDraw,
-                    documentSwatchColour);
+    applyColourMode(changed, record.colourMode, factors, run.swatchCount, drawRandom, swatchColourAt);
     applyColourOption(changed, record.colourOption);
     clampColours(changed);
-    if (record.randomWidth) changed.strokeWidth *= sRandom->randomDraw();
-    if (record.randomApply && sRandom->randomDraw() > 0.5f) skip = true;
+    if (record.randomWidth) changed.strokeWidth *= drawRandom();
+    if (record.randomApply && drawRandom() > 0.5f) skip = true;
     if (skip) return kResultOk;
 
     if (hasStyle) KV_PROPAGATE(sPathStyle->setPathStyle(art, &changed));
@@ -81,8 +71,8 @@ KvResult recolourObject(KvArtHandle art, const ColourParams& record, const Colou
             sPathStyle->setPathStyle(art, &mixed);
         }
     }
-    if (record.randomOpacity) KV_PROPAGATE(sBlend->setOpacity(art, sRandom->randomDraw()));
-    if (record.randomBlend) sBlend->setBlendingMode(art, blendingModeOf(sRandom->randomDraw()));
+    if (record.randomOpacity) KV_PROPAGATE(sBlend->setOpacity(art, drawRandom()));
+    if (record.randomBlend) sBlend->setBlendingMode(art, blendingModeOf(drawRandom()));
     if (record.symbolize) {
         KvSymbolHandle symbol = nullptr;
         KV_PROPAGATE(sSymbol->newSymbolFromArt(&symbol, art, 0));
@@ -182,10 +172,6 @@ KvResult RecolourArt(ColourParams& record) {
     const RunContext run{swatchCount, std::max(styleCount, 0), record.interpolate / 100.0f};
     COLOUR_PROPAGATE(recolourList(record, run));
 
-    if (record.finalRun == 0) {
-        sDocument->redrawDocument();
-    } else {
-        FreeGatheredArt();
-    }
-    return kResultOk;
+    if (record.finalRun != 0) FreeGatheredArt();
+    return FinishGeneratorRun(record);
 }

@@ -202,14 +202,6 @@ bool passesRangeTest(const KvColour& fill, float low, float high) {
     return value >= low / scale && value <= high / scale;  // false for a NaN bound
 }
 
-int32_t swatchPositionOf(float draw, int32_t swatchCount) {
-    int64_t position = static_cast<int64_t>(truncToInt(draw * static_cast<float>(swatchCount))) + 1;
-    if (position > swatchCount) position = swatchCount;
-    if (position < 0) position = 0;
-    if (position == 0 || position == 1) position = 2;
-    return static_cast<int32_t>(position);
-}
-
 int32_t graphicStyleIndexOf(float draw, int32_t styleCount) {
     int32_t index = truncToInt(draw * static_cast<float>(styleCount));
     if (index == 0 && styleCount > 0) index = 1;

@@ -30,11 +30,6 @@ ColourFactors scaleFactors(const ColourFactors& factors, float multiplier);
 // fill.
 bool passesRangeTest(const KvColour& fill, float low, float high);
 
-// The swatch position a draw names in a list of `swatchCount` swatches: trunc(draw · count) + 1,
-// at most the count, and never 0 or 1 (those become 2). The position can lie outside the list
-// (it equals the count at the top of the range, and a list shorter than 3 has no position 2).
-int32_t swatchPositionOf(float draw, int32_t swatchCount);
-
 // "Style [R]": the graphic style a draw names among `styleCount`: trunc(draw · count), where 0
 // becomes 1. -1 when that style does not exist (a document with one graphic style or none).
 int32_t graphicStyleIndexOf(float draw, int32_t styleCount);

@@ -54,12 +54,16 @@ struct ColourParams {
 };
 static_assert(sizeof(ColourParams) == 27 * 4, "the host keeps the block as 27 fields of 32 bits");
 
-// One draw of the host's random service: a real in [0, 1). The writers and the colour rules
-// take it as a parameter so that they stay free of host state.
+// One draw of the host's random service: a real in [0, 1) (RandomDraw in filter_numbers.h).
 using ColourRandomDraw = float (*)();
 
 // First use: every field but finalRun and dialogBounds.
 void SetColourDefaults(ColourParams& record);
+
+// The fixed values " Reset" and "Tumble" both write: mode 0, every channel 10, no colour
+// option, the full range 0 to 255, path factor and interpolation 100, every [R] option off;
+// previewDrawn 0. "Symbolize" and "Preview" are not among them.
+void WriteColourCommonValues(ColourParams& record);
 
 // " Reset" (index 0) or " Preset 1" to " Preset 7": writes the Reset values, then the preset's
 // changes, and keeps `index` in presetIndex. page, viewZoom, finalRun and the saved dialog

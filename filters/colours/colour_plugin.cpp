@@ -17,5 +17,5 @@ KvResult RunFilter(KvFilterMessage* message) { return RunFilterWith<ColourParams
 }  // namespace
 
 extern const PluginDefinition kPluginDefinition = {
-    kColoursSuiteTable, kGlobalsSizeLong, "KV07_Chromble", {1, 0, 0, 2, 0, 0, 0}, EditParameters, RunFilter,
+    kColoursSuiteTable, kGlobalsSizeLong, "KV07_Chromble", kMenuWhenPathSelectedRule, EditParameters, RunFilter,
 };

@@ -3,26 +3,10 @@
 
 namespace {
 
-void setChannels(ColourParams& p, float value) {
-    for (float& channel : p.channel) channel = value;
-}
-
 void writeResetValues(ColourParams& p) {
-    p.colourOption = kColourOptionNone;
-    p.colourMode = 0;
-    p.rangeLow = 0.0f;
-    p.rangeHigh = 255.0f;
-    p.pathFactor = 100.0f;
-    p.interpolate = 100.0f;
-    setChannels(p, 10.0f);
-    p.randomApply = 0;
-    p.randomWidth = 0;
+    WriteColourCommonValues(p);
     p.symbolize = 0;
-    p.randomStyle = 0;
-    p.randomOpacity = 0;
-    p.randomBlend = 0;
     p.preview = 1;
-    p.previewDrawn = 0;
 }
 
 // Channels 1 to 3 at -100 %; channel 4 keeps its value.
@@ -51,6 +35,22 @@ void applyPresetChanges(ColourParams& p, int32_t index) {
 }
 
 }  // namespace
+
+void WriteColourCommonValues(ColourParams& p) {
+    for (float& channel : p.channel) channel = 10.0f;
+    p.colourMode = 0;
+    p.randomOpacity = 0;
+    p.randomBlend = 0;
+    p.randomStyle = 0;
+    p.randomWidth = 0;
+    p.randomApply = 0;
+    p.interpolate = 100.0f;
+    p.pathFactor = 100.0f;
+    p.colourOption = kColourOptionNone;
+    p.rangeLow = 0.0f;
+    p.rangeHigh = 255.0f;
+    p.previewDrawn = 0;
+}
 
 void ApplyColourPreset(ColourParams& record, int32_t index) {
     writeResetValues(record);

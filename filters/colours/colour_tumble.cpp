@@ -4,29 +4,10 @@
 
 namespace {
 
-// One gate draw: true with probability (100 - percent) / 100.
-bool drawAbove(ColourRandomDraw draw, float percent) { return 100.0f * draw() > percent; }
-
-void writeFixedValues(ColourParams& p) {
-    for (float& channel : p.channel) channel = 10.0f;
-    p.colourMode = 0;
-    p.randomOpacity = 0;
-    p.randomBlend = 0;
-    p.randomStyle = 0;
-    p.randomWidth = 0;
-    p.randomApply = 0;
-    p.interpolate = 100.0f;
-    p.pathFactor = 100.0f;
-    p.colourOption = kColourOptionNone;
-    p.rangeLow = 0.0f;
-    p.rangeHigh = 255.0f;
-    p.previewDrawn = 0;
-}
-
 }  // namespace
 
 void TumbleColourParams(ColourParams& p, ColourRandomDraw draw) {
-    writeFixedValues(p);
+    WriteColourCommonValues(p);
 
     // 0 to 26: the last mode, " Stroke Random Swatches", never comes from here.
     p.colourMode = truncToInt(27.0f * draw());

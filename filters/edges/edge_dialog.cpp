@@ -5,15 +5,12 @@
 // on, redraws the preview through the generator.
 #include "edge_dialog.h"
 
-#include "dialog_table.h"
 #include "edge_generator.h"
-#include "edge_numbers.h"
 #include "edge_params.h"
+#include "filter_numbers.h"
+#include "main_dialog.h"
 
 namespace {
-
-constexpr int32_t kDialogWidth = 600;
-constexpr int32_t kDialogHeight = 220;
 
 enum : int32_t {
     kItemOk = 1,
@@ -26,7 +23,16 @@ enum : int32_t {
 
 // Each page's first value item: a change to it redraws the preview.
 constexpr int32_t kPagePreviewItems[] = {4, 24, 22, 20, 71, 76};
-constexpr DialogPages kPages = {kFirstPageButton, kFirstPageCaption, kPagePreviewItems};
+
+// What the framework's dialog skeleton needs of Tessivo's dialog; defined below the tables.
+struct EdgeDialog : MainDialogDefaults {
+    MAIN_DIALOG_FUNCTIONS(EdgeFrameParams);
+    static constexpr MainDialogLayout kLayout = {600, 220, kItemPresets,
+                                                 {kFirstPageButton, kFirstPageCaption, kPagePreviewItems}};
+    static KvResult generate(Record& record) { return BuildEdgeFrames(record); }
+    static void applyPreset(Record& record, int32_t index) { ApplyEdgePreset(record, index, viewCentre()); }
+    static void tumble(Record& record);
+};
 
 // ---- Layout. Page 1 has four rows of boxes, one column per side.
 
@@ -41,8 +47,7 @@ constexpr KvIntRect rowLabel(int32_t top) { return {10, top, 178, top + 20}; }
 constexpr KvIntRect checkLeft(int32_t top) { return {10, top, 250, top + 14}; }
 constexpr KvIntRect checkRight(int32_t top) { return {255, top, 400, top + 14}; }
 constexpr KvIntRect checkPageSix(int32_t top) { return {10, top, 178, top + 14}; }
-constexpr KvIntRect pickButton(int32_t left, int32_t top) { return {left, top, left + 20, top + 20}; }
-constexpr KvIntRect pageButton(int32_t left) { return {left, 5, left + 50, 35}; }
+constexpr KvIntRect pickBounds(int32_t left, int32_t top) { return {left, top, left + 20, top + 20}; }
 
 const SpinBox<EdgeFrameParams> kRealBoxes[] = {
     {4, sideBox(0, 0), -2000, 2000, 1, RECORD_FIELD(teethHeight[0])},
@@ -175,32 +180,15 @@ const PopupList<EdgeFrameParams> kValueLists[] = {
     {104, {10, 110, 160, 130}, 3, kSketchColourEntries, kEdgeSketchColourCount, RECORD_FIELD(sketchColour)},
 };
 
-// Item notifiers and the pick buttons' tracker, defined below.
-void OnEdgeValueChanged(KvItem item, KvNotifier notifier);
-void OnEdgePageButton(KvItem item, KvNotifier notifier);
-void OnEdgePreset(KvItem item, KvNotifier notifier);
-void OnEdgeTumble(KvItem item, KvNotifier notifier);
-int32_t TrackEdgePickButton(KvItem item, KvTracker tracker);
+constexpr auto kCommandButtons = commandButtons<EdgeDialog>(500, 90, 91);
+constexpr auto kPageButtons = pageButtons<EdgeDialog, 6>();
 
-const Button kButtons[] = {
-    {1, kKvTextPushButtonType, {500, 10, 580, 30}, "OK", kAllPages, OnDialogOK<EdgeFrameParams>, nullptr},
-    {2, kKvTextPushButtonType, {500, 40, 580, 60}, "Cancel", kAllPages, nullptr, nullptr},
-    {90, kKvTextPushButtonType, {500, 70, 580, 90}, "Shuffle", kAllPages, OnEdgeValueChanged, nullptr},
-    {91, kKvTextPushButtonType, {500, 100, 580, 120}, "Tumble", kAllPages, OnEdgeTumble, nullptr},
-    {130, kKvPicturePushButtonType, pageButton(10), nullptr, kAllPages, OnEdgePageButton, nullptr},
-    {131, kKvPicturePushButtonType, pageButton(80), nullptr, kAllPages, OnEdgePageButton, nullptr},
-    {132, kKvPicturePushButtonType, pageButton(150), nullptr, kAllPages, OnEdgePageButton, nullptr},
-    {133, kKvPicturePushButtonType, pageButton(220), nullptr, kAllPages, OnEdgePageButton, nullptr},
-    {134, kKvPicturePushButtonType, pageButton(290), nullptr, kAllPages, OnEdgePageButton, nullptr},
-    {135, kKvPicturePushButtonType, pageButton(360), nullptr, kAllPages, OnEdgePageButton, nullptr},
-    // Pick buttons: side 1 height, gap, slant and base; teeth count; skip and create counts.
-    {150, kKvPicturePushButtonType, pickButton(250, 60), nullptr, 1, nullptr, TrackEdgePickButton},
-    {151, kKvPicturePushButtonType, pickButton(250, 82), nullptr, 1, nullptr, TrackEdgePickButton},
-    {152, kKvPicturePushButtonType, pickButton(250, 104), nullptr, 1, nullptr, TrackEdgePickButton},
-    {153, kKvPicturePushButtonType, pickButton(250, 126), nullptr, 1, nullptr, TrackEdgePickButton},
-    {154, kKvPicturePushButtonType, pickButton(250, 60), nullptr, 2, nullptr, TrackEdgePickButton},
-    {155, kKvPicturePushButtonType, pickButton(250, 60), nullptr, 4, nullptr, TrackEdgePickButton},
-    {156, kKvPicturePushButtonType, pickButton(350, 60), nullptr, 4, nullptr, TrackEdgePickButton},
+// Pick buttons: side 1 height, gap, slant and base; teeth count; skip and create counts.
+constexpr Button kPickButtons[] = {
+    pickButton<EdgeDialog>(150, pickBounds(250, 60), 1), pickButton<EdgeDialog>(151, pickBounds(250, 82), 1),
+    pickButton<EdgeDialog>(152, pickBounds(250, 104), 1), pickButton<EdgeDialog>(153, pickBounds(250, 126), 1),
+    pickButton<EdgeDialog>(154, pickBounds(250, 60), 2), pickButton<EdgeDialog>(155, pickBounds(250, 60), 4),
+    pickButton<EdgeDialog>(156, pickBounds(350, 60), 4),
 };
 
 // ---- Enable rules.
@@ -211,7 +199,7 @@ constexpr int32_t kSketchOptionItems[] = {38, 39, 104, 81, 82};
 constexpr int32_t kInterp1CentreItems[] = {31, 32};
 constexpr int32_t kInterp2CentreItems[] = {35, 36};
 
-void updateEnabling(KvDialog dialog, const EdgeFrameParams& record) {
+void EdgeDialog::updateEnabling(KvDialog dialog, const EdgeFrameParams& record) {
     enableItems(dialog, kInterp1CentreItems, record.interp1AnchorPct != 0.0f || record.interp1HandlePct != 0.0f);
     enableItems(dialog, kInterp2CentreItems, record.interp2AnchorPct != 0.0f || record.interp2HandlePct != 0.0f);
     enableItems(dialog, kSidesTwoToFourItems, record.linkSides == 0);
@@ -221,65 +209,26 @@ void updateEnabling(KvDialog dialog, const EdgeFrameParams& record) {
 
 // ---- Record and items.
 
-// Every setting item into the record, then the enable rules.
-void readItems(KvDialog dialog, EdgeFrameParams& record) {
-    readRows(dialog, kValueLists, record);
-    readRows(dialog, kRealBoxes, record);
-    readRows(dialog, kIntBoxes, record);
-    readRows(dialog, kCheckBoxes, record);
-    updateEnabling(dialog, record);
+void EdgeDialog::readItems(KvDialog dialog, EdgeFrameParams& record) {
+    readTables(dialog, record, kValueLists, kRealBoxes, kIntBoxes, kCheckBoxes);
 }
 
-// Shows every setting in its item after a preset or Tumble wrote the record, then the page
-// (which previews). The preset list and the zoom box keep what they show.
-void showRecord(KvDialog dialog, EdgeFrameParams& record) {
-    showRows(dialog, kValueLists, record);
-    showRows(dialog, kCheckBoxes, record);
-    showRows(dialog, kIntBoxes, record);
-    showRows(dialog, kRealBoxes, record);
-    refreshPage(dialog, kPages, record.page);
+void EdgeDialog::showSettings(KvDialog dialog, EdgeFrameParams& record) {
+    showTables(dialog, record, kValueLists, kCheckBoxes, kIntBoxes, kRealBoxes);
 }
 
-void showPage(KvDialog dialog, int page) {
-    placeRows(dialog, kRealBoxes, page);
-    placeRows(dialog, kIntBoxes, page);
-    placeRows(dialog, kCheckBoxes, page);
-    placeRows(dialog, kLabels, page);
-    placeRows(dialog, kValueLists, page);
-    placeRows(dialog, kButtons, page);
+void EdgeDialog::showPage(KvDialog dialog, int page) {
+    placeTables(dialog, page, kRealBoxes, kIntBoxes, kCheckBoxes, kLabels, kValueLists, kPickButtons);
 }
 
-// ---- Notifiers.
-
-void OnEdgeValueChanged(KvItem item, KvNotifier notifier) {
-    notifyValueChanged<EdgeFrameParams>(item, notifier, DefaultNotify::first, readItems, BuildEdgeFrames);
-}
-
-void OnEdgePageButton(KvItem item, KvNotifier) { choosePage<EdgeFrameParams>(item, kPages, showPage); }
-
-void OnEdgePreset(KvItem item, KvNotifier notifier) {
-    rewriteRecord<EdgeFrameParams>(
-        item, notifier,
-        [](KvDialog dialog, EdgeFrameParams& record) {
-            const int32_t index = readListEntry(dialog, kItemPresets, record.presetIndex);
-            ApplyEdgePreset(record, index, viewCentre());
-        },
-        showRecord);
-}
-
-void OnEdgeTumble(KvItem item, KvNotifier notifier) {
-    rewriteRecord<EdgeFrameParams>(
-        item, notifier,
-        [](KvDialog, EdgeFrameParams& record) {
-            KvRealPoint documentSize{0.0f, 0.0f};
-            sDocument->getDocumentSize(&documentSize);
-            TumbleEdgeParams(record, documentSize, sRandom->randomDraw);
-        },
-        showRecord);
+void EdgeDialog::tumble(EdgeFrameParams& record) {
+    KvRealPoint documentSize{0.0f, 0.0f};
+    sDocument->getDocumentSize(&documentSize);
+    TumbleEdgeParams(record, documentSize, drawRandom);
 }
 
 // Sets one value from the mouse's horizontal position. The generator copes with any value.
-void pickValue(KvDialog dialog, EdgeFrameParams& record, int32_t button, KvViewHandle, KvRealPoint point) {
+void EdgeDialog::pick(KvDialog dialog, EdgeFrameParams& record, int32_t button, KvViewHandle, KvRealPoint point) {
     constexpr float kSixth = 0.16666667f;
     const float x = point.x;
     switch (button) {
@@ -294,34 +243,27 @@ void pickValue(KvDialog dialog, EdgeFrameParams& record, int32_t button, KvViewH
     }
 }
 
-int32_t TrackEdgePickButton(KvItem item, KvTracker tracker) {
-    return trackPickButton<EdgeFrameParams>(item, tracker, kPages, pickValue);
-}
-
 // ---- Building the dialog.
 
-void createItems(KvDialog dialog, EdgeFrameParams& record) {
-    createRows(dialog, kButtons);
-    createRows(dialog, kRealBoxes, OnEdgeValueChanged, &record);
+void EdgeDialog::createItems(KvDialog dialog, EdgeFrameParams& record) {
+    createRows(dialog, kCommandButtons);
+    createRows(dialog, kPageButtons);
+    createRows(dialog, kPickButtons);
+    createRows(dialog, kRealBoxes, OnValueChanged<EdgeDialog>, &record);
     createRow(dialog, kZoomBox, OnViewZoom<EdgeFrameParams>, &record);
-    createRows(dialog, kIntBoxes, OnEdgeValueChanged, &record);
-    createRows(dialog, kCheckBoxes, OnEdgeValueChanged, &record);
+    createRows(dialog, kIntBoxes, OnValueChanged<EdgeDialog>, &record);
+    createRows(dialog, kCheckBoxes, OnValueChanged<EdgeDialog>, &record);
     createRows(dialog, kLabels);
-    createRow(dialog, kPresetList, OnEdgePreset);
-    createRows(dialog, kValueLists, OnEdgeValueChanged);
+    createRow(dialog, kPresetList, OnPreset<EdgeDialog>);
+    createRows(dialog, kValueLists, OnValueChanged<EdgeDialog>);
+}
+
+void EdgeDialog::fillLists(KvDialog dialog, EdgeFrameParams& record) {
+    fillList(dialog, kPresetList, record);
+    ::fillLists(dialog, kValueLists, record);
 }
 
 }  // namespace
 
-KvResult InitEdgeDialog(KvDialog dialog) {
-    EdgeFrameParams* record = beginDialog<EdgeFrameParams>(dialog, kDialogWidth, kDialogHeight);
-    if (record == nullptr) return kResultBadParameter;
-
-    createItems(dialog, *record);
-    fillList(dialog, kPresetList, *record);
-    fillLists(dialog, kValueLists, *record);
-
-    sItem->enable(itemOf(dialog, kItemOk), 0);  // OK still confirms; the toolkit only shows it disabled
-    refreshPage(dialog, kPages, record->page);
-    return kResultOk;
+KvResult InitEdgeDialog(KvDialog dialog) { return InitMainDialog<EdgeDialog>(dialog);
 }

@@ -180,6 +180,5 @@ KvResult BuildEdgeFrames(EdgeFrameParams& record) {
     KvResult result = kResultOk;
     if (BeginGeneratorRun(record, &result)) return result;
     KV_PROPAGATE(buildFrames(record));
-    if (record.finalRun == 0) sDocument->redrawDocument();
-    return kResultOk;
+    return FinishGeneratorRun(record);
 }

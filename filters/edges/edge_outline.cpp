@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "edge_numbers.h"
+#include "filter_numbers.h"
 
 EdgeWorkingValues copyEdgeWorkingValues(const EdgeFrameParams& record) {
     EdgeWorkingValues values{};

@@ -65,18 +65,8 @@ void reduceColour(KvColour& colour) {
 // draw can name position `swatchCount`, one past the end of the list, and a short list may not
 // hold position 2: the colour then stays as it is (false).
 bool drawSwatchColour(int32_t swatchCount, KvColour* colour) {
-    int32_t position = truncToInt(drawRandom() * static_cast<float>(swatchCount)) + 1;
-    if (position > swatchCount) position = swatchCount;
-    if (position < 0) position = 0;
-    if (position == 0 || position == 1) position = 2;
-    if (position >= swatchCount) return false;
-
-    KvSwatchHandle swatch = nullptr;
-    if (sSwatch->getSwatchAt(nullptr, position, &swatch) != kResultOk || swatch == nullptr) return false;
-    KvColour found{};
-    if (sSwatch->getSwatchColour(swatch, &found) != kResultOk) return false;
-    *colour = found;
-    return true;
+    const int32_t position = swatchPositionOf(drawRandom(), swatchCount);
+    return position < swatchCount && swatchColourAt(position, colour);
 }
 
 // ---- Fill steps.

@@ -79,13 +79,17 @@ struct EdgeFrameParams {
 };
 static_assert(sizeof(EdgeFrameParams) == 73 * 4, "the host keeps the block as 73 fields of 32 bits");
 
-// One draw of the host's random service: a real in [0, 1). The writers and the outline code
-// take it as a parameter so that they stay free of host state.
+// One draw of the host's random service: a real in [0, 1) (RandomDraw in filter_numbers.h).
 using EdgeRandomDraw = float (*)();
 
 // First use: every field but finalRun and dialogBounds. `viewCentre` is the centre of document
 // view 0; the start point and both interpolation centres are placed relative to it.
 void SetEdgeDefaults(EdgeFrameParams& record, KvRealPoint viewCentre);
+
+// The fixed values " Reset" and "Tumble" both write: five teeth per side of height 100 and gap
+// 10 without slant or base, one frame, skip 0 and create 1, no slant option, no warp, no
+// centring and no interpolation amounts; previewDrawn 0.
+void WriteEdgeCommonValues(EdgeFrameParams& record);
 
 // " Reset" (index 0) or " Preset 01" to " Preset 20": writes the Reset values, then the preset's
 // changes, and keeps `index` in presetIndex. viewZoom, page, finalRun and the saved dialog

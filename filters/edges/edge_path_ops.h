@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "edge_numbers.h"
+#include "filter_numbers.h"
 #include "plugin.h"
 
 // Every segment the filter adds is a corner-free straight one: anchor and both direction
@@ -40,9 +40,6 @@ inline KvResult boundsCentre(KvArtHandle art, KvRealPoint* centre) {
     *centre = rectCentre(bounds);
     return kResultOk;
 }
-
-// One draw of the host's random service.
-inline float drawRandom() { return sRandom->randomDraw(); }
 
 // A magnitude r with a sign drawn before it: + when the sign's draw is at most 0.5.
 inline float drawSignedUnit() {

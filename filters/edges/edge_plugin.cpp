@@ -20,5 +20,5 @@ KvResult RunFilter(KvFilterMessage* message) { return RunFilterWith<EdgeFramePar
 }  // namespace
 
 extern const PluginDefinition kPluginDefinition = {
-    kEdgesSuiteTable, kGlobalsSizeShort, "KV07_Tessivo", {1, 0, 0, 0, 0, 1, 0}, EditParameters, RunFilter,
+    kEdgesSuiteTable, kGlobalsSizeShort, "KV07_Tessivo", kMenuWhenDocumentOpenRule, EditParameters, RunFilter,
 };

@@ -7,40 +7,23 @@ void writeResetValues(EdgeFrameParams& p, KvRealPoint viewCentre) {
     const float startX = viewCentre.x - 200.0f;
     const float startY = viewCentre.y;
 
+    WriteEdgeCommonValues(p);
     p.preview = 1;
-    p.interp2AnchorPct = 0.0f;
-    p.interp2HandlePct = 0.0f;
     p.interp2CentreX = startX;
     p.interp2CentreY = startY;
-    p.interp1AnchorPct = 0.0f;
-    p.interp1HandlePct = 0.0f;
     p.interp1CentreX = startX;
     p.interp1CentreY = startY;
     p.startY = startY;
     p.startX = startX;
-    for (int side = 0; side < kEdgeSideCount; ++side) {
-        p.teethHeight[side] = 100.0f;
-        p.teethGap[side] = 10.0f;
-        p.teethSlant[side] = 0.0f;
-        p.teethBase[side] = 0.0f;
-        p.teethCount[side] = 5;
-    }
-    p.frameCount = 1;
-    p.slantOption = 0;
     p.applyPattern = 0;
-    p.skipCount = 0;
-    p.createCount = 1;
     p.randomStart = 0;
     p.randomCreate = 0;
-    p.centreAnchor = 0;
-    p.centreDirection = 0;
     p.linkSides = 1;
     p.newLayer = 0;
     p.closedPath = 1;
     p.addBaseToHeight = 0;
     p.randomFrame = 0;
     p.randomTeeth = 0;
-    p.randomWarp = 0;
     p.randomFill = 0;
     p.randomOpacity = 0;
     p.randomStructure = 0;
@@ -57,7 +40,6 @@ void writeResetValues(EdgeFrameParams& p, KvRealPoint viewCentre) {
     p.dropShadow = 0;
     p.sketchRandomShift = 1;
     p.sketchRandomWeight = 1;
-    p.previewDrawn = 0;
 }
 
 void setAllTeethCounts(EdgeFrameParams& p, int32_t count) {
@@ -137,6 +119,28 @@ void applyPresetChanges(EdgeFrameParams& p, int32_t index) {
 }
 
 }  // namespace
+
+void WriteEdgeCommonValues(EdgeFrameParams& p) {
+    for (int side = 0; side < kEdgeSideCount; ++side) {
+        p.teethHeight[side] = 100.0f;
+        p.teethGap[side] = 10.0f;
+        p.teethSlant[side] = 0.0f;
+        p.teethBase[side] = 0.0f;
+        p.teethCount[side] = 5;
+    }
+    p.skipCount = 0;
+    p.createCount = 1;
+    p.frameCount = 1;
+    p.randomWarp = 0;
+    p.slantOption = 0;
+    p.centreAnchor = 0;
+    p.centreDirection = 0;
+    p.interp1AnchorPct = 0.0f;
+    p.interp1HandlePct = 0.0f;
+    p.interp2AnchorPct = 0.0f;
+    p.interp2HandlePct = 0.0f;
+    p.previewDrawn = 0;
+}
 
 void ApplyEdgePreset(EdgeFrameParams& record, int32_t index, KvRealPoint viewCentre) {
     record.presetIndex = index;

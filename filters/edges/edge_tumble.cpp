@@ -1,18 +1,8 @@
 // "Tumble": random settings for the teeth, counts and shape options.
-#include "edge_numbers.h"
+#include "filter_numbers.h"
 #include "edge_params.h"
 
 namespace {
-
-// 40r - 40r' with the first draw added and the second subtracted, in that order.
-float drawSpread(EdgeRandomDraw draw) {
-    const float added = 40.0f * draw();
-    const float subtracted = 40.0f * draw();
-    return added - subtracted;
-}
-
-// One gate draw: true with probability (100 - percent) / 100.
-bool drawAbove(EdgeRandomDraw draw, float percent) { return 100.0f * draw() > percent; }
 
 // The random interpolation values draw a fresh pair (a, then b) for each value.
 struct DrawPair {
@@ -25,29 +15,11 @@ DrawPair drawPair(EdgeRandomDraw draw) {
 }
 
 void writeFixedValues(EdgeFrameParams& p, KvRealPoint documentSize) {
-    for (int side = 0; side < kEdgeSideCount; ++side) {
-        p.teethHeight[side] = 100.0f;
-        p.teethGap[side] = 10.0f;
-        p.teethSlant[side] = 0.0f;
-        p.teethBase[side] = 0.0f;
-        p.teethCount[side] = 5;
-    }
-    p.skipCount = 0;
-    p.createCount = 1;
-    p.frameCount = 1;
-    p.randomWarp = 0;
-    p.slantOption = 0;
-    p.centreAnchor = 0;
-    p.centreDirection = 0;
-    p.interp1AnchorPct = 0.0f;
-    p.interp1HandlePct = 0.0f;
-    p.interp2AnchorPct = 0.0f;
-    p.interp2HandlePct = 0.0f;
+    WriteEdgeCommonValues(p);
     p.interp1CentreX = documentSize.x / 2.0f;
     p.interp1CentreY = documentSize.y / 2.0f;
     p.interp2CentreX = documentSize.x / 2.0f;
     p.interp2CentreY = documentSize.y / 2.0f;
-    p.previewDrawn = 0;
 }
 
 void drawInterpolation(EdgeFrameParams& p, KvRealPoint documentSize, EdgeRandomDraw draw) {
@@ -79,10 +51,10 @@ void TumbleEdgeParams(EdgeFrameParams& p, KvRealPoint documentSize, EdgeRandomDr
     for (float& height : p.teethHeight) height = 300.0f * draw();
     for (float& gap : p.teethGap) gap = 40.0f * draw();
     if (drawAbove(draw, 60.0f)) {
-        for (float& slant : p.teethSlant) slant = drawSpread(draw);
+        for (float& slant : p.teethSlant) slant = drawSpread(draw, 40.0f, 40.0f);
     }
     if (drawAbove(draw, 80.0f)) {
-        for (float& base : p.teethBase) base = drawSpread(draw);
+        for (float& base : p.teethBase) base = drawSpread(draw, 40.0f, 40.0f);
     }
     for (int32_t& teeth : p.teethCount) teeth = 1 + truncToInt(20.0f * draw());
     if (drawAbove(draw, 80.0f)) {

@@ -8,18 +8,14 @@
 #include <cstddef>
 #include <span>
 
-#include "dialog_table.h"
 #include "grid_generator.h"
 #include "grid_numbers.h"
 #include "grid_params.h"
+#include "main_dialog.h"
 
 namespace {
 
-constexpr int32_t kDialogWidth = 400;
-constexpr int32_t kDialogHeight = 255;
-
 enum : int32_t {
-    kItemOk = 1,
     kItemPreview = 3,
     kItemLineCount = 4,
     kItemThickness = 5,
@@ -46,7 +42,19 @@ enum : int32_t {
 
 // Each page's first value item: a change to it redraws the preview.
 constexpr int32_t kPagePreviewItems[] = {kItemLineCount, kItemShift, kItemFirstFillChannel, kItemDeletePath};
-constexpr DialogPages kPages = {kFirstPageButton, kFirstPageCaption, kPagePreviewItems};
+
+// What the framework's dialog skeleton needs of Quadrel's dialog; defined below the tables.
+struct GridDialog : MainDialogDefaults {
+    MAIN_DIALOG_FUNCTIONS(GridParams);
+    static constexpr MainDialogLayout kLayout = {400, 255, kItemPresets,
+                                                 {kFirstPageButton, kFirstPageCaption, kPagePreviewItems}};
+    static KvResult generate(Record& record) { return BuildGrid(record); }
+    static void applyPreset(Record& record, int32_t index) { ApplyGridPreset(record, index); }
+    static void tumble(Record& record) { TumbleGridParams(record, drawRandom); }
+    // The selection is gathered before the first preview draws over it; a failed gather leaves
+    // no list, and the first run gathers again.
+    static void beforeFirstPreview() { GatherSelectedArt(); }
+};
 
 // The items that show a setting of one direction show the direction chosen in the direction
 // list: their rows take their fields from the record and that direction.
@@ -64,12 +72,11 @@ constexpr int kNoPage = -1;
 
 constexpr KvIntRect rowLabel(int32_t top) { return {10, top, 178, top + 20}; }
 constexpr KvIntRect rowBox(int32_t top) { return {180, top, 240, top + 20}; }
-constexpr KvIntRect pickButton(int32_t top) { return {250, top, 270, top + 20}; }
+constexpr KvIntRect pickBounds(int32_t top) { return {250, top, 270, top + 20}; }
 constexpr KvIntRect channelBox(int channel, int32_t top) {
     return {10 + 70 * channel, top, 70 + 70 * channel, top + 20};
 }
 constexpr KvIntRect settingsCheck(int32_t top) { return {10, top, 260, top + 14}; }
-constexpr KvIntRect pageButton(int32_t left) { return {left, 5, left + 50, 35}; }
 
 constexpr int32_t kGridRowTops[] = {112, 134, 156, 178, 200};  // page 1: counts and thicknesses
 constexpr int32_t kModifyRowTops[] = {60, 82, 104};            // page 2: shift, skew, curve
@@ -213,38 +220,22 @@ const PopupList<GridShown> kModeLists[] = {
     {kItemWidthMode, {10, 152, 200, 172}, 3, kWidthModeEntries, kGridWidthModeCount, DIRECTION_FIELD(widthMode[d])},
 };
 
-// Item notifiers and the pick buttons' tracker, defined below.
-void OnGridValueChanged(KvItem item, KvNotifier notifier);
+// The direction list's and the zoom box's own notifiers, defined below.
 void OnGridDirection(KvItem item, KvNotifier notifier);
-void OnGridPageButton(KvItem item, KvNotifier notifier);
-void OnGridPreset(KvItem item, KvNotifier notifier);
-void OnGridTumble(KvItem item, KvNotifier notifier);
 void OnGridZoom(KvItem item, KvNotifier notifier);
-int32_t TrackGridPickButton(KvItem item, KvTracker tracker);
 
 // Pick buttons, by row: line count, thickness, alternate thickness, skip, create; then curve.
-const Button kPickButtons[] = {
-    {100, kKvPicturePushButtonType, pickButton(kGridRowTops[0]), nullptr, 1, nullptr, TrackGridPickButton},
-    {101, kKvPicturePushButtonType, pickButton(kGridRowTops[1]), nullptr, 1, nullptr, TrackGridPickButton},
-    {102, kKvPicturePushButtonType, pickButton(kGridRowTops[2]), nullptr, 1, nullptr, TrackGridPickButton},
-    {103, kKvPicturePushButtonType, pickButton(kGridRowTops[3]), nullptr, 1, nullptr, TrackGridPickButton},
-    {104, kKvPicturePushButtonType, pickButton(kGridRowTops[4]), nullptr, 1, nullptr, TrackGridPickButton},
-    {105, kKvPicturePushButtonType, pickButton(kModifyRowTops[2]), nullptr, 2, nullptr, TrackGridPickButton},
+constexpr Button kPickButtons[] = {
+    pickButton<GridDialog>(100, pickBounds(kGridRowTops[0]), 1),
+    pickButton<GridDialog>(101, pickBounds(kGridRowTops[1]), 1),
+    pickButton<GridDialog>(102, pickBounds(kGridRowTops[2]), 1),
+    pickButton<GridDialog>(103, pickBounds(kGridRowTops[3]), 1),
+    pickButton<GridDialog>(104, pickBounds(kGridRowTops[4]), 1),
+    pickButton<GridDialog>(105, pickBounds(kModifyRowTops[2]), 2),
 };
 
-const Button kPushButtons[] = {
-    {kItemOk, kKvTextPushButtonType, {310, 10, 390, 30}, "OK", kAllPages, OnDialogOK<GridParams>, nullptr},
-    {2, kKvTextPushButtonType, {310, 40, 390, 60}, "Cancel", kAllPages, nullptr, nullptr},
-    {70, kKvTextPushButtonType, {310, 70, 390, 90}, "Shuffle", kAllPages, OnGridValueChanged, nullptr},
-    {71, kKvTextPushButtonType, {310, 100, 390, 120}, "Tumble", kAllPages, OnGridTumble, nullptr},
-};
-
-const Button kPageButtons[] = {
-    {80, kKvPicturePushButtonType, pageButton(10), nullptr, kAllPages, OnGridPageButton, nullptr},
-    {81, kKvPicturePushButtonType, pageButton(80), nullptr, kAllPages, OnGridPageButton, nullptr},
-    {82, kKvPicturePushButtonType, pageButton(150), nullptr, kAllPages, OnGridPageButton, nullptr},
-    {83, kKvPicturePushButtonType, pageButton(220), nullptr, kAllPages, OnGridPageButton, nullptr},
-};
+constexpr auto kCommandButtons = commandButtons<GridDialog>(310, 70, 71);
+constexpr auto kPageButtons = pageButtons<GridDialog, 4>();
 
 // ---- Enable rules: each group follows one setting of the direction shown.
 
@@ -270,7 +261,7 @@ void applyLink(KvDialog dialog, GridParams& record) {
     selectListEntry(dialog, kItemDirection, kGridUp);
 }
 
-void updateEnabling(KvDialog dialog, const GridParams& record) {
+void GridDialog::updateEnabling(KvDialog dialog, const GridParams& record) {
     const int d = shownDirection(record);
     enableItems(dialog, kShiftOptionItems, record.shift[d] != 0.0f);
     enableItems(dialog, kSkewItems, record.skewEnabled != 0);
@@ -280,8 +271,8 @@ void updateEnabling(KvDialog dialog, const GridParams& record) {
 }
 
 // Every setting item into the record (the per-direction ones into the direction shown), then
-// Link and the enable rules.
-void readItems(KvDialog dialog, GridParams& record) {
+// Link.
+void GridDialog::readItems(KvDialog dialog, GridParams& record) {
     readRow(dialog, kShapeList, record);
     readRow(dialog, kDirectionList, record);
     GridShown shown = shownValues(record);
@@ -290,7 +281,6 @@ void readItems(KvDialog dialog, GridParams& record) {
     readRow(dialog, kRandomOpacityBox, shown);
     readRows(dialog, kModeLists, shown);
     applyLink(dialog, record);
-    updateEnabling(dialog, record);
 }
 
 // Puts the values of the direction shown into the per-direction items and lists.
@@ -301,31 +291,23 @@ void showDirection(KvDialog dialog, GridParams& record) {
     showRows(dialog, kModeLists, shown);
 }
 
-void showPage(KvDialog dialog, int page) {
-    placeRows(dialog, kSpinEdits, page);
-    placeRows(dialog, kCheckBoxes, page);
-    placeRows(dialog, kLabels, page);
+void GridDialog::showPage(KvDialog dialog, int page) {
+    placeTables(dialog, page, kSpinEdits, kCheckBoxes, kLabels);
     placeRow(dialog, kDirectionList, page);
     placeRow(dialog, kShapeList, page);
-    placeRows(dialog, kModeLists, page);
-    placeRows(dialog, kPickButtons, page);
+    placeTables(dialog, page, kModeLists, kPickButtons);
 }
 
 // After a preset or Tumble wrote the record: the lists, the check boxes and the direction's
-// values show it, then the page is refreshed (which previews).
-void showRecord(KvDialog dialog, GridParams& record) {
+// values.
+void GridDialog::showSettings(KvDialog dialog, GridParams& record) {
     showRow(dialog, kShapeList, record);
     showRow(dialog, kDirectionList, record);
     showRows(dialog, kCheckBoxes, record);
     OnGridDirection(itemOf(dialog, kItemDirection), nullptr);
-    refreshPage(dialog, kPages, record.page);
 }
 
 // ---- Notifiers.
-
-void OnGridValueChanged(KvItem item, KvNotifier notifier) {
-    notifyValueChanged<GridParams>(item, notifier, DefaultNotify::afterRecord, readItems, BuildGrid);
-}
 
 void OnGridDirection(KvItem item, KvNotifier) {
     const KvDialog dialog = sItem->getDialog(item);
@@ -333,23 +315,6 @@ void OnGridDirection(KvItem item, KvNotifier) {
     if (record == nullptr) return;
     readRow(dialog, kDirectionList, *record);
     showDirection(dialog, *record);
-}
-
-void OnGridPageButton(KvItem item, KvNotifier) { choosePage<GridParams>(item, kPages, showPage); }
-
-void OnGridPreset(KvItem item, KvNotifier notifier) {
-    rewriteRecord<GridParams>(
-        item, notifier,
-        [](KvDialog dialog, GridParams& record) {
-            ApplyGridPreset(record, readListEntry(dialog, kItemPresets, record.presetIndex));
-        },
-        showRecord);
-}
-
-void OnGridTumble(KvItem item, KvNotifier notifier) {
-    rewriteRecord<GridParams>(
-        item, notifier, [](KvDialog, GridParams& record) { TumbleGridParams(record, sRandom->randomDraw); },
-        showRecord);
 }
 
 // The zoom box, as the framework's but dividing the percentage by 100 (which can round apart
@@ -363,63 +328,52 @@ void OnGridZoom(KvItem item, KvNotifier) {
 
 // Sets one value of the direction shown from the mouse's horizontal position. The generator
 // brings the counts into range for its own use.
-void pickValue(KvDialog dialog, GridParams& record, int32_t button, KvViewHandle, KvRealPoint point) {
+void GridDialog::pick(KvDialog dialog, GridParams& record, int32_t button, KvViewHandle, KvRealPoint point) {
     const int d = shownDirection(record);
     const float x = point.x;
     switch (button) {
-    case 100: setBoxValue(dialog, kItemLineCount, record.lineCount[d], gridTrunc(x) / 10); break;
+    case 100: setBoxValue(dialog, kItemLineCount, record.lineCount[d], truncToInt(x) / 10); break;
     case 101: setBoxValue(dialog, kItemThickness, record.thickness[d], x * 0.1f); break;
     case 102: setBoxValue(dialog, kItemAltThickness, record.altThickness[d], x * 0.1f); break;
-    case 103: setBoxValue(dialog, kItemSkip, record.skipCount[d], gridTrunc(x) / 10); break;
-    case 104: setBoxValue(dialog, kItemCreate, record.createCount[d], gridTrunc(x) / 10); break;
+    case 103: setBoxValue(dialog, kItemSkip, record.skipCount[d], truncToInt(x) / 10); break;
+    case 104: setBoxValue(dialog, kItemCreate, record.createCount[d], truncToInt(x) / 10); break;
     case 105: setBoxValue(dialog, kItemCurve, record.curve[d], x * 0.2f); break;
     default: break;
     }
 }
 
-int32_t TrackGridPickButton(KvItem item, KvTracker tracker) {
-    return trackPickButton<GridParams>(item, tracker, kPages, pickValue);
-}
-
 // ---- Building the dialog.
 
 // The per-direction boxes and "Opacity [R]" get their values when the direction is shown.
-void createItems(KvDialog dialog, GridParams& record) {
+void GridDialog::createItems(KvDialog dialog, GridParams& record) {
     const std::span<const SpinBox<GridShown>> boxes(kSpinEdits);
-    createRows(dialog, boxes.first(kFirstPageSpinEdits), OnGridValueChanged, nullptr);
+    createRows(dialog, boxes.first(kFirstPageSpinEdits), OnValueChanged<GridDialog>, nullptr);
     createRow(dialog, kZoomBox, OnGridZoom, &record);
-    createRows(dialog, boxes.subspan(kFirstPageSpinEdits), OnGridValueChanged, nullptr);
+    createRows(dialog, boxes.subspan(kFirstPageSpinEdits), OnValueChanged<GridDialog>, nullptr);
     createRows(dialog, kLabels);
-    createRows(dialog, kCheckBoxes, OnGridValueChanged, &record);
-    createRow(dialog, kRandomOpacityBox, OnGridValueChanged, nullptr);
+    createRows(dialog, kCheckBoxes, OnValueChanged<GridDialog>, &record);
+    createRow(dialog, kRandomOpacityBox, OnValueChanged<GridDialog>, nullptr);
     createRows(dialog, kPickButtons);
-    createRows(dialog, kPushButtons);
-    createRow(dialog, kPresetList, OnGridPreset);
+    createRows(dialog, kCommandButtons);
+    createRow(dialog, kPresetList, OnPreset<GridDialog>);
     createRow(dialog, kDirectionList, OnGridDirection);
-    createRow(dialog, kShapeList, OnGridValueChanged);
-    createRows(dialog, kModeLists, OnGridValueChanged);
+    createRow(dialog, kShapeList, OnValueChanged<GridDialog>);
+    createRows(dialog, kModeLists, OnValueChanged<GridDialog>);
     createRows(dialog, kPageButtons);
     createRows(dialog, kCaptions);
 }
 
+// The direction's lists show its values once the direction list has them; the preset list last.
+void GridDialog::fillLists(KvDialog dialog, GridParams& record) {
+    fillList(dialog, kDirectionList, record);
+    fillList(dialog, kShapeList, record);
+    GridShown shown = shownValues(record);
+    ::fillLists(dialog, kModeLists, shown);
+    sItem->sendNotify(itemOf(dialog, kItemDirection), kKvUserChangedNotifier);
+    fillList(dialog, kPresetList, record);
+}
+
 }  // namespace
 
-KvResult InitGridDialog(KvDialog dialog) {
-    GridParams* record = beginDialog<GridParams>(dialog, kDialogWidth, kDialogHeight);
-    if (record == nullptr) return kResultBadParameter;
-
-    createItems(dialog, *record);
-    fillList(dialog, kDirectionList, *record);
-    fillList(dialog, kShapeList, *record);
-    GridShown shown = shownValues(*record);
-    fillLists(dialog, kModeLists, shown);
-    sItem->sendNotify(itemOf(dialog, kItemDirection), kKvUserChangedNotifier);
-    fillList(dialog, kPresetList, *record);
-
-    sItem->enable(itemOf(dialog, kItemOk), 0);  // OK still confirms; the toolkit only shows it disabled
-    // The selection is gathered before the first preview draws over it; a failed gather leaves
-    // no list, and the first run gathers again.
-    GatherSelectedArt();
-    refreshPage(dialog, kPages, record->page);
-    return kResultOk;
+KvResult InitGridDialog(KvDialog dialog) { return InitMainDialog<GridDialog>(dialog);
 }

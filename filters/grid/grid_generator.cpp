@@ -13,8 +13,6 @@
 
 namespace {
 
-float drawRandom() { return sRandom->randomDraw(); }
-
 // The kinds of selected art that are gathered, in the order asked for.
 constexpr int16_t kGatheredKinds[] = {kArtKindCompoundPath, kArtKindPath,      kArtKindEnvelope,
                                       kArtKindPluginGroup,  kArtKindText,      kArtKindImage,
@@ -215,11 +213,8 @@ KvResult runGrid(GridParams& record) {
     KV_PROPAGATE(buildDirection(run, kGridUp));
     KV_PROPAGATE(buildDirection(run, kGridAcross));
 
-    if (record.finalRun == 0) {
-        sDocument->redrawDocument();
-        return kResultOk;
-    }
-    return deleteGatheredArt(record);
+    if (record.finalRun != 0) KV_PROPAGATE(deleteGatheredArt(record));
+    return FinishGeneratorRun(record);
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ void copyDirection(const GridParams& p, int d, GridDirectionValues& v) {
 
 // trunc(r × (value + 1)), in floats so that no count overflows.
 int32_t drawCount(int32_t value, GridRandomDraw draw) {
-    return gridTrunc(draw() * (static_cast<float>(value) + 1.0f));
+    return truncToInt(draw() * (static_cast<float>(value) + 1.0f));
 }
 
 // "Settings [R]": sizes scaled by a draw each, counts redrawn below their values.

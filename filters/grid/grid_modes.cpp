@@ -82,11 +82,3 @@ void clampGridColour(KvColour& colour) {
     const int channels = changedChannels(colour.kind);
     for (int c = 0; c < channels; ++c) colour.channel[c] = clampReal(colour.channel[c], 0.0f, 1.0f);
 }
-
-int32_t gridSwatchPosition(float draw, int32_t swatchCount) {
-    int32_t position = gridTrunc(draw * static_cast<float>(swatchCount)) + 1;
-    if (position > swatchCount) position = swatchCount;
-    if (position < 0) position = 0;
-    if (position == 0 || position == 1) position = 2;
-    return position;
-}

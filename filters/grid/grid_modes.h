@@ -22,8 +22,3 @@ float applyGridWidthMode(float width, int32_t mode, int32_t index, int32_t count
 // Limits the channels of a gray, four-colour or three-colour colour to 0 ... 1 (NaN gives 0);
 // other kinds stay as they are.
 void clampGridColour(KvColour& colour);
-
-// The swatch position that fill mode 15 asks for, from one draw and the number of swatches:
-// trunc(r × count) + 1, at most count, and never 0 or 1. Positions count from 0, so the
-// result can lie past the end of a list (the caller then leaves the fill alone).
-int32_t gridSwatchPosition(float draw, int32_t swatchCount);

@@ -7,20 +7,13 @@
 
 namespace {
 
-float drawRandom() { return sRandom->randomDraw(); }
-
 constexpr int32_t kSwatchMode = 15;
 constexpr float kMaxStrokeWidth = 50.0f;
 
 // Fill mode 15: the whole colour of a random swatch, and the fill painted. A position the list
 // does not hold leaves the fill as it was.
 void fillFromSwatch(KvPathStyle& style, int32_t swatchCount) {
-    const int32_t position = gridSwatchPosition(drawRandom(), swatchCount);
-    KvSwatchHandle swatch = nullptr;
-    if (sSwatch->getSwatchAt(nullptr, position, &swatch) != kResultOk || swatch == nullptr) return;
-    KvColour colour{};
-    if (sSwatch->getSwatchColour(swatch, &colour) != kResultOk) return;
-    style.fill = colour;
+    if (!swatchColourAt(swatchPositionOf(drawRandom(), swatchCount), &style.fill)) return;
     style.fillPaint = 1;
 }
 

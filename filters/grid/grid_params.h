@@ -69,12 +69,16 @@ struct GridParams {
 };
 static_assert(sizeof(GridParams) == 61 * 4, "the host keeps the block as 61 fields of 32 bits");
 
-// One draw of the host's random service: a real in [0, 1). The writers take it as a parameter
-// so that they stay free of host state.
+// One draw of the host's random service: a real in [0, 1) (RandomDraw in filter_numbers.h).
 using GridRandomDraw = float (*)();
 
 // First use: every field but finalRun and dialogBounds.
 void SetGridDefaults(GridParams& record);
+
+// The fixed values " Reset" and "Tumble" both write, in both directions: 8 lines of thickness
+// 4, no alternate thickness, skip 0 and create 1, no shift or curve, no paint modes, width
+// value 0 and every colour value 1; previewDrawn 0.
+void WriteGridCommonValues(GridParams& record);
 
 // " Reset" (index 0) or one of the five presets: writes the Reset values, then the preset's
 // changes, and keeps `index` in presetIndex. viewZoom, page, finalRun and the saved dialog

@@ -16,5 +16,5 @@ KvResult RunFilter(KvFilterMessage* message) { return RunFilterWith<GridParams>(
 }  // namespace
 
 extern const PluginDefinition kPluginDefinition = {
-    kGridSuiteTable, kGlobalsSizeLong, "KV07_Quadrel", {1, 0, 0, 2, 0, 0, 0}, EditParameters, RunFilter,
+    kGridSuiteTable, kGlobalsSizeLong, "KV07_Quadrel", kMenuWhenPathSelectedRule, EditParameters, RunFilter,
 };

@@ -4,27 +4,13 @@
 namespace {
 
 void writeResetValues(GridParams& p) {
+    WriteGridCommonValues(p);
     p.preview = 1;
     p.shape = kGridBox;
     p.direction = kGridUp;
     for (int d = 0; d < kGridDirectionCount; ++d) {
-        p.lineCount[d] = 8;
-        p.thickness[d] = 4.0f;
-        p.altThickness[d] = 0.0f;
-        p.skipCount[d] = 0;
-        p.createCount[d] = 1;
-        p.shift[d] = 0.0f;
         p.skew[d] = 100.0f;
-        p.curve[d] = 0.0f;
-        p.fillMode[d] = 0;
-        p.strokeMode[d] = 0;
-        p.widthMode[d] = 0;
-        p.widthValue[d] = 0.0f;
         p.randomOpacity[d] = 0;
-        for (int c = 0; c < kGridChannelCount; ++c) {
-            p.fillChannel[c][d] = 1.0f;
-            p.strokeChannel[c][d] = 1.0f;
-        }
     }
     p.deleteDefinitionPath = 1;
     p.link = 1;
@@ -32,7 +18,6 @@ void writeResetValues(GridParams& p) {
     p.jitterShift = 0;
     p.shiftRatio = 0;
     p.skewEnabled = 0;
-    p.previewDrawn = 0;
 }
 
 void applyPresetChanges(GridParams& p, int32_t index) {
@@ -59,6 +44,27 @@ void applyPresetChanges(GridParams& p, int32_t index) {
 }
 
 }  // namespace
+
+void WriteGridCommonValues(GridParams& p) {
+    for (int d = 0; d < kGridDirectionCount; ++d) {
+        p.lineCount[d] = 8;
+        p.thickness[d] = 4.0f;
+        p.altThickness[d] = 0.0f;
+        p.skipCount[d] = 0;
+        p.createCount[d] = 1;
+        p.shift[d] = 0.0f;
+        p.curve[d] = 0.0f;
+        p.fillMode[d] = 0;
+        p.strokeMode[d] = 0;
+        p.widthMode[d] = 0;
+        p.widthValue[d] = 0.0f;
+        for (int c = 0; c < kGridChannelCount; ++c) {
+            p.fillChannel[c][d] = 1.0f;
+            p.strokeChannel[c][d] = 1.0f;
+        }
+    }
+    p.previewDrawn = 0;
+}
 
 void ApplyGridPreset(GridParams& record, int32_t index) {
     record.presetIndex = index;

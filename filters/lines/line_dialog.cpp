@@ -8,18 +8,14 @@
 #include <cstddef>
 #include <span>
 
-#include "dialog_table.h"
 #include "line_generator.h"
 #include "line_numbers.h"
 #include "line_params.h"
+#include "main_dialog.h"
 
 namespace {
 
-constexpr int32_t kDialogWidth = 500;
-constexpr int32_t kDialogHeight = 205;
-
 enum : int32_t {
-    kItemOk = 1,
     kItemPreview = 3,
     kItemLineCount = 4,
     kItemGap = 5,
@@ -43,7 +39,16 @@ enum : int32_t {
 // page 2: any value item previews the same.
 constexpr int32_t kPagePreviewItems[] = {kItemLineCount, kItemLineLength, kItemStartX, kItemFillMode,
                                          kItemRandomOpacity};
-constexpr DialogPages kPages = {kFirstPageButton, kFirstPageCaption, kPagePreviewItems};
+
+// What the framework's dialog skeleton needs of Ravelo's dialog; defined below the tables.
+struct LineDialog : MainDialogDefaults {
+    MAIN_DIALOG_FUNCTIONS(LineParams);
+    static constexpr MainDialogLayout kLayout = {500, 205, kItemPresets,
+                                                 {kFirstPageButton, kFirstPageCaption, kPagePreviewItems}};
+    static KvResult generate(Record& record) { return DrawLines(record); }
+    static void applyPreset(Record& record, int32_t index) { ApplyLinePreset(record, index); }
+    static void tumble(Record& record) { TumbleLineParams(record, drawRandom); }
+};
 
 // ---- Layout. Value boxes sit in a column at 180 with their labels to the left.
 
@@ -51,8 +56,7 @@ constexpr KvIntRect box(int32_t left, int32_t top, int32_t width = 60) { return 
 constexpr KvIntRect rowLabel(int32_t top) { return {10, top, 178, top + 20}; }
 constexpr KvIntRect checkLeft(int32_t top) { return {10, top, 160, top + 14}; }
 constexpr KvIntRect checkRight(int32_t top) { return {162, top, 319, top + 14}; }
-constexpr KvIntRect pickButton(int32_t top) { return {250, top, 270, top + 20}; }
-constexpr KvIntRect pageButton(int32_t left) { return {left, 5, left + 50, 35}; }
+constexpr KvIntRect pickBounds(int32_t top) { return {250, top, 270, top + 20}; }
 
 const SpinBox<LineParams> kRealBoxes[] = {
     {kItemGap, box(180, 132), -500, 1000, 1, RECORD_FIELD(gap)},
@@ -240,29 +244,14 @@ const PopupList<LineParams> kValueLists[] = {
 };
 constexpr std::size_t kPageOneListCount = 2;
 
-// Item notifiers and the pick buttons' tracker, defined below.
-void OnLineValueChanged(KvItem item, KvNotifier notifier);
-void OnLinePageButton(KvItem item, KvNotifier notifier);
-void OnLinePreset(KvItem item, KvNotifier notifier);
-void OnLineTumble(KvItem item, KvNotifier notifier);
-int32_t TrackLinePickButton(KvItem item, KvTracker tracker);
+constexpr auto kCommandButtons = commandButtons<LineDialog>(400, 30, 31);
+constexpr auto kPageButtons = pageButtons<LineDialog, 5>();
 
-const Button kButtons[] = {
-    {kItemOk, kKvTextPushButtonType, {400, 10, 480, 30}, "OK", kAllPages, OnDialogOK<LineParams>, nullptr},
-    {2, kKvTextPushButtonType, {400, 40, 480, 60}, "Cancel", kAllPages, nullptr, nullptr},
-    {30, kKvTextPushButtonType, {400, 70, 480, 90}, "Shuffle", kAllPages, OnLineValueChanged, nullptr},
-    {31, kKvTextPushButtonType, {400, 100, 480, 120}, "Tumble", kAllPages, OnLineTumble, nullptr},
-    {120, kKvPicturePushButtonType, pageButton(10), nullptr, kAllPages, OnLinePageButton, nullptr},
-    {121, kKvPicturePushButtonType, pageButton(80), nullptr, kAllPages, OnLinePageButton, nullptr},
-    {122, kKvPicturePushButtonType, pageButton(150), nullptr, kAllPages, OnLinePageButton, nullptr},
-    {123, kKvPicturePushButtonType, pageButton(220), nullptr, kAllPages, OnLinePageButton, nullptr},
-    {124, kKvPicturePushButtonType, pageButton(290), nullptr, kAllPages, OnLinePageButton, nullptr},
-    // Pick buttons: line count, gap, thickness; line length, angle.
-    {140, kKvPicturePushButtonType, pickButton(110), nullptr, 1, nullptr, TrackLinePickButton},
-    {141, kKvPicturePushButtonType, pickButton(132), nullptr, 1, nullptr, TrackLinePickButton},
-    {142, kKvPicturePushButtonType, pickButton(154), nullptr, 1, nullptr, TrackLinePickButton},
-    {143, kKvPicturePushButtonType, pickButton(60), nullptr, 2, nullptr, TrackLinePickButton},
-    {144, kKvPicturePushButtonType, pickButton(82), nullptr, 2, nullptr, TrackLinePickButton},
+// Pick buttons: line count, gap, thickness; line length, angle.
+constexpr Button kPickButtons[] = {
+    pickButton<LineDialog>(140, pickBounds(110), 1), pickButton<LineDialog>(141, pickBounds(132), 1),
+    pickButton<LineDialog>(142, pickBounds(154), 1), pickButton<LineDialog>(143, pickBounds(60), 2),
+    pickButton<LineDialog>(144, pickBounds(82), 2),
 };
 
 // ---- Enable rules: the values under a mode list count only when a mode is chosen.
@@ -273,65 +262,26 @@ constexpr int32_t kWidthValueItems[] = {21};
 
 // ---- Record and items.
 
-void updateEnabling(KvDialog dialog, const LineParams& record) {
+void LineDialog::updateEnabling(KvDialog dialog, const LineParams& record) {
     enableItems(dialog, kStrokeValueItems, record.strokeMode != 0);
     enableItems(dialog, kFillValueItems, record.fillMode != 0);
     enableItems(dialog, kWidthValueItems, record.widthMode != 0);
 }
 
-// Every setting item into the record, then the enable rules.
-void readItems(KvDialog dialog, LineParams& record) {
-    readRows(dialog, kIntBoxes, record);
-    readRows(dialog, kRealBoxes, record);
-    readRows(dialog, kCheckBoxes, record);
-    readRows(dialog, kValueLists, record);
-    updateEnabling(dialog, record);
+void LineDialog::readItems(KvDialog dialog, LineParams& record) {
+    readTables(dialog, record, kIntBoxes, kRealBoxes, kCheckBoxes, kValueLists);
 }
 
-// Shows every setting in its item after a preset or Tumble wrote the record, then the page
-// (which previews). The preset list and the zoom box keep what they show.
-void showRecord(KvDialog dialog, LineParams& record) {
-    showRows(dialog, kValueLists, record);
-    showRows(dialog, kCheckBoxes, record);
-    showRows(dialog, kRealBoxes, record);
-    showRows(dialog, kIntBoxes, record);
-    refreshPage(dialog, kPages, record.page);
+void LineDialog::showSettings(KvDialog dialog, LineParams& record) {
+    showTables(dialog, record, kValueLists, kCheckBoxes, kRealBoxes, kIntBoxes);
 }
 
-void showPage(KvDialog dialog, int page) {
-    placeRows(dialog, kRealBoxes, page);
-    placeRows(dialog, kIntBoxes, page);
-    placeRows(dialog, kCheckBoxes, page);
-    placeRows(dialog, kLabels, page);
-    placeRows(dialog, kValueLists, page);
-    placeRows(dialog, kButtons, page);
-}
-
-// ---- Notifiers.
-
-void OnLineValueChanged(KvItem item, KvNotifier notifier) {
-    notifyValueChanged<LineParams>(item, notifier, DefaultNotify::afterRecord, readItems, DrawLines);
-}
-
-void OnLinePageButton(KvItem item, KvNotifier) { choosePage<LineParams>(item, kPages, showPage); }
-
-void OnLinePreset(KvItem item, KvNotifier notifier) {
-    rewriteRecord<LineParams>(
-        item, notifier,
-        [](KvDialog dialog, LineParams& record) {
-            ApplyLinePreset(record, readListEntry(dialog, kItemPresets, record.presetIndex));
-        },
-        showRecord);
-}
-
-void OnLineTumble(KvItem item, KvNotifier notifier) {
-    rewriteRecord<LineParams>(
-        item, notifier, [](KvDialog, LineParams& record) { TumbleLineParams(record, sRandom->randomDraw); },
-        showRecord);
+void LineDialog::showPage(KvDialog dialog, int page) {
+    placeTables(dialog, page, kRealBoxes, kIntBoxes, kCheckBoxes, kLabels, kValueLists, kPickButtons);
 }
 
 // Sets one value from the mouse's position. The generator copes with any value.
-void pickValue(KvDialog dialog, LineParams& record, int32_t button, KvViewHandle view, KvRealPoint point) {
+void LineDialog::pick(KvDialog dialog, LineParams& record, int32_t button, KvViewHandle view, KvRealPoint point) {
     constexpr float kSixth = 0.16666667f;
     record.direction = readListEntry(dialog, kItemDirection, record.direction);
     const bool upwards = record.direction == kLinesUpwards;
@@ -351,36 +301,30 @@ void pickValue(KvDialog dialog, LineParams& record, int32_t button, KvViewHandle
     }
 }
 
-int32_t TrackLinePickButton(KvItem item, KvTracker tracker) {
-    return trackPickButton<LineParams>(item, tracker, kPages, pickValue);
-}
-
 // ---- Building the dialog.
 
-void createItems(KvDialog dialog, LineParams& record) {
-    createRows(dialog, kIntBoxes, OnLineValueChanged, &record);
-    createRows(dialog, kRealBoxes, OnLineValueChanged, &record);
+void LineDialog::createItems(KvDialog dialog, LineParams& record) {
+    createRows(dialog, kIntBoxes, OnValueChanged<LineDialog>, &record);
+    createRows(dialog, kRealBoxes, OnValueChanged<LineDialog>, &record);
     createRow(dialog, kZoomBox, OnViewZoom<LineParams>, &record);
     createRows(dialog, kLabels);
-    createRows(dialog, kCheckBoxes, OnLineValueChanged, &record);
-    createRow(dialog, kPresetList, OnLinePreset);
-    createRows(dialog, kValueLists, OnLineValueChanged);
-    createRows(dialog, kButtons);
+    createRows(dialog, kCheckBoxes, OnValueChanged<LineDialog>, &record);
+    createRow(dialog, kPresetList, OnPreset<LineDialog>);
+    createRows(dialog, kValueLists, OnValueChanged<LineDialog>);
+    createRows(dialog, kCommandButtons);
+    createRows(dialog, kPageButtons);
+    createRows(dialog, kPickButtons);
+}
+
+// Page 1's lists, the preset list, then page 4's.
+void LineDialog::fillLists(KvDialog dialog, LineParams& record) {
+    const std::span<const PopupList<LineParams>> lists(kValueLists);
+    ::fillLists(dialog, lists.first(kPageOneListCount), record);
+    fillList(dialog, kPresetList, record);
+    ::fillLists(dialog, lists.subspan(kPageOneListCount), record);
 }
 
 }  // namespace
 
-KvResult InitLinesDialog(KvDialog dialog) {
-    LineParams* record = beginDialog<LineParams>(dialog, kDialogWidth, kDialogHeight);
-    if (record == nullptr) return kResultBadParameter;
-
-    createItems(dialog, *record);
-    const std::span<const PopupList<LineParams>> lists(kValueLists);
-    fillLists(dialog, lists.first(kPageOneListCount), *record);
-    fillList(dialog, kPresetList, *record);
-    fillLists(dialog, lists.subspan(kPageOneListCount), *record);
-
-    sItem->enable(itemOf(dialog, kItemOk), 0);  // OK still confirms; the toolkit only shows it disabled
-    refreshPage(dialog, kPages, record->page);
-    return kResultOk;
+KvResult InitLinesDialog(KvDialog dialog) { return InitMainDialog<LineDialog>(dialog);
 }

@@ -16,8 +16,6 @@ namespace {
 // than this many of either.
 constexpr int32_t kMaxCount = INT16_MAX;
 
-float drawRandom() { return sRandom->randomDraw(); }
-
 // Values that stay the same for the whole run.
 struct RunSettings {
     LineShapeKind kind;
@@ -240,6 +238,5 @@ KvResult DrawLines(LineParams& record) {
     KvResult result = kResultOk;
     if (BeginGeneratorRun(record, &result)) return result;
     KV_PROPAGATE(drawBlocks(record));
-    if (record.finalRun == 0) return sDocument->redrawDocument();
-    return kResultOk;
+    return FinishGeneratorRun(record);
 }

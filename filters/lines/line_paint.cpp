@@ -48,7 +48,8 @@ void channelSteps(int32_t kind, const float values[4], double steps[4]) {
     for (int k = 0; k < 4; ++k) steps[k] = static_cast<double>(values[k]) / scale;
 }
 
-double draw() { return sRandom->randomDraw(); }
+// The draws enter double arithmetic here.
+double draw() { return drawRandom(); }
 
 // One channel mode on x with step d for line j (n = j + 1) of L.
 double channelMode(int32_t mode, double x, double d, int32_t j, int32_t L) {
@@ -99,7 +100,7 @@ void applyChannelMode(KvColour& colour, int32_t mode, const float values[4], int
 
 void limitChannels(KvColour& colour) {
     const int count = channelCount(colour.kind);
-    for (int k = 0; k < count; ++k) colour.channel[k] = clampTo(colour.channel[k], 0.0f, 1.0f);
+    for (int k = 0; k < count; ++k) colour.channel[k] = clampReal(colour.channel[k], 0.0f, 1.0f);
 }
 
 // The swatch position a swatch mode picks, with positions 0 and 1 never used. False when there
@@ -135,11 +136,7 @@ bool swatchPosition(int32_t mode, int32_t swatchCount, int32_t j, int32_t L, int
 // The fill becomes the colour of the swatch at `position`, filled. A position the list does
 // not hold leaves the fill and its paint flag as they are.
 void fillFromSwatch(KvPathStyle& style, int32_t position) {
-    KvSwatchHandle swatch = nullptr;
-    if (sSwatch->getSwatchAt(nullptr, position, &swatch) != kResultOk || swatch == nullptr) return;
-    KvColour colour{};
-    if (sSwatch->getSwatchColour(swatch, &colour) != kResultOk) return;
-    style.fill = colour;
+    if (!swatchColourAt(position, &style.fill)) return;
     style.fillPaint = 1;
 }
 
@@ -188,7 +185,7 @@ KvResult PaintLine(KvArtHandle line, int32_t fillMode, int32_t strokeMode, int32
     limitChannels(style.stroke);
 
     const double width = widthMode(widthModeIndex, style.strokeWidth, W, j, L);
-    style.strokeWidth = clampTo(static_cast<float>(width), 0.0f, kMaxStrokeWidth);
+    style.strokeWidth = clampReal(static_cast<float>(width), 0.0f, kMaxStrokeWidth);
 
     return sPathStyle->setPathStyle(line, &style);
 }

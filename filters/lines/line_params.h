@@ -77,12 +77,15 @@ struct LineParams {
 };
 static_assert(sizeof(LineParams) == 51 * 4, "the host keeps the block as 51 fields of 32 bits");
 
-// One draw of the host's random service: a real in [0, 1). Tumble takes it as a parameter so
-// that it stays free of host state.
+// One draw of the host's random service: a real in [0, 1) (RandomDraw in filter_numbers.h).
 using LineRandomDraw = float (*)();
 
 // First use: every field but finalRun and dialogBounds.
 void SetLineDefaults(LineParams& record);
+
+// The fixed values " Reset" and "Tumble" both write: the first-use sizes, counts and factors,
+// no paint modes, every colour value 1, no width value or style interpolation; previewDrawn 0.
+void WriteLineCommonValues(LineParams& record);
 
 // " Reset" (index 0) or one of the presets: writes the Reset values, then the preset's changes,
 // and keeps `index` in presetIndex. Reset turns "Preview" on and clears previewDrawn; page,

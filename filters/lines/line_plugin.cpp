@@ -15,5 +15,5 @@ KvResult RunFilter(KvFilterMessage* message) { return RunFilterWith<LineParams>(
 }  // namespace
 
 extern const PluginDefinition kPluginDefinition = {
-    kLinesSuiteTable, kGlobalsSizeShort, "KV07_Ravelo", {1, 0, 0, 0, 0, 1, 0}, EditParameters, RunFilter,
+    kLinesSuiteTable, kGlobalsSizeShort, "KV07_Ravelo", kMenuWhenDocumentOpenRule, EditParameters, RunFilter,
 };

@@ -4,6 +4,7 @@
 namespace {
 
 void writeResetValues(LineParams& p) {
+    WriteLineCommonValues(p);
     p.accumulateLineAngle = 0;
     p.accumulateBlockAngle = 0;
     p.alternateAngle = 0;
@@ -15,31 +16,11 @@ void writeResetValues(LineParams& p) {
     p.randomThickness = 0;
     p.preview = 1;  // choosing a preset shows it
     p.randomOpacity = 0;
-    p.previewDrawn = 0;
-    p.repeatBlocks = 1;
     p.shape = kLineShapeRectangle;
     p.direction = kLinesUpwards;
-    p.lineCount = 20;
-    p.fillMode = 0;
-    p.strokeMode = 0;
-    p.widthMode = 0;
-    p.angleFactor = 100.0f;
-    p.lengthFactor = 100.0f;
-    p.thicknessFactor = 100.0f;
-    p.gapFactor = 100.0f;
-    p.styleInterpolate = 0.0f;
     p.maxLength = 10000.0f;
-    p.widthValue = 0.0f;
-    for (float& value : p.fillChannel) value = 1.0f;
-    for (float& value : p.strokeChannel) value = 1.0f;
-    p.gap = 20.0f;
-    p.thickness = 4.0f;
-    p.lineLength = 500.0f;
     p.startX = 0.0f;
     p.startY = 0.0f;
-    p.angle = 0.0f;
-    p.scaleX = 100.0f;
-    p.scaleY = 100.0f;
 }
 
 // Sixty thick, randomly spaced and sized patches in ten blocks, filled from the swatches: the
@@ -222,6 +203,29 @@ void applyPresetChanges(LineParams& p, int32_t index) {
 }
 
 }  // namespace
+
+void WriteLineCommonValues(LineParams& p) {
+    p.lineCount = 20;
+    p.thickness = 4.0f;
+    p.lineLength = 500.0f;
+    p.gap = 20.0f;
+    p.angle = 0.0f;
+    p.scaleX = 100.0f;
+    p.scaleY = 100.0f;
+    p.repeatBlocks = 1;
+    p.lengthFactor = 100.0f;
+    p.thicknessFactor = 100.0f;
+    p.gapFactor = 100.0f;
+    p.angleFactor = 100.0f;
+    p.fillMode = 0;
+    for (float& value : p.fillChannel) value = 1.0f;
+    p.strokeMode = 0;
+    for (float& value : p.strokeChannel) value = 1.0f;
+    p.widthMode = 0;
+    p.widthValue = 0.0f;
+    p.styleInterpolate = 0.0f;
+    p.previewDrawn = 0;
+}
 
 void ApplyLinePreset(LineParams& record, int32_t index) {
     record.presetIndex = index;

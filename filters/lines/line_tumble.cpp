@@ -4,9 +4,6 @@
 
 namespace {
 
-// One gate draw: true with probability (100 - percent) / 100.
-bool drawAbove(LineRandomDraw draw, float percent) { return 100.0f * draw() > percent; }
-
 // 100 + 20r - 20r', the added draw first: a block or line factor near 100 %.
 float drawFactor(LineRandomDraw draw) {
     const float added = 20.0f * draw();
@@ -15,39 +12,12 @@ float drawFactor(LineRandomDraw draw) {
 }
 
 // 100r - 70r', the added draw first: a dialog colour value leaning positive.
-float drawChannelValue(LineRandomDraw draw) {
-    const float added = 100.0f * draw();
-    const float subtracted = 70.0f * draw();
-    return added - subtracted;
-}
-
-void writeFirstUseValues(LineParams& p) {
-    p.lineCount = 20;
-    p.thickness = 4.0f;
-    p.lineLength = 500.0f;
-    p.gap = 20.0f;
-    p.angle = 0.0f;
-    p.scaleX = 100.0f;
-    p.scaleY = 100.0f;
-    p.repeatBlocks = 1;
-    p.lengthFactor = 100.0f;
-    p.thicknessFactor = 100.0f;
-    p.gapFactor = 100.0f;
-    p.angleFactor = 100.0f;
-    p.fillMode = 0;
-    for (float& value : p.fillChannel) value = 1.0f;
-    p.strokeMode = 0;
-    for (float& value : p.strokeChannel) value = 1.0f;
-    p.widthMode = 0;
-    p.widthValue = 0.0f;
-    p.styleInterpolate = 0.0f;
-    p.previewDrawn = 0;
-}
+float drawChannelValue(LineRandomDraw draw) { return drawSpread(draw, 100.0f, 70.0f); }
 
 }  // namespace
 
 void TumbleLineParams(LineParams& p, LineRandomDraw draw) {
-    writeFirstUseValues(p);
+    WriteLineCommonValues(p);
 
     p.lineCount = truncToInt(200.0f * draw());
     p.thickness = 20.0f * draw();

@@ -1,4 +1,4 @@
-// Volutia's main dialog: items, pages, presets, Tumble, preview and the drag buttons.
+// Volutia's main dialog: items, pages, presets, Tumble, preview and the pick buttons.
 //
 // The dialog keeps no state of its own. Every item shows one field of the record (the
 // dialog's user data); every change reads all items back into the record and, with "Preview"
@@ -8,18 +8,14 @@
 #include <cstddef>
 #include <span>
 
-#include "dialog_table.h"
+#include "main_dialog.h"
 #include "spiral_generator.h"
 #include "spiral_numbers.h"
 #include "spiral_params.h"
 
 namespace {
 
-constexpr int32_t kDialogWidth = 470;
-constexpr int32_t kDialogHeight = 220;
-
 enum : int32_t {
-    kItemOk = 1,
     kItemPresets = 77,
     kFirstPageButton = 120,   // 120 to 124 choose pages 1 to 5
     kFirstPageCaption = 125,  // 125 to 129 name them
@@ -27,17 +23,18 @@ enum : int32_t {
 
 // Each page's first value item: a change to it redraws the preview.
 constexpr int32_t kPagePreviewItems[] = {4, 13, 17, 79, 140};
-constexpr DialogPages kPages = {kFirstPageButton, kFirstPageCaption, kPagePreviewItems};
 
-// Item notifiers and the drag buttons' tracker, defined below.
-void OnSpiralValueChanged(KvItem item, KvNotifier notifier);
-void OnSpiralPage(KvItem item, KvNotifier notifier);
-void OnSpiralPreset(KvItem item, KvNotifier notifier);
-void OnSpiralTumble(KvItem item, KvNotifier notifier);
-int32_t TrackSpiralDragButton(KvItem item, KvTracker tracker);
+// What the framework's dialog skeleton needs of Volutia's dialog; defined below the tables.
+struct SpiralDialog : MainDialogDefaults {
+    MAIN_DIALOG_FUNCTIONS(SpiralParams);
+    static constexpr MainDialogLayout kLayout = {470, 220, kItemPresets,
+                                                 {kFirstPageButton, kFirstPageCaption, kPagePreviewItems}};
+    static KvResult generate(Record& record) { return BuildSpirals(record); }
+    static void applyPreset(Record& record, int32_t index) { ApplySpiralPreset(record, index, viewCentre()); }
+    static void tumble(Record& record) { TumbleSpiralParams(record, drawRandom); }
+};
 
-constexpr KvIntRect pageButton(int32_t left) { return {left, 5, left + 50, 35}; }
-constexpr KvIntRect dragButton(int32_t top) { return {250, top, 270, top + 20}; }
+constexpr KvIntRect pickBounds(int32_t top) { return {250, top, 270, top + 20}; }
 
 const char* const kPresetEntries[kSpiralPresetCount] = {
     " Reset",
@@ -179,17 +176,8 @@ const CheckBox<SpiralParams> kCheckBoxes[] = {
     {140, {10, 60, 200, 74}, "Opacity [R]", 5, RECORD_FIELD(randomOpacity)},
 };
 
-const Button kButtons[] = {
-    {kItemOk, kKvTextPushButtonType, {380, 10, 460, 30}, "OK", kAllPages, OnDialogOK<SpiralParams>, nullptr},
-    {2, kKvTextPushButtonType, {380, 40, 460, 60}, "Cancel", kAllPages, nullptr, nullptr},
-    {60, kKvTextPushButtonType, {380, 70, 460, 90}, "Shuffle", kAllPages, OnSpiralValueChanged, nullptr},
-    {61, kKvTextPushButtonType, {380, 100, 460, 120}, "Tumble", kAllPages, OnSpiralTumble, nullptr},
-    {120, kKvPicturePushButtonType, pageButton(10), nullptr, kAllPages, OnSpiralPage, nullptr},
-    {121, kKvPicturePushButtonType, pageButton(80), nullptr, kAllPages, OnSpiralPage, nullptr},
-    {122, kKvPicturePushButtonType, pageButton(150), nullptr, kAllPages, OnSpiralPage, nullptr},
-    {123, kKvPicturePushButtonType, pageButton(220), nullptr, kAllPages, OnSpiralPage, nullptr},
-    {124, kKvPicturePushButtonType, pageButton(290), nullptr, kAllPages, OnSpiralPage, nullptr},
-};
+constexpr auto kCommandButtons = commandButtons<SpiralDialog>(380, 60, 61);
+constexpr auto kPageButtons = pageButtons<SpiralDialog, 5>();
 
 // Captions under the page buttons; the current page's is emphasised.
 const Label kCaptions[] = {
@@ -200,14 +188,12 @@ const Label kCaptions[] = {
     {129, {290, 40, 360, 55}, "Settings", kAllPages},
 };
 
-const Button kDragButtons[] = {
-    {150, kKvPicturePushButtonType, dragButton(105), nullptr, 1, nullptr, TrackSpiralDragButton},
-    {151, kKvPicturePushButtonType, dragButton(127), nullptr, 1, nullptr, TrackSpiralDragButton},
-    {152, kKvPicturePushButtonType, dragButton(149), nullptr, 1, nullptr, TrackSpiralDragButton},
-    {153, kKvPicturePushButtonType, dragButton(196), nullptr, 1, nullptr, TrackSpiralDragButton},
-    {154, kKvPicturePushButtonType, dragButton(148), nullptr, 2, nullptr, TrackSpiralDragButton},
-    {155, kKvPicturePushButtonType, dragButton(60), nullptr, 3, nullptr, TrackSpiralDragButton},
-    {156, kKvPicturePushButtonType, dragButton(170), nullptr, 2, nullptr, TrackSpiralDragButton},
+// Pick buttons: points per arm, spirals, arm decay, gap; initial gap; star gap; interpolation.
+constexpr Button kPickButtons[] = {
+    pickButton<SpiralDialog>(150, pickBounds(105), 1), pickButton<SpiralDialog>(151, pickBounds(127), 1),
+    pickButton<SpiralDialog>(152, pickBounds(149), 1), pickButton<SpiralDialog>(153, pickBounds(196), 1),
+    pickButton<SpiralDialog>(154, pickBounds(148), 2), pickButton<SpiralDialog>(155, pickBounds(60), 3),
+    pickButton<SpiralDialog>(156, pickBounds(170), 2),
 };
 
 // ---- Enable rules.
@@ -218,7 +204,7 @@ constexpr int32_t kSeparateArmItems[] = {15, 16, 80, 79, 140};
 constexpr int32_t kStarAngleItems[] = {18};
 constexpr int32_t kLineWeightItems[] = {37};
 
-void updateEnabling(KvDialog dialog, const SpiralParams& record) {
+void SpiralDialog::updateEnabling(KvDialog dialog, const SpiralParams& record) {
     enableItems(dialog, kPivotItems, record.interpAmount != 0.0f);
     enableItems(dialog, kColourValueItems, record.strokeColourMode != 0);
     enableItems(dialog, kSeparateArmItems, record.armMode != 0);
@@ -226,60 +212,22 @@ void updateEnabling(KvDialog dialog, const SpiralParams& record) {
     enableItems(dialog, kLineWeightItems, record.lineWeightMode != 0);
 }
 
-// ---- Record and items.
+// ---- Record and items. The zoom box and the preset list are not settings.
 
-// Every setting item into the record, then the enable rules. The zoom box and the preset list
-// are not settings.
-void readItems(KvDialog dialog, SpiralParams& record) {
-    readRows(dialog, kSpinBoxes, record);
-    readRows(dialog, kValueLists, record);
-    readRows(dialog, kCheckBoxes, record);
-    updateEnabling(dialog, record);
+void SpiralDialog::readItems(KvDialog dialog, SpiralParams& record) {
+    readTables(dialog, record, kSpinBoxes, kValueLists, kCheckBoxes);
 }
 
-// Shows every setting in its item after a preset or Tumble wrote the record, then the page
-// (which previews).
-void showRecord(KvDialog dialog, SpiralParams& record) {
-    showRows(dialog, kSpinBoxes, record);
-    showRows(dialog, kValueLists, record);
-    showRows(dialog, kCheckBoxes, record);
-    refreshPage(dialog, kPages, record.page);
+void SpiralDialog::showSettings(KvDialog dialog, SpiralParams& record) {
+    showTables(dialog, record, kSpinBoxes, kValueLists, kCheckBoxes);
 }
 
-void showPage(KvDialog dialog, int page) {
-    placeRows(dialog, kSpinBoxes, page);
-    placeRows(dialog, kLabels, page);
-    placeRows(dialog, kValueLists, page);
-    placeRows(dialog, kCheckBoxes, page);
-    placeRows(dialog, kDragButtons, page);
-}
-
-// ---- Notifiers.
-
-void OnSpiralValueChanged(KvItem item, KvNotifier notifier) {
-    notifyValueChanged<SpiralParams>(item, notifier, DefaultNotify::first, readItems, BuildSpirals);
-}
-
-void OnSpiralPage(KvItem item, KvNotifier) { choosePage<SpiralParams>(item, kPages, showPage); }
-
-void OnSpiralPreset(KvItem item, KvNotifier notifier) {
-    rewriteRecord<SpiralParams>(
-        item, notifier,
-        [](KvDialog dialog, SpiralParams& record) {
-            const int32_t index = readListEntry(dialog, kItemPresets, record.presetIndex);
-            ApplySpiralPreset(record, index, viewCentre());
-        },
-        showRecord);
-}
-
-void OnSpiralTumble(KvItem item, KvNotifier notifier) {
-    rewriteRecord<SpiralParams>(
-        item, notifier, [](KvDialog, SpiralParams& record) { TumbleSpiralParams(record, sRandom->randomDraw); },
-        showRecord);
+void SpiralDialog::showPage(KvDialog dialog, int page) {
+    placeTables(dialog, page, kSpinBoxes, kLabels, kValueLists, kCheckBoxes, kPickButtons);
 }
 
 // Sets one value from the mouse's horizontal position. The generator copes with any value.
-void dragValue(KvDialog dialog, SpiralParams& record, int32_t button, KvViewHandle, KvRealPoint point) {
+void SpiralDialog::pick(KvDialog dialog, SpiralParams& record, int32_t button, KvViewHandle, KvRealPoint point) {
     const float h = point.x;
     switch (button) {
     case 150: setBoxValue(dialog, 4, record.pointsPerArm, truncToInt(h * 0.04f)); break;
@@ -293,44 +241,33 @@ void dragValue(KvDialog dialog, SpiralParams& record, int32_t button, KvViewHand
     }
 }
 
-int32_t TrackSpiralDragButton(KvItem item, KvTracker tracker) {
-    return trackPickButton<SpiralParams>(item, tracker, kPages, dragValue);
-}
-
 // ---- Building the dialog.
 
-void createItems(KvDialog dialog, SpiralParams& record) {
+void SpiralDialog::createItems(KvDialog dialog, SpiralParams& record) {
     const std::span<const SpinBox<SpiralParams>> boxes(kSpinBoxes);
-    createRows(dialog, boxes.first(kBoxesBeforeZoom), OnSpiralValueChanged, &record);
+    createRows(dialog, boxes.first(kBoxesBeforeZoom), OnValueChanged<SpiralDialog>, &record);
     createRow(dialog, kZoomBox, OnViewZoom<SpiralParams>, &record);
-    createRows(dialog, boxes.subspan(kBoxesBeforeZoom), OnSpiralValueChanged, &record);
+    createRows(dialog, boxes.subspan(kBoxesBeforeZoom), OnValueChanged<SpiralDialog>, &record);
     createRows(dialog, kLabels);
-    createRow(dialog, kPresetList, OnSpiralPreset);
-    createRows(dialog, kValueLists, OnSpiralValueChanged);
-    createRows(dialog, kCheckBoxes, OnSpiralValueChanged, &record);
-    createRows(dialog, kButtons);
+    createRow(dialog, kPresetList, OnPreset<SpiralDialog>);
+    createRows(dialog, kValueLists, OnValueChanged<SpiralDialog>);
+    createRows(dialog, kCheckBoxes, OnValueChanged<SpiralDialog>, &record);
+    createRows(dialog, kCommandButtons);
+    createRows(dialog, kPageButtons);
     createRows(dialog, kCaptions);
-    createRows(dialog, kDragButtons);
+    createRows(dialog, kPickButtons);
+}
+
+void SpiralDialog::fillLists(KvDialog dialog, SpiralParams& record) {
+    fillList(dialog, kPresetList, record);
+    for (int32_t id : kFillOrder) {
+        for (const PopupList<SpiralParams>& list : kValueLists) {
+            if (list.id == id) fillList(dialog, list, record);
+        }
+    }
 }
 
 }  // namespace
 
-KvResult InitSpiralDialog(KvDialog dialog) {
-    SpiralParams* record = recordOf<SpiralParams>(dialog);
-    if (record == nullptr) return kResultBadParameter;
-    // Any flag but 0 puts the dialog where the last OK left it (beginDialog wants 1).
-    if (record->dialogBoundsSaved != 0) sDialog->setBounds(dialog, &record->dialogBounds);
-    sDialog->setSize(dialog, kDialogWidth, kDialogHeight);
-
-    createItems(dialog, *record);
-    fillList(dialog, kPresetList, *record);
-    for (int32_t id : kFillOrder) {
-        for (const PopupList<SpiralParams>& list : kValueLists) {
-            if (list.id == id) fillList(dialog, list, *record);
-        }
-    }
-
-    sItem->enable(itemOf(dialog, kItemOk), 0);  // OK still confirms; the toolkit only shows it disabled
-    refreshPage(dialog, kPages, record->page);
-    return kResultOk;
+KvResult InitSpiralDialog(KvDialog dialog) { return InitMainDialog<SpiralDialog>(dialog);
 }

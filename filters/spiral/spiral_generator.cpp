@@ -7,11 +7,9 @@
 
 namespace {
 
-float hostDraw() { return sRandom->randomDraw(); }
-
 SpiralMath hostMath() {
     return SpiralMath{sMath->divide, sMath->sine, sMath->cosine, sMath->degreesToRadians, sMath->pointInterpolate,
-                      hostDraw};
+                      drawRandom};
 }
 
 // Writes the walk into new path art, above all art in the current layer, and styles each
@@ -36,7 +34,7 @@ public:
     KvResult endArm(int32_t arm, int32_t turnPoints) override {
         StyleSpiralArm(path_, record_.strokeColourMode, record_.lineWeightMode, arm, turnPoints,
                        record_.strokeColour, record_.lineWeight * 0.1f);
-        if (record_.randomOpacity) sBlend->setOpacity(path_, sRandom->randomDraw());
+        if (record_.randomOpacity) sBlend->setOpacity(path_, drawRandom());
         lastArm_ = path_;
         return kResultOk;
     }
@@ -82,6 +80,5 @@ KvResult BuildSpirals(SpiralParams& record) {
     KV_PROPAGATE(WalkSpiral(record, math, around, sink));
     if (record.armMode == kArmsSeparate) sink.disposeShortLastArm();
 
-    if (record.finalRun == 0) sDocument->redrawDocument();
-    return kResultOk;
+    return FinishGeneratorRun(record);
 }

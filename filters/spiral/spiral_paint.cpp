@@ -47,8 +47,6 @@ enum WeightMode : int32_t {
 
 constexpr float kMaxStrokeWidth = 50.0f;
 
-float drawRandom() { return sRandom->randomDraw(); }
-
 // Channels the modes change for a colour kind; 0 for kinds they leave alone.
 int channelCount(int32_t kind) {
     switch (kind) {
@@ -71,16 +69,7 @@ struct ArmInputs {
 // then stays as it is.
 void takeSwatchColour(KvPathStyle& style) {
     const int32_t count = std::max(sSwatch->countSwatches(nullptr), 0);
-    int32_t position = addSaturated(truncToInt(drawRandom() * static_cast<float>(count)), 1);
-    if (position > count) position = count;
-    if (position < 0) position = 0;
-    if (position == 1 || position == 0) position = 2;
-
-    KvSwatchHandle swatch = nullptr;
-    if (sSwatch->getSwatchAt(nullptr, position, &swatch) != kResultOk || swatch == nullptr) return;
-    KvColour colour{};
-    if (sSwatch->getSwatchColour(swatch, &colour) != kResultOk) return;
-    style.stroke = colour;
+    if (!swatchColourAt(swatchPositionOf(drawRandom(), count), &style.stroke)) return;
     style.strokePaint = 1;
 }
 

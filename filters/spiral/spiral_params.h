@@ -57,14 +57,18 @@ struct SpiralParams {
 };
 static_assert(sizeof(SpiralParams) == 36 * 4, "the host keeps the block as 36 fields of 32 bits");
 
-// One draw of the host's random service: a real in [0, 1). The writers take it as a parameter
-// so that they stay free of host state.
+// One draw of the host's random service: a real in [0, 1) (RandomDraw in filter_numbers.h).
 using SpiralRandomDraw = float (*)();
 
 // First use: the " Reset" values, page 1, zoom 100 %. `viewCentre` is the centre of document
 // view 0; the spiral's centre goes 200 points left of it. finalRun and the dialog bounds keep
 // what the block held (the framework hands over a zero-filled block).
 void SetSpiralDefaults(SpiralParams& record, KvRealPoint viewCentre);
+
+// The fixed values " Reset" and "Tumble" both write: the first-use shape, gaps, star, arm
+// pattern, stroke colour and weight settings and no interpolation; previewDrawn 0. The arm
+// mode, start point, pivot mode and "Opacity [R]" are not among them.
+void WriteSpiralCommonValues(SpiralParams& record);
 
 // " Reset" (index 0) or one of the presets: writes the Reset values, then the preset's changes,
 // and keeps `index` in presetIndex. page, viewZoom, finalRun and the saved dialog bounds keep

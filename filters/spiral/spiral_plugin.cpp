@@ -19,5 +19,5 @@ KvResult RunFilter(KvFilterMessage* message) { return RunFilterWith<SpiralParams
 }  // namespace
 
 extern const PluginDefinition kPluginDefinition = {
-    kSpiralSuiteTable, kGlobalsSizeShort, "KV07_Volutia", {1, 0, 0, 0, 0, 1, 0}, EditParameters, RunFilter,
+    kSpiralSuiteTable, kGlobalsSizeShort, "KV07_Volutia", kMenuWhenDocumentOpenRule, EditParameters, RunFilter,
 };

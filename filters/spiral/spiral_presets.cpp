@@ -6,30 +6,13 @@ namespace {
 // " Reset": every setting of the spiral back to its first-use value. The start point follows
 // the current view, not the last OK.
 void resetSpiralParams(SpiralParams& p, KvRealPoint viewCentre) {
+    WriteSpiralCommonValues(p);
     p.preview = 1;
     p.armMode = kArmsContiguous;
-    p.pointsPerArm = 4;
-    p.spiralCount = 10;
-    p.spiralType = 0;
-    p.armDecay = 0.0f;
-    p.gap = 25.0f;
-    p.gapMode = 0;
-    p.gapValue = 0.0f;
-    p.initialGap = 20.0f;
     p.startX = viewCentre.x - 200.0f;
     p.startY = viewCentre.y;
-    p.starGap = 0.0f;
-    p.starAngle = 0.0f;
-    p.skipCount = 0;
-    p.createCount = 1;
-    p.strokeColourMode = 0;
-    for (float& value : p.strokeColour) value = 1.0f;
     p.randomOpacity = 0;
-    p.lineWeightMode = 0;
-    p.lineWeight = 0.0f;
-    p.interpAmount = 0.0f;
     p.pivotMode = 0;
-    p.previewDrawn = 0;
 }
 
 // The three narrow presets share their shape.
@@ -47,6 +30,27 @@ void separateWeights(SpiralParams& p, float lineWeight, int32_t lineWeightMode) 
 }
 
 }  // namespace
+
+void WriteSpiralCommonValues(SpiralParams& p) {
+    p.pointsPerArm = 4;
+    p.spiralCount = 10;
+    p.spiralType = 0;
+    p.armDecay = 0.0f;
+    p.gap = 25.0f;
+    p.gapMode = 0;
+    p.gapValue = 0.0f;
+    p.initialGap = 20.0f;
+    p.starGap = 0.0f;
+    p.starAngle = 0.0f;
+    p.skipCount = 0;
+    p.createCount = 1;
+    p.interpAmount = 0.0f;
+    p.strokeColourMode = 0;
+    for (float& value : p.strokeColour) value = 1.0f;
+    p.lineWeightMode = 0;
+    p.lineWeight = 0.0f;
+    p.previewDrawn = 0;
+}
 
 void ApplySpiralPreset(SpiralParams& p, int32_t index, KvRealPoint viewCentre) {
     p.presetIndex = index;

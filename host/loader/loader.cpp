@@ -40,10 +40,12 @@ Loader::Loader(Host& host) : host_(host) {}
 
 Loader::~Loader() {
     for (auto& plugin : plugins_) {
+        // A destructor cannot hand a failure back: it is reported through the host's choke point.
         try {
-            if (plugin->started) shutdown(*plugin);
+            if (plugin->started) passResult(shutdown(*plugin), "shutting a plug-in down");
             closeLibrary(*plugin);
         } catch (...) {
+            passResult(currentExceptionResult(), "unloading a plug-in");
         }
         host_.removePlugin(plugin.get());
     }

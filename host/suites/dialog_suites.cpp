@@ -34,6 +34,7 @@ T readItem(KvItem handle, T fallback, F&& body) noexcept {
         Item* item = kit().item(handle);
         return item != nullptr ? body(*item) : fallback;
     } catch (...) {
+        passResult(currentExceptionResult(), "reading an item");
         return fallback;
     }
 }
@@ -49,12 +50,14 @@ const KvDialogBasicSuite kDialogBasicSuite = {
             if (plugin == nullptr) return;
             if (const std::string* text = plugin->resources.string(tableId, index)) copyText(*text, buffer, length);
         } catch (...) {
+            passResult(currentExceptionResult(), "getting a string");  // the buffer stays empty
         }
     },
     [](const char* text) {
         try {
             if (toolkit::Driver* driver = kit().driver()) driver->alert(text != nullptr ? text : "");
         } catch (...) {
+            passResult(currentExceptionResult(), "showing an alert");
         }
     },
 };
@@ -68,6 +71,7 @@ const KvDialogSuite kDialogSuite = {
             return kit().modal(plugin->resources.dialog(resourceId), name != nullptr ? name : "", resourceId, init,
                                userData);
         } catch (...) {
+            passResult(currentExceptionResult(), "running a modal dialog");
             return 0;
         }
     },
@@ -93,37 +97,38 @@ const KvDialogSuite kDialogSuite = {
             if (init != nullptr) init(item->handle());
             return item->handle();
         } catch (...) {
+            passResult(currentExceptionResult(), "creating an item or entry");
             return nullptr;
         }
     },
     [](KvDialog handle, int32_t width, int32_t height) {
         toolkit::Dialog* dialog = kit().dialog(handle);
-        if (dialog == nullptr) return kResultBadHandle;
-        if (width < 0 || height < 0) return kResultBadParameter;
+        if (dialog == nullptr) return passResult(kResultBadHandle);
+        if (width < 0 || height < 0) return passResult(kResultBadParameter);
         dialog->bounds.right = dialog->bounds.left + width;
         dialog->bounds.bottom = dialog->bounds.top + height;
         return kResultOk;
     },
     [](KvDialog handle, KvIntRect* outBounds) {
         toolkit::Dialog* dialog = kit().dialog(handle);
-        if (outBounds == nullptr) return kResultBadParameter;
+        if (outBounds == nullptr) return passResult(kResultBadParameter);
         if (dialog == nullptr) {
             *outBounds = KvIntRect{};
-            return kResultBadHandle;
+            return passResult(kResultBadHandle);
         }
         *outBounds = dialog->bounds;
         return kResultOk;
     },
     [](KvDialog handle, const KvIntRect* bounds) {
         toolkit::Dialog* dialog = kit().dialog(handle);
-        if (dialog == nullptr) return kResultBadHandle;
-        if (bounds == nullptr) return kResultBadParameter;
+        if (dialog == nullptr) return passResult(kResultBadHandle);
+        if (bounds == nullptr) return passResult(kResultBadParameter);
         dialog->bounds = *bounds;
         return kResultOk;
     },
     [](KvDialog handle, int32_t id) {
         toolkit::Dialog* dialog = kit().dialog(handle);
-        if (dialog == nullptr) return kResultBadHandle;
+        if (dialog == nullptr) return passResult(kResultBadHandle);
         if (!dialog->ended()) dialog->endedWith = id;
         return kResultOk;
     },
@@ -184,7 +189,7 @@ const KvItemSuite kItemSuite = {
 const KvIconSuite kIconSuite = {
     [](KvPluginRef, int32_t, KvIcon* outIcon) {
         if (outIcon != nullptr) *outIcon = nullptr;
-        return kResultBadParameter;  // plug-ins carry no pictures; picture buttons show their captions
+        return passResult(kResultBadParameter);  // plug-ins carry no pictures; picture buttons show their captions
     },
 };
 
@@ -193,7 +198,7 @@ const KvNotifierSuite kNotifierSuite = {
         return notifier != nullptr && type != nullptr && std::strcmp(reinterpret_cast<const char*>(notifier), type) == 0;
     },
     [](KvNotifier notifier, char* outType, int32_t capacity) {
-        if (notifier == nullptr) return kResultBadHandle;
+        if (notifier == nullptr) return passResult(kResultBadHandle);
         copyText(reinterpret_cast<const char*>(notifier), outType, capacity);
         return kResultOk;
     },
@@ -211,6 +216,7 @@ const KvListSuite kListSuite = {
             if (owner->selected >= static_cast<int32_t>(position)) ++owner->selected;
             return handle;
         } catch (...) {
+            passResult(currentExceptionResult(), "creating an item or entry");
             return nullptr;
         }
     },
@@ -241,19 +247,19 @@ int32_t indexOf(const Item& owner, const toolkit::Entry* entry) {
 const KvEntrySuite kEntrySuite = {
     [](KvEntry handle, const char* text) {
         toolkit::Entry* entry = kit().entry(handle);
-        if (entry == nullptr) return kResultBadHandle;
+        if (entry == nullptr) return passResult(kResultBadHandle);
         entry->text = text != nullptr ? text : "";
         return kResultOk;
     },
     [](KvEntry handle, char* out, int32_t capacity) {
         toolkit::Entry* entry = kit().entry(handle);
-        if (entry == nullptr) return kResultBadHandle;
+        if (entry == nullptr) return passResult(kResultBadHandle);
         copyText(entry->text, out, capacity);
         return kResultOk;
     },
     [](KvEntry handle, int32_t id) {
         toolkit::Entry* entry = kit().entry(handle);
-        if (entry == nullptr) return kResultBadHandle;
+        if (entry == nullptr) return passResult(kResultBadHandle);
         entry->id = id;
         return kResultOk;
     },
@@ -264,7 +270,7 @@ const KvEntrySuite kEntrySuite = {
     [](KvEntry handle, int32_t selected) {
         Item* owner = nullptr;
         toolkit::Entry* entry = kit().entry(handle, &owner);
-        if (entry == nullptr) return kResultBadHandle;
+        if (entry == nullptr) return passResult(kResultBadHandle);
         int32_t index = indexOf(*owner, entry);
         if (selected != 0) {
             owner->selected = index;
@@ -288,7 +294,7 @@ const KvEntrySuite kEntrySuite = {
 const KvTrackerSuite kTrackerSuite = {
     [](KvTracker) -> int32_t { return kit().trackEvent().modifiers; },
     [](KvTracker, KvIntPoint* outPoint) {
-        if (outPoint == nullptr) return kResultBadParameter;
+        if (outPoint == nullptr) return passResult(kResultBadParameter);
         *outPoint = kit().trackEvent().point;
         return kResultOk;
     },

@@ -141,7 +141,7 @@ KvResult readArt(KvArtHandle handle, T* out, const doc::Art* (*find)(KvArtHandle
 // ---------------------------------------------------------------------------------------- art
 
 const KvArtSuite kArtSuite = {
-    [](int32_t kind, int32_t placement, KvArtHandle reference, KvArtHandle* outArt) {
+    .newArt = [](int32_t kind, int32_t placement, KvArtHandle reference, KvArtHandle* outArt) {
         return guarded([&] {
             if (!clear(outArt)) return kResultBadParameter;
             bool ok = false;
@@ -154,8 +154,8 @@ const KvArtSuite kArtSuite = {
             return kResultOk;
         });
     },
-    [](KvArtHandle art) { return guarded([&] { return toResult(document().dispose(idOf(art))); }); },
-    [](KvArtHandle art, int32_t placement, KvArtHandle reference, KvArtHandle* outCopy) {
+    .disposeArt = [](KvArtHandle art) { return guarded([&] { return toResult(document().dispose(idOf(art))); }); },
+    .duplicateArt = [](KvArtHandle art, int32_t placement, KvArtHandle reference, KvArtHandle* outCopy) {
         return guarded([&] {
             if (!clear(outCopy)) return kResultBadParameter;
             bool ok = false;
@@ -167,10 +167,10 @@ const KvArtSuite kArtSuite = {
             return kResultOk;
         });
     },
-    [](KvArtHandle art, int16_t* outKind) {
+    .getArtKind = [](KvArtHandle art, int16_t* outKind) {
         return readArt(art, outKind, liveArt, [](const doc::Art& found) { return static_cast<int16_t>(found.kind); });
     },
-    [](KvArtHandle art, KvArtHandle* outChild) {
+    .getArtFirstChild = [](KvArtHandle art, KvArtHandle* outChild) {
         return guarded([&] {
             if (!clear(outChild)) return kResultBadParameter;
             const doc::Art* found = liveArt(art);
@@ -180,7 +180,7 @@ const KvArtSuite kArtSuite = {
         });
     },
     // Siblings run from the top of the stack down, the way a container lists its children.
-    [](KvArtHandle art, KvArtHandle* outSibling) {
+    .getArtNextSibling = [](KvArtHandle art, KvArtHandle* outSibling) {
         return guarded([&] {
             if (!clear(outSibling)) return kResultBadParameter;
             const doc::Art* found = liveArt(art);
@@ -192,7 +192,7 @@ const KvArtSuite kArtSuite = {
             return kResultOk;
         });
     },
-    [](KvArtHandle art, KvArtHandle* outSibling) {
+    .getArtPriorSibling = [](KvArtHandle art, KvArtHandle* outSibling) {
         return guarded([&] {
             if (!clear(outSibling)) return kResultBadParameter;
             const doc::Art* found = liveArt(art);
@@ -204,10 +204,10 @@ const KvArtSuite kArtSuite = {
             return kResultOk;
         });
     },
-    [](KvArtHandle art, KvArtHandle* outParent) {
+    .getArtParent = [](KvArtHandle art, KvArtHandle* outParent) {
         return readArt(art, outParent, liveArt, [](const doc::Art& found) { return handleOf(found.parent); });
     },
-    [](KvArtHandle art, KvRealRect* outBounds) {
+    .getArtBounds = [](KvArtHandle art, KvRealRect* outBounds) {
         return guarded([&] {
             if (!clear(outBounds)) return kResultBadParameter;
             if (liveArt(art) == nullptr) return kResultBadHandle;
@@ -216,7 +216,7 @@ const KvArtSuite kArtSuite = {
             return kResultOk;
         });
     },
-    [](KvArtHandle art, int32_t mask, int32_t* outValue) {
+    .getArtAttributes = [](KvArtHandle art, int32_t mask, int32_t* outValue) {
         return guarded([&] {
             if (!clear(outValue)) return kResultBadParameter;
             const doc::Art* found = liveArt(art);
@@ -227,7 +227,7 @@ const KvArtSuite kArtSuite = {
             return kResultOk;
         });
     },
-    [](KvArtHandle art, int32_t mask, int32_t value) {
+    .setArtAttributes = [](KvArtHandle art, int32_t mask, int32_t value) {
         return guarded([&] {
             if (liveArt(art) == nullptr) return kResultBadHandle;
             if ((mask & ~(kArtAttrSelected | kArtAttrLocked | kArtAttrHidden)) != 0) return kResultBadParameter;
@@ -243,10 +243,10 @@ const KvArtSuite kArtSuite = {
 // --------------------------------------------------------------------------------------- path
 
 const KvPathSuite kPathSuite = {
-    [](KvArtHandle path, int16_t* outCount) {
+    .getPathSegmentCount = [](KvArtHandle path, int16_t* outCount) {
         return readArt(path, outCount, pathArt, [](const doc::Art& art) { return static_cast<int16_t>(art.segments.size()); });
     },
-    [](KvArtHandle path, int16_t index, int16_t count, KvPathSegment* out) {
+    .getPathSegments = [](KvArtHandle path, int16_t index, int16_t count, KvPathSegment* out) {
         return guarded([&] {
             const doc::Art* art = pathArt(path);
             if (art == nullptr) return kResultBadHandle;
@@ -257,7 +257,7 @@ const KvPathSuite kPathSuite = {
             return kResultOk;
         });
     },
-    [](KvArtHandle path, int16_t index, int16_t count, const KvPathSegment* segments) {
+    .setPathSegments = [](KvArtHandle path, int16_t index, int16_t count, const KvPathSegment* segments) {
         return guarded([&] {
             if (pathArt(path) == nullptr) return kResultBadHandle;
             if (segments == nullptr || index < 0 || count < 0) return kResultBadParameter;
@@ -267,16 +267,16 @@ const KvPathSuite kPathSuite = {
             return toResult(document().setSegments(idOf(path), static_cast<std::size_t>(index), converted));
         });
     },
-    [](KvArtHandle path, int32_t* outClosed) {
+    .getPathClosed = [](KvArtHandle path, int32_t* outClosed) {
         return readArt(path, outClosed, pathArt, [](const doc::Art& art) { return art.closed; });
     },
-    [](KvArtHandle path, int32_t closed) {
+    .setPathClosed = [](KvArtHandle path, int32_t closed) {
         return guarded([&] { return toResult(document().setClosed(idOf(path), closed != 0)); });
     },
-    [](KvArtHandle path, int32_t* outGuide) {
+    .getPathGuide = [](KvArtHandle path, int32_t* outGuide) {
         return readArt(path, outGuide, pathArt, [](const doc::Art& art) { return art.guide; });
     },
-    [](KvArtHandle path, int32_t guide) {
+    .setPathGuide = [](KvArtHandle path, int32_t guide) {
         return guarded([&] { return toResult(document().setGuide(idOf(path), guide != 0)); });
     },
 };
@@ -292,7 +292,7 @@ const doc::Art* styledArt(KvArtHandle handle) {
 }  // namespace
 
 const KvPathStyleSuite kPathStyleSuite = {
-    [](KvArtHandle art, KvPathStyle* outStyle) {
+    .getPathStyle = [](KvArtHandle art, KvPathStyle* outStyle) {
         return guarded([&] {
             if (!clear(outStyle)) return kResultBadParameter;
             if (styledArt(art) == nullptr) return kResultBadHandle;
@@ -302,28 +302,28 @@ const KvPathStyleSuite kPathStyleSuite = {
             return kResultOk;
         });
     },
-    [](KvArtHandle art, const KvPathStyle* style) {
+    .setPathStyle = [](KvArtHandle art, const KvPathStyle* style) {
         return guarded([&] {
             if (styledArt(art) == nullptr) return kResultBadHandle;
             if (style == nullptr || !validStyle(*style)) return kResultBadParameter;
             return toResult(document().setStyle(idOf(art), fromKv(*style)));
         });
     },
-    [](const KvPathStyle* first, const KvPathStyle* second, KvPathStyle* outStyle, float t) {
+    .interpolatePathStyle = [](const KvPathStyle* first, const KvPathStyle* second, KvPathStyle* outStyle, float t) {
         return guarded([&] {
             if (first == nullptr || second == nullptr || outStyle == nullptr || !finite(t)) return kResultBadParameter;
             *outStyle = toKv(doc::interpolate(fromKv(*first), fromKv(*second), t));
             return kResultOk;
         });
     },
-    [](KvPathStyle* outStyle) {
+    .getCurrentPathStyle = [](KvPathStyle* outStyle) {
         return guarded([&] {
             if (!clear(outStyle)) return kResultBadParameter;
             *outStyle = toKv(document().currentStyle());
             return kResultOk;
         });
     },
-    [](const KvPathStyle* style) {
+    .setCurrentPathStyle = [](const KvPathStyle* style) {
         return guarded([&] {
             if (style == nullptr || !validStyle(*style)) return kResultBadParameter;
             return toResult(document().setCurrentStyle(fromKv(*style)));
@@ -334,20 +334,20 @@ const KvPathStyleSuite kPathStyleSuite = {
 // ------------------------------------------------------------------------------ blend and tag
 
 const KvBlendSuite kBlendSuite = {
-    [](KvArtHandle art, float* outOpacity) {
+    .getOpacity = [](KvArtHandle art, float* outOpacity) {
         return readArt(art, outOpacity, liveArt, [](const doc::Art& found) { return found.opacity; });
     },
-    [](KvArtHandle art, float opacity) {
+    .setOpacity = [](KvArtHandle art, float opacity) {
         return guarded([&] {
             if (liveArt(art) == nullptr) return kResultBadHandle;
             if (!finite(opacity) || opacity < 0 || opacity > 1) return kResultBadParameter;
             return toResult(document().setOpacity(idOf(art), opacity));
         });
     },
-    [](KvArtHandle art, int32_t* outMode) {
+    .getBlendingMode = [](KvArtHandle art, int32_t* outMode) {
         return readArt(art, outMode, liveArt, [](const doc::Art& found) { return found.blendMode; });
     },
-    [](KvArtHandle art, int32_t mode) {
+    .setBlendingMode = [](KvArtHandle art, int32_t mode) {
         return guarded([&] {
             if (liveArt(art) == nullptr) return kResultBadHandle;
             if (mode < 0 || mode > 15) return kResultBadParameter;
@@ -357,7 +357,7 @@ const KvBlendSuite kBlendSuite = {
 };
 
 const KvTagSuite kTagSuite = {
-    [](KvArtHandle art, const char* name, const char* value) {
+    .setTag = [](KvArtHandle art, const char* name, const char* value) {
         return guarded([&] {
             if (liveArt(art) == nullptr) return kResultBadHandle;
             if (name == nullptr) return kResultBadParameter;
@@ -366,7 +366,7 @@ const KvTagSuite kTagSuite = {
             return toResult(document().setTag(idOf(art), name, text));
         });
     },
-    [](KvArtHandle art, const char* name, char* outValue, int32_t capacity) {
+    .getTag = [](KvArtHandle art, const char* name, char* outValue, int32_t capacity) {
         return guarded([&] {
             if (outValue != nullptr && capacity > 0) outValue[0] = '\0';
             const doc::Art* found = liveArt(art);
@@ -380,7 +380,7 @@ const KvTagSuite kTagSuite = {
 };
 
 const KvTransformSuite kTransformSuite = {
-    [](KvArtHandle art, const KvRealMatrix* m, float lineScale, int32_t) {
+    .transformArt = [](KvArtHandle art, const KvRealMatrix* m, float lineScale, int32_t) {
         return guarded([&] {
             if (liveArt(art) == nullptr) return kResultBadHandle;
             if (m == nullptr || !finite(lineScale)) return kResultBadParameter;
@@ -401,7 +401,7 @@ KvLayerHandle layerHandle(doc::LayerId id) { return reinterpret_cast<KvLayerHand
 }  // namespace
 
 const KvLayerSuite kLayerSuite = {
-    [](KvLayerHandle reference, int32_t placement, KvLayerHandle* outLayer) {
+    .insertLayer = [](KvLayerHandle reference, int32_t placement, KvLayerHandle* outLayer) {
         return guarded([&] {
             if (!clear(outLayer)) return kResultBadParameter;
             bool ok = false;
@@ -415,14 +415,14 @@ const KvLayerSuite kLayerSuite = {
             return kResultOk;
         });
     },
-    [](int32_t* outCount) {
+    .countLayers = [](int32_t* outCount) {
         return guarded([&] {
             if (!clear(outCount)) return kResultBadParameter;
             *outCount = static_cast<int32_t>(document().layers().size());
             return kResultOk;
         });
     },
-    [](int32_t index, KvLayerHandle* outLayer) {
+    .getNthLayer = [](int32_t index, KvLayerHandle* outLayer) {
         return guarded([&] {
             if (!clear(outLayer)) return kResultBadParameter;
             const auto& layers = document().layers();
@@ -431,20 +431,20 @@ const KvLayerSuite kLayerSuite = {
             return kResultOk;
         });
     },
-    [](KvLayerHandle* outLayer) {
+    .getCurrentLayer = [](KvLayerHandle* outLayer) {
         return guarded([&] {
             if (!clear(outLayer)) return kResultBadParameter;
             *outLayer = layerHandle(document().currentLayer());
             return kResultOk;
         });
     },
-    [](KvLayerHandle layer) {
+    .setCurrentLayer = [](KvLayerHandle layer) {
         return guarded([&] {
             if (liveLayer(layer) == nullptr) return kResultBadHandle;
             return toResult(document().setCurrentLayer(reinterpret_cast<uintptr_t>(layer)));
         });
     },
-    [](KvLayerHandle layer, char* outTitle, int32_t capacity) {
+    .getLayerTitle = [](KvLayerHandle layer, char* outTitle, int32_t capacity) {
         return guarded([&] {
             if (outTitle != nullptr && capacity > 0) outTitle[0] = '\0';
             const doc::Art* found = liveLayer(layer);
@@ -453,14 +453,14 @@ const KvLayerSuite kLayerSuite = {
             return kResultOk;
         });
     },
-    [](KvLayerHandle layer, const char* title) {
+    .setLayerTitle = [](KvLayerHandle layer, const char* title) {
         return guarded([&] {
             if (liveLayer(layer) == nullptr) return kResultBadHandle;
             if (title == nullptr) return kResultBadParameter;
             return toResult(document().setName(reinterpret_cast<uintptr_t>(layer), title));
         });
     },
-    [](KvLayerHandle layer, KvArtHandle* outGroup) {
+    .getLayerGroup = [](KvLayerHandle layer, KvArtHandle* outGroup) {
         return guarded([&] {
             if (!clear(outGroup)) return kResultBadParameter;
             if (liveLayer(layer) == nullptr) return kResultBadHandle;
@@ -486,18 +486,18 @@ KvResult makeShape(bool oval, float x0, float y0, float x1, float y1, int32_t re
 }  // namespace
 
 const KvShapeSuite kShapeSuite = {
-    [](float top, float left, float bottom, float right, int32_t reversed, KvArtHandle* outArt) {
+    .newRect = [](float top, float left, float bottom, float right, int32_t reversed, KvArtHandle* outArt) {
         return guarded([&] { return makeShape(false, left, bottom, right, top, reversed, outArt); });
     },
-    [](float top, float left, float bottom, float right, int32_t reversed, KvArtHandle* outArt) {
+    .newOval = [](float top, float left, float bottom, float right, int32_t reversed, KvArtHandle* outArt) {
         return guarded([&] { return makeShape(true, left, bottom, right, top, reversed, outArt); });
     },
-    [](float cx, float cy, float width, float height, int32_t reversed, KvArtHandle* outArt) {
+    .newCenteredRect = [](float cx, float cy, float width, float height, int32_t reversed, KvArtHandle* outArt) {
         return guarded([&] {
             return makeShape(false, cx - width / 2, cy - height / 2, cx + width / 2, cy + height / 2, reversed, outArt);
         });
     },
-    [](float cx, float cy, float width, float height, int32_t reversed, KvArtHandle* outArt) {
+    .newCenteredOval = [](float cx, float cy, float width, float height, int32_t reversed, KvArtHandle* outArt) {
         return guarded([&] {
             return makeShape(true, cx - width / 2, cy - height / 2, cx + width / 2, cy + height / 2, reversed, outArt);
         });
@@ -505,7 +505,7 @@ const KvShapeSuite kShapeSuite = {
 };
 
 const KvEnvelopeSuite kEnvelopeSuite = {
-    [](const KvArtHandle* arts, int32_t count, KvArtHandle shape, const KvEnvelopeOptions*, KvArtHandle* outEnvelope) {
+    .makeEnvelope = [](const KvArtHandle* arts, int32_t count, KvArtHandle shape, const KvEnvelopeOptions*, KvArtHandle* outEnvelope) {
         return guarded([&] {
             if (!clear(outEnvelope)) return kResultBadParameter;
             if (arts == nullptr || count != 1) return kResultBadParameter;
@@ -515,7 +515,7 @@ const KvEnvelopeSuite kEnvelopeSuite = {
             return kResultOk;
         });
     },
-    [](KvArtHandle envelope, int32_t style, float bend, float horizontal, float vertical, int32_t horizontalAxis) {
+    .setEnvelopeWarp = [](KvArtHandle envelope, int32_t style, float bend, float horizontal, float vertical, int32_t horizontalAxis) {
         return guarded([&] {
             if (style < 1 || style > 15 || !finite(bend) || !finite(horizontal) || !finite(vertical))
                 return kResultBadParameter;
@@ -529,18 +529,18 @@ const KvEnvelopeSuite kEnvelopeSuite = {
 // ------------------------------------------------------------ graphic styles, symbols, swatches
 
 const KvArtStyleSuite kArtStyleSuite = {
-    [](int32_t* outCount) {
+    .countArtStyles = [](int32_t* outCount) {
         return guarded([&] {
             if (!clear(outCount)) return kResultBadParameter;
             *outCount = static_cast<int32_t>(document().graphicStyles().size());
             return kResultOk;
         });
     },
-    [](int32_t index, KvArtStyleHandle* outStyle) { return nthOf(index, document().graphicStyles().size(), outStyle); },
-    [](KvArtStyleHandle style, char* outName, int32_t capacity) {
+    .getNthArtStyle = [](int32_t index, KvArtStyleHandle* outStyle) { return nthOf(index, document().graphicStyles().size(), outStyle); },
+    .getArtStyleName = [](KvArtStyleHandle style, char* outName, int32_t capacity) {
         return nameOf(style, document().graphicStyles(), outName, capacity);
     },
-    [](KvArtHandle art, KvArtStyleHandle style) {
+    .applyArtStyle = [](KvArtHandle art, KvArtStyleHandle style) {
         return guarded([&] {
             std::size_t index = 0;
             if (!indexOf(style, document().graphicStyles().size(), &index)) return kResultBadHandle;
@@ -550,7 +550,7 @@ const KvArtStyleSuite kArtStyleSuite = {
 };
 
 const KvSymbolSuite kSymbolSuite = {
-    [](KvSymbolHandle* outSymbol, KvArtHandle art, int32_t) {
+    .newSymbolFromArt = [](KvSymbolHandle* outSymbol, KvArtHandle art, int32_t) {
         return guarded([&] {
             if (!clear(outSymbol)) return kResultBadParameter;
             int symbol = -1;
@@ -559,35 +559,36 @@ const KvSymbolSuite kSymbolSuite = {
             return kResultOk;
         });
     },
-    [](int32_t* outCount) {
+    .countSymbols = [](int32_t* outCount) {
         return guarded([&] {
             if (!clear(outCount)) return kResultBadParameter;
             *outCount = static_cast<int32_t>(document().symbols().size());
             return kResultOk;
         });
     },
-    [](int32_t index, KvSymbolHandle* outSymbol) { return nthOf(index, document().symbols().size(), outSymbol); },
-    [](KvSymbolHandle symbol, char* outName, int32_t capacity) {
+    .getNthSymbol = [](int32_t index, KvSymbolHandle* outSymbol) { return nthOf(index, document().symbols().size(), outSymbol); },
+    .getSymbolName = [](KvSymbolHandle symbol, char* outName, int32_t capacity) {
         return nameOf(symbol, document().symbols(), outName, capacity);
     },
 };
 
 const KvSwatchSuite kSwatchSuite = {
-    [](KvSwatchList list) -> int32_t {
+    .countSwatches = [](KvSwatchList list) -> int32_t {
         try {
             return list == nullptr ? static_cast<int32_t>(document().swatches().size()) : -1;
         } catch (...) {
+            passResult(currentExceptionResult(), "counting swatches");
             return -1;
         }
     },
-    [](KvSwatchList list, int32_t position, KvSwatchHandle* outSwatch) {
+    .getSwatchAt = [](KvSwatchList list, int32_t position, KvSwatchHandle* outSwatch) {
         return guarded([&] {
             if (!clear(outSwatch)) return kResultBadParameter;
             if (list != nullptr) return kResultBadHandle;
             return nthOf(position, document().swatches().size(), outSwatch);
         });
     },
-    [](KvSwatchHandle swatch, KvColour* outColour) {
+    .getSwatchColour = [](KvSwatchHandle swatch, KvColour* outColour) {
         return guarded([&] {
             if (!clear(outColour)) return kResultBadParameter;
             std::size_t index = 0;
@@ -596,7 +597,7 @@ const KvSwatchSuite kSwatchSuite = {
             return kResultOk;
         });
     },
-    [](KvSwatchHandle swatch, char* outName, int32_t capacity) {
+    .getSwatchName = [](KvSwatchHandle swatch, char* outName, int32_t capacity) {
         return nameOf(swatch, document().swatches(), outName, capacity);
     },
 };
@@ -604,7 +605,7 @@ const KvSwatchSuite kSwatchSuite = {
 // ------------------------------------------------------------------------------ matching art
 
 const KvMatchingSuite kMatchingSuite = {
-    [](const KvMatchingSpec* specs, int32_t specCount, KvArtHandle*** outMatches, int32_t* outCount) {
+    .getMatchingArt = [](const KvMatchingSpec* specs, int32_t specCount, KvArtHandle*** outMatches, int32_t* outCount) {
         return guarded([&] {
             if (!clear(outMatches) || !clear(outCount)) return kResultBadParameter;
             if (specs == nullptr || specCount < 0) return kResultBadParameter;
@@ -640,20 +641,20 @@ const KvMatchingSuite kMatchingSuite = {
 // ------------------------------------------------------------------- document, view and undo
 
 const KvDocumentSuite kDocumentSuite = {
-    [](KvRealPoint* outSize) {
+    .getDocumentSize = [](KvRealPoint* outSize) {
         return guarded([&] {
             if (!clear(outSize)) return kResultBadParameter;
             *outSize = KvRealPoint{document().width(), document().height()};
             return kResultOk;
         });
     },
-    []() {
+    .redrawDocument = []() {
         return guarded([&] {
             Host::current().noteRedraw();
             return kResultOk;
         });
     },
-    [](int16_t* outModel) {
+    .getDocumentColourModel = [](int16_t* outModel) {
         return guarded([&] {
             if (!clear(outModel)) return kResultBadParameter;
             *outModel = static_cast<int16_t>(document().colourModel());
@@ -668,7 +669,7 @@ View* viewOf(KvViewHandle handle) { return handle == kViewZero ? &Host::current(
 }  // namespace
 
 const KvViewSuite kViewSuite = {
-    [](int32_t index, KvViewHandle* outView) {
+    .getNthView = [](int32_t index, KvViewHandle* outView) {
         return guarded([&] {
             if (!clear(outView)) return kResultBadParameter;
             if (index != 0) return kResultBadParameter;
@@ -676,7 +677,7 @@ const KvViewSuite kViewSuite = {
             return kResultOk;
         });
     },
-    [](KvViewHandle handle, KvRealPoint* outCenter) {
+    .getViewCenter = [](KvViewHandle handle, KvRealPoint* outCenter) {
         return guarded([&] {
             if (!clear(outCenter)) return kResultBadParameter;
             View* view = viewOf(handle);
@@ -685,7 +686,7 @@ const KvViewSuite kViewSuite = {
             return kResultOk;
         });
     },
-    [](KvViewHandle handle, const KvRealPoint* center) {
+    .setViewCenter = [](KvViewHandle handle, const KvRealPoint* center) {
         return guarded([&] {
             View* view = viewOf(handle);
             if (view == nullptr) return kResultBadHandle;
@@ -694,7 +695,7 @@ const KvViewSuite kViewSuite = {
             return kResultOk;
         });
     },
-    [](KvViewHandle handle, KvRealRect* outBounds) {
+    .getViewBounds = [](KvViewHandle handle, KvRealRect* outBounds) {
         return guarded([&] {
             if (!clear(outBounds)) return kResultBadParameter;
             View* view = viewOf(handle);
@@ -704,7 +705,7 @@ const KvViewSuite kViewSuite = {
             return kResultOk;
         });
     },
-    [](KvViewHandle handle, float* outZoom) {
+    .getViewZoom = [](KvViewHandle handle, float* outZoom) {
         return guarded([&] {
             if (!clear(outZoom)) return kResultBadParameter;
             View* view = viewOf(handle);
@@ -713,7 +714,7 @@ const KvViewSuite kViewSuite = {
             return kResultOk;
         });
     },
-    [](KvViewHandle handle, float zoom) {
+    .setViewZoom = [](KvViewHandle handle, float zoom) {
         return guarded([&] {
             View* view = viewOf(handle);
             if (view == nullptr) return kResultBadHandle;
@@ -722,7 +723,7 @@ const KvViewSuite kViewSuite = {
             return kResultOk;
         });
     },
-    [](KvViewHandle handle, const KvIntPoint* in, KvRealPoint* out) {
+    .viewPointToArtworkPoint = [](KvViewHandle handle, const KvIntPoint* in, KvRealPoint* out) {
         return guarded([&] {
             if (!clear(out)) return kResultBadParameter;
             View* view = viewOf(handle);
@@ -733,7 +734,7 @@ const KvViewSuite kViewSuite = {
             return kResultOk;
         });
     },
-    [](KvViewHandle handle, const KvRealPoint* in, KvIntPoint* out) {
+    .artworkPointToViewPoint = [](KvViewHandle handle, const KvRealPoint* in, KvIntPoint* out) {
         return guarded([&] {
             if (!clear(out)) return kResultBadParameter;
             View* view = viewOf(handle);
@@ -746,7 +747,7 @@ const KvViewSuite kViewSuite = {
 };
 
 const KvUndoSuite kUndoSuite = {
-    []() {
+    .undoChanges = []() {
         return guarded([&] {
             document().undo();
             return kResultOk;

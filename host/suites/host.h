@@ -18,6 +18,7 @@
 
 #include "document/document.h"
 #include "kelvo/sdk/sdk.h"
+#include "suites/results.h"
 #include "toolkit/toolkit.h"
 
 namespace kelvo::host {
@@ -148,15 +149,14 @@ struct PublishedSuite {
 };
 const std::vector<PublishedSuite>& publishedSuites();
 
-// Converts any exception escaping a suite function into a result code.
+// Runs a suite function's body: its result, or the code of any exception escaping it,
+// passes through passResult (results.h) on its way to the plug-in.
 template <class F>
 KvResult guarded(F&& body) noexcept {
     try {
-        return body();
-    } catch (const std::bad_alloc&) {
-        return kResultOutOfMemory;
+        return passResult(body());
     } catch (...) {
-        return kResultFailure;
+        return passResult(currentExceptionResult());
     }
 }
 

@@ -21,26 +21,26 @@ std::string fromCounted(const unsigned char* text) {
 }  // namespace
 
 const KvBasicSuite kBasicSuite = {
-    [](const char* name, int32_t version, const void** outSuite) {
+    .acquireSuite = [](const char* name, int32_t version, const void** outSuite) {
         return guarded([&] { return Host::current().acquire(name, version, outSuite); });
     },
-    [](const char* name, int32_t version) { return guarded([&] { return Host::current().release(name, version); }); },
-    [](const char* a, const char* b) -> int32_t { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; },
+    .releaseSuite = [](const char* name, int32_t version) { return guarded([&] { return Host::current().release(name, version); }); },
+    .isEqual = [](const char* a, const char* b) -> int32_t { return a != nullptr && b != nullptr && std::strcmp(a, b) == 0; },
 };
 
 const KvBlocksSuite kBlocksSuite = {
-    [](int32_t size, const char*, void** outBlock) {
+    .allocateBlock = [](int32_t size, const char*, void** outBlock) {
         return guarded([&] {
             if (outBlock == nullptr) return kResultBadParameter;
             *outBlock = Host::current().allocateBlock(size);
             return *outBlock != nullptr ? kResultOk : kResultBadParameter;
         });
     },
-    [](void* block) { return guarded([&] { return Host::current().freeBlock(block) ? kResultOk : kResultBadHandle; }); },
+    .freeBlock = [](void* block) { return guarded([&] { return Host::current().freeBlock(block) ? kResultOk : kResultBadHandle; }); },
 };
 
 const KvAccessSuite kAccessSuite = {
-    [](KvPluginRef reference, char* outPath, int32_t capacity) {
+    .getLibraryPath = [](KvPluginRef reference, char* outPath, int32_t capacity) {
         return guarded([&] {
             Plugin* plugin = Host::current().plugin(reference);
             if (plugin == nullptr) return kResultBadHandle;
@@ -51,17 +51,17 @@ const KvAccessSuite kAccessSuite = {
 };
 
 const KvMemorySuite kMemorySuite = {
-    [](int32_t size, KvMemHandle* outHandle) {
+    .newHandle = [](int32_t size, KvMemHandle* outHandle) {
         return guarded([&] {
             if (outHandle == nullptr) return kResultBadParameter;
             *outHandle = Host::current().newHandle(size);
             return *outHandle != nullptr ? kResultOk : kResultBadParameter;
         });
     },
-    [](KvMemHandle handle) {
+    .disposeHandle = [](KvMemHandle handle) {
         return guarded([&] { return Host::current().disposeHandle(handle) ? kResultOk : kResultBadHandle; });
     },
-    [](KvMemHandle handle, int32_t* outSize) {
+    .getHandleSize = [](KvMemHandle handle, int32_t* outSize) {
         return guarded([&] {
             if (outSize == nullptr) return kResultBadParameter;
             *outSize = Host::current().handleSize(handle);
@@ -73,7 +73,7 @@ const KvMemorySuite kMemorySuite = {
 };
 
 const KvUserSuite kUserSuite = {
-    [](float value, int32_t decimals, unsigned char* outText) {
+    .realToText = [](float value, int32_t decimals, unsigned char* outText) {
         return guarded([&] {
             if (outText == nullptr) return kResultBadParameter;
             outText[0] = 0;
@@ -87,7 +87,7 @@ const KvUserSuite kUserSuite = {
             return kResultOk;
         });
     },
-    [](const unsigned char* text, float* outValue) {
+    .textToReal = [](const unsigned char* text, float* outValue) {
         return guarded([&] {
             if (outValue == nullptr) return kResultBadParameter;
             *outValue = 0;
@@ -121,37 +121,37 @@ void concat(KvRealMatrix* m, const KvRealMatrix& next) {
 }  // namespace
 
 const KvMathSuite kMathSuite = {
-    [](float a, float b) { return b == 0 ? 0.0f : a / b; },
-    [](float radians) { return std::sin(radians); },
-    [](float radians) { return std::cos(radians); },
-    [](float degrees) { return degrees * static_cast<float>(M_PI / 180.0); },
-    [](float radians) { return radians * static_cast<float>(180.0 / M_PI); },
-    [](const KvRealPoint* p1, const KvRealPoint* p2) {
+    .divide = [](float a, float b) { return b == 0 ? 0.0f : a / b; },
+    .sine = [](float radians) { return std::sin(radians); },
+    .cosine = [](float radians) { return std::cos(radians); },
+    .degreesToRadians = [](float degrees) { return degrees * static_cast<float>(M_PI / 180.0); },
+    .radiansToDegrees = [](float radians) { return radians * static_cast<float>(180.0 / M_PI); },
+    .pointAngle = [](const KvRealPoint* p1, const KvRealPoint* p2) {
         return p1 && p2 ? std::atan2(p2->y - p1->y, p2->x - p1->x) : 0.0f;
     },
-    [](const KvRealPoint* p1, const KvRealPoint* p2) {
+    .pointDistance = [](const KvRealPoint* p1, const KvRealPoint* p2) {
         return p1 && p2 ? std::hypot(p2->x - p1->x, p2->y - p1->y) : 0.0f;
     },
-    [](const KvRealPoint* first, const KvRealPoint* second, float t, KvRealPoint* out) {
+    .pointInterpolate = [](const KvRealPoint* first, const KvRealPoint* second, float t, KvRealPoint* out) {
         if (!first || !second || !out) return;
         *out = KvRealPoint{second->x + t * (first->x - second->x), second->y + t * (first->y - second->y)};
     },
-    [](KvRealMatrix* m) {
+    .matrixSetIdentity = [](KvRealMatrix* m) {
         if (m) *m = KvRealMatrix{1, 0, 0, 1, 0, 0};
     },
-    [](KvRealMatrix* m, float tx, float ty) {
+    .matrixSetTranslate = [](KvRealMatrix* m, float tx, float ty) {
         if (m) *m = KvRealMatrix{1, 0, 0, 1, tx, ty};
     },
-    [](KvRealMatrix* m, float tx, float ty) {
+    .matrixConcatTranslate = [](KvRealMatrix* m, float tx, float ty) {
         if (m) concat(m, KvRealMatrix{1, 0, 0, 1, tx, ty});
     },
-    [](KvRealMatrix* m, float radians) {
+    .matrixConcatRotate = [](KvRealMatrix* m, float radians) {
         if (m) concat(m, KvRealMatrix{std::cos(radians), std::sin(radians), -std::sin(radians), std::cos(radians), 0, 0});
     },
-    [](KvRealMatrix* m, float sx, float sy) {
+    .matrixConcatScale = [](KvRealMatrix* m, float sx, float sy) {
         if (m) concat(m, KvRealMatrix{sx, 0, 0, sy, 0, 0});
     },
-    [](const KvRealMatrix* m, const KvRealPoint* in, KvRealPoint* out) {
+    .transformPoint = [](const KvRealMatrix* m, const KvRealPoint* in, KvRealPoint* out) {
         if (!m || !in || !out) return;
         KvRealPoint p = *in;
         *out = KvRealPoint{m->a * p.x + m->c * p.y + m->tx, m->b * p.x + m->d * p.y + m->ty};
@@ -159,10 +159,11 @@ const KvMathSuite kMathSuite = {
 };
 
 const KvRandomSuite kRandomSuite = {
-    []() {
+    .randomDraw = []() {
         try {
             return Host::current().random().draw();
         } catch (...) {
+            passResult(currentExceptionResult(), "drawing a random number");
             return 0.0f;
         }
     },
@@ -178,10 +179,10 @@ KvRealPoint bezierAt(const KvBezier& b, float t) {
 }  // namespace
 
 const KvBezierSuite kBezierSuite = {
-    [](const KvBezier* curve, float t, KvRealPoint* out) {
+    .evaluate = [](const KvBezier* curve, float t, KvRealPoint* out) {
         if (curve && out) *out = bezierAt(*curve, t);
     },
-    [](const KvBezier* curve) {
+    .length = [](const KvBezier* curve) {
         if (!curve) return 0.0f;
         double length = 0;
         KvRealPoint last = curve->p0;
@@ -195,7 +196,7 @@ const KvBezierSuite kBezierSuite = {
 };
 
 const KvFilterSuite kFilterSuite = {
-    [](KvPluginRef reference, const char* name, const KvFilterTitle* title, int32_t, KvFilterHandle* outFilter) {
+    .addFilter = [](KvPluginRef reference, const char* name, const KvFilterTitle* title, int32_t, KvFilterHandle* outFilter) {
         return guarded([&] {
             if (outFilter != nullptr) *outFilter = nullptr;
             Host& host = Host::current();
@@ -220,7 +221,7 @@ const KvFilterSuite kFilterSuite = {
             return kResultOk;
         });
     },
-    [](KvFilterHandle filter, KvMenuItemHandle* outItem) {
+    .getFilterMenuItem = [](KvFilterHandle filter, KvMenuItemHandle* outItem) {
         return guarded([&] {
             if (outItem == nullptr) return kResultBadParameter;
             *outItem = nullptr;
@@ -229,7 +230,7 @@ const KvFilterSuite kFilterSuite = {
             return kResultOk;
         });
     },
-    [](KvFilterHandle filter, char* outName, int32_t capacity) {
+    .getFilterName = [](KvFilterHandle filter, char* outName, int32_t capacity) {
         return guarded([&] {
             FilterRecord* record = Host::current().filter(filter);
             if (record == nullptr) return kResultBadHandle;
@@ -240,7 +241,7 @@ const KvFilterSuite kFilterSuite = {
 };
 
 const KvMenuSuite kMenuSuite = {
-    [](KvMenuItemHandle item, int32_t enable, int32_t needsArt, int32_t forbidsArt, int32_t needsSelected,
+    .setAutomaticUpdate = [](KvMenuItemHandle item, int32_t enable, int32_t needsArt, int32_t forbidsArt, int32_t needsSelected,
        int32_t forbidsSelected, int32_t needsConditions, int32_t forbidsConditions) {
         return guarded([&] {
             FilterRecord* record = Host::current().filterOfMenuItem(item);
@@ -250,7 +251,7 @@ const KvMenuSuite kMenuSuite = {
             return kResultOk;
         });
     },
-    [](KvMenuItemHandle item, char* outTitle, int32_t capacity) {
+    .getMenuItemTitle = [](KvMenuItemHandle item, char* outTitle, int32_t capacity) {
         return guarded([&] {
             FilterRecord* record = Host::current().filterOfMenuItem(item);
             if (record == nullptr) return kResultBadHandle;

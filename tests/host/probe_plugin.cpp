@@ -114,5 +114,5 @@ KvResult RunFilter(KvFilterMessage* message) { return RunFilterWith<ProbeParams>
 }  // namespace
 
 const PluginDefinition kPluginDefinition = {
-    kEdgesSuiteTable, kGlobalsSizeShort, "KV00_Probe", {1, 0, 0, 0, 0, 1, 0}, EditParameters, RunFilter,
+    kEdgesSuiteTable, kGlobalsSizeShort, "KV00_Probe", kMenuWhenDocumentOpenRule, EditParameters, RunFilter,
 };

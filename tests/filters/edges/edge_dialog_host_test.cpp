@@ -99,22 +99,42 @@ TEST_F(EdgeHostTest, TumbleLeavesItsUntouchedFieldsAlone) {
     EXPECT_NE(record().teethHeight[0], before.teethHeight[0]) << "Tumble did run";
 }
 
-// ---- Enabling.
+// ---- Enabling: what the user can change. An action on a disabled item is refused, so each
+// group of settings takes the user's values only while the setting it depends on allows it.
 
-const std::vector<int32_t> kSideTwoToFour = {5, 6, 7, 9, 10, 11, 13, 14, 15, 17, 18, 19, 25, 26, 27};
-const std::vector<int32_t> kInterp1Centre = {31, 32}, kInterp2Centre = {35, 36};
-const std::vector<int32_t> kShadowOptions = {77, 78, 79, 80};
-const std::vector<int32_t> kSketchOptions = {38, 39, 104, 81, 82};
+// Whether the dialog takes every action of `script` (then OK); the record is put back after.
+bool takes(EdgeHostTest& test, std::vector<Action> script) {
+    const EdgeFrameParams saved = test.record();
+    const KvResult result = test.dialog(std::move(script));
+    test.record() = saved;
+    return result == kResultOk;
+}
 
-TEST_F(EdgeHostTest, ItemsAreEnabledByTheSettingsTheyDependOn) {
+std::vector<Action> sideTwoToFour() {
+    std::vector<Action> actions;
+    for (const char* row : {"Teeth height(p)", "Teeth gap(p)", "Teeth slant(p)", "Teeth base(p)", "Number of teeth"}) {
+        for (const char* column : {"#2", "#3", "#4"}) actions.push_back(set(std::string(row) + column, 12));
+    }
+    return actions;
+}
+const std::vector<Action> kInterp1Centre = {set("Interpolate1#3", 10), set("Interpolate1#4", 10)};
+const std::vector<Action> kInterp2Centre = {set("Interpolate2#3", 10), set("Interpolate2#4", 10)};
+const std::vector<Action> kShadowOptions = {check("Shadow direction (R)"), check("Shadow opacity (R)"),
+                                            check("Half fill shadow"), check("Shadow scaling (R)")};
+const std::vector<Action> kSketchOptions = {set("Sketch weight (/10p)", 10), set("Sketch shift (p)", 3),
+                                            choose("104", " Reduced"), uncheck("Sketch shift (R)"),
+                                            uncheck("Sketch weight (R)")};
+
+TEST_F(EdgeHostTest, SettingsTakeTheUsersValuesOnlyWhileWhatTheyDependOnAllowsIt) {
+    ASSERT_EQ(dialog({}), kResultOk);  // the record exists from here on
     struct Case {
         const char* name;
-        std::vector<Action> script;
-        std::vector<std::vector<int32_t>> enabled, disabled;
+        std::vector<Action> first;
+        std::vector<std::vector<Action>> taken, refused;
     };
     const Case cases[] = {
-        {"first use", {}, {}, {kSideTwoToFour, kInterp1Centre, kInterp2Centre, kShadowOptions, kSketchOptions}},
-        {"link off", {uncheck("Link edges")}, {kSideTwoToFour}, {kInterp1Centre}},
+        {"first use", {}, {}, {sideTwoToFour(), kInterp1Centre, kInterp2Centre, kShadowOptions, kSketchOptions}},
+        {"link off", {uncheck("Link edges")}, {sideTwoToFour()}, {kInterp1Centre}},
         {"Interpolate1 anchor amount", {set("Interpolate1", 25)}, {kInterp1Centre}, {kInterp2Centre}},
         {"Interpolate1 back to 0", {set("Interpolate1", 25), set("Interpolate1", 0)}, {}, {kInterp1Centre}},
         {"Interpolate2 direction amount", {set("Interpolate2#2", -40)}, {kInterp2Centre}, {kInterp1Centre}},
@@ -124,17 +144,20 @@ TEST_F(EdgeHostTest, ItemsAreEnabledByTheSettingsTheyDependOn) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::map<int32_t, bool> enabled;
-        driver.inspect = [&](toolkit::Dialog& d) {
-            for (const auto& item : d.items) enabled[item->id] = item->enabled;
-        };
-        std::vector<Action> script = c.script;
-        script.push_back(cancel());
-        ASSERT_EQ(dialog(script), kResultCancelled);
-        for (const auto& group : c.enabled)
-            for (int32_t id : group) EXPECT_TRUE(enabled[id]) << id;
-        for (const auto& group : c.disabled)
-            for (int32_t id : group) EXPECT_FALSE(enabled[id]) << id;
+        for (const auto& group : c.taken) {
+            for (const Action& action : group) {
+                std::vector<Action> script = c.first;
+                script.push_back(action);
+                EXPECT_TRUE(takes(*this, script)) << action.describe();
+            }
+        }
+        for (const auto& group : c.refused) {
+            for (const Action& action : group) {
+                std::vector<Action> script = c.first;
+                script.push_back(action);
+                EXPECT_FALSE(takes(*this, script)) << action.describe();
+            }
+        }
     }
 }
 

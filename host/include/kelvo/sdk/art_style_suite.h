@@ -13,9 +13,11 @@ extern "C" {
 #define kKvArtStyleSuiteVersion 3
 
 typedef struct KvArtStyleSuite {
+    /* The number of graphic styles of the document. */
     KvResult (*countArtStyles)(int32_t* outCount);
     /* Index from 0; kResultBadParameter outside the list. */
     KvResult (*getNthArtStyle)(int32_t index, KvArtStyleHandle* outStyle);
+    /* The style's name, copied. kResultBadHandle for a handle that names no style. */
     KvResult (*getArtStyleName)(KvArtStyleHandle style, char* outName, int32_t capacity);
     /* Sets the object's paint flags, colours, stroke width and opacity from the style. */
     KvResult (*applyArtStyle)(KvArtHandle art, KvArtStyleHandle style);

@@ -52,6 +52,7 @@ typedef struct KvArtSuite {
     KvResult (*disposeArt)(KvArtHandle art);
     /* A separate deep copy at `placement` relative to `reference`. */
     KvResult (*duplicateArt)(KvArtHandle art, int32_t placement, KvArtHandle reference, KvArtHandle* outCopy);
+    /* The object's kind, one of kArtKind.... */
     KvResult (*getArtKind)(KvArtHandle art, int16_t* outKind);
     /* Null when there is none (result 0). */
     KvResult (*getArtFirstChild)(KvArtHandle art, KvArtHandle* outChild);

@@ -4,7 +4,26 @@
  * reals, opaque handles and structs of function pointers. Handles are never dereferenced by the
  * receiver of a call except where a header says so (memory handles are pointers to pointers).
  * The host validates every handle it receives: a stale, foreign or null handle yields
- * kResultBadHandle (or a null/zero value for operations that return a value), never a crash. */
+ * kResultBadHandle (or a null/zero value for operations that return a value), never a crash.
+ *
+ * The contract every suite function keeps unless its own comment says otherwise:
+ * - Thread: every call, in both directions, happens on the host's one plug-in thread (the
+ *   thread that sends the messages and runs dialogs); no function may be called from another
+ *   thread, and none calls back on another thread. Calls may nest (a dialog's notifier runs
+ *   inside modal), but never run at the same time.
+ * - Ownership: the caller owns every pointer it passes; the host copies what it keeps (texts,
+ *   styles, segments) before returning. Out-parameters belong to the caller. Handles the host
+ *   returns stay valid until the object is disposed, undone or its document closed; the
+ *   caller frees only what a comment says it must (memory handles, blocks).
+ * - Codes: kResultOk (0) on success. kResultBadHandle for a stale, foreign or null handle;
+ *   kResultBadParameter for a null out-parameter or input pointer, a value out of range or a
+ *   non-finite number; kResultLayerLocked where art would go into a locked or hidden layer;
+ *   kResultOutOfMemory when the host runs out of memory; kResultFailure for any other host
+ *   failure. A failing call changes nothing and writes null or zero to its out-parameters.
+ * - Text out: copied into the caller's buffer of `capacity` bytes, NUL-terminated and cut to
+ *   capacity - 1 bytes; nothing is written for a capacity of 0 or less.
+ * - Functions that return a value instead of a code give 0, null or -1 (as their comment says)
+ *   for a bad handle. */
 #ifndef KELVO_SDK_BASE_H
 #define KELVO_SDK_BASE_H
 

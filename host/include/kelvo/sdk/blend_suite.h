@@ -19,9 +19,11 @@ enum {
 };
 
 typedef struct KvBlendSuite {
+    /* The object's opacity, 0 ... 1 (1 for a new object). */
     KvResult (*getOpacity)(KvArtHandle art, float* outOpacity);
     /* 0 ... 1; kResultBadParameter outside it or non-finite. */
     KvResult (*setOpacity)(KvArtHandle art, float opacity);
+    /* The object's blending mode, 0 ... 15 (0 normal for a new object). */
     KvResult (*getBlendingMode)(KvArtHandle art, int32_t* outMode);
     /* 0 ... 15; kResultBadParameter outside. */
     KvResult (*setBlendingMode)(KvArtHandle art, int32_t mode);

@@ -10,6 +10,7 @@ extern "C" {
 
 /* Runs when a dialog (or an item created with one) is set up, before it shows. 0 on success. */
 typedef KvResult (*KvDialogInitProc)(KvDialog dialog);
+/* Runs once for an item created with one, before createItem returns. Its result is ignored. */
 typedef KvResult (*KvItemInitProc)(KvItem item);
 /* Called for the user's changes of an item and for sendNotify. */
 typedef void (*KvNotifyProc)(KvItem item, KvNotifier notifier);

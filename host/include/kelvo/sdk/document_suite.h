@@ -19,6 +19,7 @@ typedef struct KvDocumentSuite {
     KvResult (*getDocumentSize)(KvRealPoint* outSize);
     /* Asks the front end to show the document's current state. */
     KvResult (*redrawDocument)(void);
+    /* The document's colour model, one of kColourModel... */
     KvResult (*getDocumentColourModel)(int16_t* outModel);
 } KvDocumentSuite;
 

@@ -21,6 +21,8 @@ typedef struct KvFilterSuite {
     /* Registers a filter command named `name` (unique per host) under category › title. The host
      * copies the strings. The handle comes back in every "AI Filter" message for it. */
     KvResult (*addFilter)(KvPluginRef plugin, const char* name, const KvFilterTitle* title, int32_t options, KvFilterHandle* outFilter);
+    /* The menu item of a registered filter, and (copied) its registered name. kResultBadHandle
+     * for a handle addFilter did not return. */
     KvResult (*getFilterMenuItem)(KvFilterHandle filter, KvMenuItemHandle* outItem);
     KvResult (*getFilterName)(KvFilterHandle filter, char* outName, int32_t capacity);
 } KvFilterSuite;

@@ -18,6 +18,7 @@ typedef struct KvListSuite {
     KvEntry (*indexEntry)(KvList list, int32_t index);
     /* The selected entry; entry 0 when none is selected; null only for an empty list. */
     KvEntry (*getActiveEntry)(KvList list);
+    /* The number of entries; 0 for a stale list. */
     int32_t (*numberOfEntries)(KvList list);
 } KvListSuite;
 

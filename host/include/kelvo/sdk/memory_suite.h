@@ -18,6 +18,8 @@ typedef struct KvMemorySuite {
     /* Frees the handle and its block. kResultBadHandle for a handle this host did not make. */
     KvResult (*disposeHandle)(KvMemHandle handle);
     /* The block's size in bytes. */
+    /* The block's size in bytes. kResultBadHandle (*outSize 0) for a handle this host did
+     * not make. */
     KvResult (*getHandleSize)(KvMemHandle handle, int32_t* outSize);
 } KvMemorySuite;
 

@@ -24,6 +24,7 @@ typedef struct KvMenuSuite {
     KvResult (*setAutomaticUpdate)(KvMenuItemHandle item, int32_t enable, int32_t needsArt, int32_t forbidsArt,
                                    int32_t needsSelected, int32_t forbidsSelected, int32_t needsConditions,
                                    int32_t forbidsConditions);
+    /* The title the item shows, copied. kResultBadHandle for an item this host did not make. */
     KvResult (*getMenuItemTitle)(KvMenuItemHandle item, char* outTitle, int32_t capacity);
 } KvMenuSuite;
 

@@ -14,6 +14,7 @@ extern "C" {
 typedef struct KvNotifierSuite {
     /* Non-zero when the notification is of `type`. */
     int32_t (*isNotifierType)(KvNotifier notifier, const char* type);
+    /* The notification's type string, copied, truncated to capacity - 1. */
     KvResult (*getNotifierType)(KvNotifier notifier, char* outType, int32_t capacity);
 } KvNotifierSuite;
 

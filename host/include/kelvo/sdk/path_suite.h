@@ -20,12 +20,15 @@ typedef struct KvPathSegment {
 
 /* A path holds at most 32767 segments (kResultTooManyPoints beyond). */
 typedef struct KvPathSuite {
+    /* The number of segments of a path (0 for a new one). */
     KvResult (*getPathSegmentCount)(KvArtHandle path, int16_t* outCount);
     /* Copies segments index ... index + count - 1. kResultBadParameter when out of range. */
     KvResult (*getPathSegments)(KvArtHandle path, int16_t index, int16_t count, KvPathSegment* outSegments);
     /* Replaces segments from `index`; those at index >= segment count are appended.
      * kResultBadParameter for a gap or a non-finite coordinate (nothing is changed). */
     KvResult (*setPathSegments)(KvArtHandle path, int16_t index, int16_t count, const KvPathSegment* segments);
+    /* Closed and guide flags of a path: 0 or 1. setPathClosed changes the flag only; no segment
+     * is added. */
     KvResult (*getPathClosed)(KvArtHandle path, int32_t* outClosed);
     KvResult (*setPathClosed)(KvArtHandle path, int32_t closed);
     KvResult (*getPathGuide)(KvArtHandle path, int32_t* outGuide);

@@ -17,6 +17,8 @@ typedef struct KvSwatchSuite {
     int32_t (*countSwatches)(KvSwatchList list);
     /* Positions count from 0; kResultBadParameter and a null swatch outside 0 ... count - 1. */
     KvResult (*getSwatchAt)(KvSwatchList list, int32_t position, KvSwatchHandle* outSwatch);
+    /* The swatch's colour and, copied, its name. kResultBadHandle for a handle that names no
+     * swatch. */
     KvResult (*getSwatchColour)(KvSwatchHandle swatch, KvColour* outColour);
     KvResult (*getSwatchName)(KvSwatchHandle swatch, char* outName, int32_t capacity);
 } KvSwatchSuite;

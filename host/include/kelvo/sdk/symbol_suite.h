@@ -15,6 +15,8 @@ typedef struct KvSymbolSuite {
     /* A new symbol defined by a copy of `art`; the object itself becomes an instance of the
      * symbol in its place (its handle now names the instance). `flags` is 0. */
     KvResult (*newSymbolFromArt)(KvSymbolHandle* outSymbol, KvArtHandle art, int32_t flags);
+    /* The number of symbols of the document; getNthSymbol from 0 (kResultBadParameter outside
+     * the list); getSymbolName copies the name. */
     KvResult (*countSymbols)(int32_t* outCount);
     KvResult (*getNthSymbol)(int32_t index, KvSymbolHandle* outSymbol);
     KvResult (*getSymbolName)(KvSymbolHandle symbol, char* outName, int32_t capacity);

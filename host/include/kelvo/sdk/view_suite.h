@@ -16,9 +16,12 @@ typedef struct KvViewSuite {
     KvResult (*getNthView)(int32_t index, KvViewHandle* outView);
     /* Centre of the visible area, artwork coordinates. */
     KvResult (*getViewCenter)(KvViewHandle view, KvRealPoint* outCenter);
+    /* Scrolls view `view` so that `center` (artwork coordinates, finite) is in the middle. Not
+     * undone by undo. */
     KvResult (*setViewCenter)(KvViewHandle view, const KvRealPoint* center);
     /* Visible area in artwork coordinates (top >= bottom). */
     KvResult (*getViewBounds)(KvViewHandle view, KvRealRect* outBounds);
+    /* The zoom factor: 1 is 100 %. */
     KvResult (*getViewZoom)(KvViewHandle view, float* outZoom);
     /* 1 is 100 %; the factor is limited to 0.01 ... 64. Not undone by undo. */
     KvResult (*setViewZoom)(KvViewHandle view, float zoom);
