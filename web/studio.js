@@ -41,9 +41,12 @@ async function request(method, path, body) {
   return json;
 }
 
+// Requests under way; the page is busy while any is (the status line says so).
+let busyCount = 0;
 function setBusy(busy) {
-  statusLine.textContent = busy ? 'Drawing the preview…' : '';
-  document.body.classList.toggle('busy', busy);
+  busyCount = Math.max(0, busyCount + (busy ? 1 : -1));
+  statusLine.textContent = busyCount > 0 ? 'Working…' : '';
+  document.body.classList.toggle('busy', busyCount > 0);
 }
 
 // ---- The document view
@@ -61,6 +64,7 @@ function scheduleDraw(doc) {
 }
 
 function drawDocument(doc) {
+  state.doc = doc;
   const { page, view: v } = doc;
   const width = v.width / v.zoom;
   const height = v.height / v.zoom;
@@ -82,6 +86,21 @@ function drawDocument(doc) {
   const open = doc.svg.indexOf('>', doc.svg.indexOf('<svg'));
   const close = doc.svg.lastIndexOf('</svg>');
   art.innerHTML = open >= 0 && close > open ? doc.svg.slice(open + 1, close) : '';
+  // Guides do not print, but the studio shows them.
+  for (const guides of art.querySelectorAll('[data-kelvo-guides]')) {
+    guides.removeAttribute('display');
+    guides.classList.add('guides');
+  }
+  $('#selection').replaceChildren(...(doc.selection || []).map(([left, top, right, bottom]) => {
+    const rect = document.createElementNS(SVG_NS, 'rect');
+    rect.setAttribute('x', left);
+    rect.setAttribute('y', page.height - top);
+    rect.setAttribute('width', Math.max(0, right - left));
+    rect.setAttribute('height', Math.max(0, top - bottom));
+    return rect;
+  }));
+  view.dataset.selected = String((doc.selection || []).length);
+  showLayers(doc.layers || []);
   view.dataset.revision = String(Number(view.dataset.revision || 0) + 1);
   view.dataset.zoom = String(v.zoom);
 }
@@ -103,17 +122,131 @@ function noteFrame() {
 
 // The view pixel under a click, as the host's view 0 counts them (1000 × 800, y down).
 function viewPixel(event) {
-  const box = view.getBoundingClientRect();
-  return [Math.round((event.clientX - box.left) * 1000 / box.width),
-          Math.round((event.clientY - box.top) * 800 / box.height)];
+  const point = view.createSVGPoint();
+  point.x = event.clientX;
+  point.y = event.clientY;
+  const user = point.matrixTransform(view.getScreenCTM().inverse());  // page units, y down
+  const [left, top] = view.getAttribute('viewBox').split(' ').map(Number);
+  const zoom = state.doc.view.zoom;
+  return [Math.round((user.x - left) * zoom), Math.round((user.y - top) * zoom)];
 }
 
-view.addEventListener('click', (event) => {
-  if (!state.armed || !state.dialog) return;
-  const item = state.armed;
-  disarm();
-  enqueue({ kind: 'pick', item, point: viewPixel(event), modifiers: PICK_MODIFIER });
+// The artwork point under a view pixel, through view 0 as last drawn.
+function artworkPoint([px, py]) {
+  const v = state.doc.view;
+  return [v.left + px / v.zoom, v.top - py / v.zoom];
+}
+
+// ---- Pointing in the view: a pick when a pick button waits; otherwise a click selects, a drag
+// selects by rectangle, and the middle button (or a drag with Space held) pans.
+let spaceHeld = false;
+let gesture = null;
+view.addEventListener('pointerdown', (event) => {
+  if (!state.doc) return;
+  if (state.armed !== null && state.dialog && event.button === 0) {
+    const item = state.armed;
+    disarm();
+    enqueue({ kind: 'pick', item, point: viewPixel(event), modifiers: PICK_MODIFIER });
+    return;
+  }
+  const pan = event.button === 1 || (event.button === 0 && spaceHeld);
+  if (!pan && (event.button !== 0 || state.dialog)) return;
+  event.preventDefault();
+  view.setPointerCapture(event.pointerId);
+  gesture = { pan, start: viewPixel(event), now: viewPixel(event), center: [...state.doc.view.center], shift: event.shiftKey };
+  if (pan) view.classList.add('panning');
 });
+view.addEventListener('pointermove', (event) => {
+  if (!gesture) return;
+  gesture.now = viewPixel(event);
+  const [x0, y0] = gesture.start;
+  const [x1, y1] = gesture.now;
+  if (gesture.pan) {
+    const zoom = state.doc.view.zoom;
+    changeView({ center: [gesture.center[0] - (x1 - x0) / zoom, gesture.center[1] + (y1 - y0) / zoom] });
+    return;
+  }
+  if (Math.abs(x1 - x0) + Math.abs(y1 - y0) < 4) return;
+  const [ax0, ay0] = artworkPoint(gesture.start);
+  const [ax1, ay1] = artworkPoint(gesture.now);
+  const marquee = $('#marquee');
+  const height = state.doc.page.height;
+  marquee.hidden = false;
+  marquee.setAttribute('x', Math.min(ax0, ax1));
+  marquee.setAttribute('y', height - Math.max(ay0, ay1));
+  marquee.setAttribute('width', Math.abs(ax1 - ax0));
+  marquee.setAttribute('height', Math.abs(ay1 - ay0));
+});
+view.addEventListener('pointerup', () => {
+  if (!gesture) return;
+  const done = gesture;
+  gesture = null;
+  view.classList.remove('panning');
+  $('#marquee').hidden = true;
+  if (done.pan) return;
+  const [x0, y0] = done.start;
+  const [x1, y1] = done.now;
+  if (Math.abs(x1 - x0) + Math.abs(y1 - y0) < 4) {
+    command('/api/select', { mode: 'point', point: artworkPoint(done.start), tolerance: 3 / state.doc.view.zoom, add: done.shift });
+  } else {
+    command('/api/select', { mode: 'rect', rect: [...artworkPoint(done.start), ...artworkPoint(done.now)], add: done.shift });
+  }
+});
+
+// Zooming with the wheel keeps the point under the pointer where it is.
+view.addEventListener('wheel', (event) => {
+  if (!state.doc) return;
+  event.preventDefault();
+  const v = state.pendingView || state.doc.view;
+  const factor = event.deltaY < 0 ? 1.25 : 0.8;
+  const zoom = Math.min(64, Math.max(1 / 32, v.zoom * factor));
+  const [px, py] = viewPixel(event);
+  const left = v.center[0] - 500 / v.zoom;
+  const top = v.center[1] + 400 / v.zoom;
+  const at = [left + px / v.zoom, top - py / v.zoom];
+  const center = [at[0] + (v.center[0] - at[0]) * (v.zoom / zoom), at[1] + (v.center[1] - at[1]) * (v.zoom / zoom)];
+  changeView({ zoom, center });
+}, { passive: false });
+
+// View changes coalesce: one request in flight, the newest waiting.
+function changeView(change) {
+  const base = state.pendingView || state.doc.view;
+  state.pendingView = { ...base, ...change };
+  if (state.viewInFlight) return;
+  const send = async () => {
+    const next = state.pendingView;
+    state.pendingView = null;
+    state.viewInFlight = true;
+    setBusy(true);
+    try {
+      const answer = await request('POST', '/api/view', next.fit ? { fit: next.fit } : { zoom: next.zoom, center: next.center });
+      scheduleDraw(answer.document);
+    } catch (error) {
+      showMessages([{ kind: 'error', text: error.message }]);
+    } finally {
+      state.viewInFlight = false;
+      setBusy(false);
+      if (state.pendingView) send();
+    }
+  };
+  send();
+}
+
+// A command of the studio's own: its answer is the state, or a refusal with its reason.
+async function command(path, body = {}) {
+  setBusy(true);
+  try {
+    const answer = await request('POST', path, body);
+    if (answer.refused) showMessages([{ kind: 'alert', text: answer.refused }]);
+    applyState(answer);
+    return answer;
+  } catch (error) {
+    showMessages([{ kind: 'error', text: error.message }]);
+    return null;
+  } finally {
+    setBusy(false);
+  }
+}
 
 function arm(id) {
   disarm();
@@ -139,6 +272,13 @@ function showMessages(messages) {
     const text = message.kind === 'error' && message.title
       ? `${message.title}: ${message.text} (${message.code})` : message.text;
     box.append(document.createTextNode(text));
+    if (message.download) {
+      const link = document.createElement('a');
+      link.href = URL.createObjectURL(new Blob([message.download.text], { type: 'image/svg+xml' }));
+      link.download = message.download.name;
+      link.textContent = message.download.label;
+      box.append(document.createElement('br'), link);
+    }
     const close = document.createElement('button');
     close.className = 'close';
     close.textContent = '×';
@@ -405,7 +545,14 @@ function showDialog(dialog) {
   disarm();
   state.dialog = { ...dialog, items: new Map(dialog.items.map((item) => [item.id, item])) };
   state.elements = new Map();
-  const { body } = buildDialog(dialog, dock);
+  const { box, body } = buildDialog(dialog, dock);
+  const more = document.createElement('button');
+  more.type = 'button';
+  more.className = 'variations-button';
+  more.textContent = 'Variations…';
+  more.title = 'A sheet of this dialog\'s settings under other seeds, or with Tumble';
+  more.addEventListener('click', () => showVariations('seeds'));
+  box.querySelector('.dialog-title').append(more);
   // Frames first, so the items inside them stay on top and clickable.
   const ordered = [...dialog.items].sort((a, b) => (a.type === 'frame' ? 0 : 1) - (b.type === 'frame' ? 0 : 1));
   for (const item of ordered) {
@@ -429,7 +576,9 @@ function closeDialog() {
 }
 
 function setMenusEnabled(enabled) {
-  for (const button of document.querySelectorAll('#filter-menu .menu-title, #about-menu .menu-title')) button.disabled = !enabled;
+  for (const button of document.querySelectorAll('#filter-menu .menu-title, #about-menu .menu-title, #file-menu .menu-title, #edit-menu .menu-title')) {
+    button.disabled = !enabled;
+  }
 }
 
 function pressButton(id) {
@@ -492,7 +641,9 @@ function applyAnswer(answer, sent) {
 
 function applyState(snapshot) {
   state.filters = snapshot.filters || state.filters;
+  if (snapshot.studio) state.studio = snapshot.studio;
   buildMenus();
+  showStudio();
   scheduleDraw(snapshot.document);
   showMessages(snapshot.messages);
   if (snapshot.dialog) {
@@ -503,6 +654,70 @@ function applyState(snapshot) {
   }
 }
 
+// ---- Variations: thumbnails drawn off the document; choosing one adopts it in the dialog.
+
+async function showVariations(mode) {
+  if (!state.dialog || state.inFlight) return;
+  const layer = $('#modal-layer');
+  const sheet = document.createElement('div');
+  sheet.className = 'dialog sheet';
+  sheet.innerHTML = `<div class="dialog-title">Variations <span class="modes">
+      <label><input type="radio" name="mode" value="seeds"> other seeds</label>
+      <label><input type="radio" name="mode" value="tumbles"> Tumbles</label></span>
+      <button type="button" class="button close-sheet">Close</button></div>
+    <div class="thumbnails"><p class="waiting">Drawing 12 variations…</p></div>`;
+  sheet.querySelector(`input[value="${mode}"]`).checked = true;
+  layer.replaceChildren(sheet);
+  layer.hidden = false;
+  const close = () => { layer.hidden = true; layer.replaceChildren(); };
+  sheet.querySelector('.close-sheet').addEventListener('click', close);
+  layer.onkeydown = (event) => { if (event.key === 'Escape') close(); };
+  for (const radio of sheet.querySelectorAll('input[name="mode"]')) radio.addEventListener('change', () => showVariations(radio.value));
+  setBusy(true);
+  try {
+    const answer = await request('POST', '/api/variations', { count: 12, mode });
+    if (answer.refused) { close(); return showMessages([{ kind: 'alert', text: answer.refused }]); }
+    const grid = sheet.querySelector('.thumbnails');
+    grid.replaceChildren(...answer.variations.map((variation) => {
+      const card = document.createElement('button');
+      card.type = 'button';
+      card.className = 'thumbnail';
+      card.dataset.seed = variation.seed;
+      card.drawing = variation.svg;  // what the run drew, as its SVG
+      if (variation.svg) {
+        const image = document.createElement('img');
+        image.src = URL.createObjectURL(new Blob([variation.svg], { type: 'image/svg+xml' }));
+        image.alt = `Variation with seed ${variation.seed}`;
+        card.append(image);
+      } else {
+        card.append(document.createTextNode('(failed)'));
+      }
+      const caption = document.createElement('span');
+      caption.textContent = variation.tumbles ? `seed ${variation.seed}, Tumble × ${variation.tumbles}` : `seed ${variation.seed}`;
+      card.append(caption);
+      card.addEventListener('click', async () => {
+        close();
+        setBusy(true);
+        try {
+          const adopted = await request('POST', '/api/adopt', { seed: variation.seed, tumbles: variation.tumbles });
+          if (adopted.refused) showMessages([{ kind: 'alert', text: adopted.refused }]);
+          state.seq = 0;
+          applyState(adopted);
+        } finally {
+          setBusy(false);
+        }
+      });
+      return card;
+    }));
+    sheet.dataset.ready = 'true';
+  } catch (error) {
+    showMessages([{ kind: 'error', text: `No variations: ${error.message}` }]);
+    close();
+  } finally {
+    setBusy(false);
+  }
+}
+
 // ---- Menus
 
 function buildMenus() {
@@ -510,6 +725,19 @@ function buildMenus() {
   const abouts = $('#about-menu .menu-items');
   filters.replaceChildren();
   abouts.replaceChildren();
+  if (state.studio?.repeat) {
+    const repeat = document.createElement('button');
+    repeat.setAttribute('role', 'menuitem');
+    repeat.dataset.command = 'repeat';
+    repeat.textContent = `Repeat ${state.studio.repeat.replace(/\.\.\.$|…$/, '')}`;
+    repeat.addEventListener('click', () => { closeMenus(); command('/api/repeat'); });
+    const copy = document.createElement('button');
+    copy.setAttribute('role', 'menuitem');
+    copy.dataset.command = 'command-line';
+    copy.textContent = 'Copy as command line';
+    copy.addEventListener('click', () => { closeMenus(); copyCommandLine(); });
+    filters.append(repeat, copy);
+  }
   for (const filter of state.filters) {
     const command = document.createElement('button');
     command.setAttribute('role', 'menuitem');
@@ -525,6 +753,127 @@ function buildMenus() {
     abouts.append(about);
   }
 }
+
+// The `kelvo run` command that makes the last command's result, to the clipboard and on screen;
+// when it starts from a drawing edited here, that drawing comes as a download beside it.
+async function copyCommandLine() {
+  try {
+    const answer = await request('GET', '/api/command-line');
+    if (answer.refused) return showMessages([{ kind: 'alert', text: answer.refused }]);
+    document.documentElement.dataset.commandLine = answer.command;
+    await navigator.clipboard?.writeText(answer.command).catch(() => {});
+    const note = { kind: 'note', text: `Copied: ${answer.command}` };
+    if (answer.before) note.download = { name: 'before.svg', text: answer.before, label: 'before.svg (the drawing it starts from)' };
+    showMessages([note]);
+  } catch (error) {
+    showMessages([{ kind: 'error', text: error.message }]);
+  }
+}
+
+const EYE_ICON = '<svg viewBox="0 0 16 16" width="14" height="14"><path d="M1 8c2-3.5 4.5-5 7-5s5 1.5 7 5c-2 3.5-4.5 5-7 5S3 11.5 1 8z" fill="none" stroke="#333"/><circle cx="8" cy="8" r="2.3" fill="#333"/></svg>';
+const LOCK_ICON = '<svg viewBox="0 0 16 16" width="14" height="14"><rect x="3" y="7" width="10" height="7" rx="1" fill="#333"/><path d="M5 7V5a3 3 0 0 1 6 0v2" fill="none" stroke="#333" stroke-width="1.5"/></svg>';
+
+// The layers, top first: visibility, lock, and the current layer (where new art goes).
+function showLayers(layers) {
+  const list = $('#layers ol');
+  list.replaceChildren(...layers.map((layer, index) => ({ layer, index })).reverse().map(({ layer, index }) => {
+    const row = document.createElement('li');
+    row.dataset.layer = String(index);
+    row.classList.toggle('current', layer.current);
+    const toggle = (icon, on, change, title) => {
+      const button = document.createElement('button');
+      button.type = 'button';
+      button.innerHTML = icon;
+      button.classList.toggle('off', !on);
+      button.title = title;
+      button.addEventListener('click', (event) => { event.stopPropagation(); command('/api/layer', { index, ...change }); });
+      return button;
+    };
+    const name = document.createElement('span');
+    name.className = 'name';
+    name.textContent = layer.name;
+    row.append(toggle(EYE_ICON, layer.visible, { visible: !layer.visible }, layer.visible ? 'Hide this layer' : 'Show this layer'),
+               toggle(LOCK_ICON, layer.locked, { locked: !layer.locked }, layer.locked ? 'Unlock this layer' : 'Lock this layer'),
+               name);
+    row.addEventListener('click', () => command('/api/layer', { index, current: true }));
+    return row;
+  }));
+}
+$('#add-layer').addEventListener('click', () => command('/api/layer', { add: true }));
+
+// The toolbar shows the studio's seed, file and current style.
+function showStudio() {
+  const studio = state.studio;
+  if (!studio) return;
+  if (document.activeElement !== $('#seed')) $('#seed').value = studio.seed;
+  $('#file-name').textContent = studio.file || '';
+  $('#file-menu [data-command="save"]').disabled = !studio.file;
+}
+
+const studioCommands = {
+  'new': () => newDocumentForm(),
+  'open': () => $('#open-file').click(),
+  'save': () => command('/api/save'),
+  'select-all': () => command('/api/select', { mode: 'all' }),
+  'select-none': () => command('/api/select', { mode: 'none' }),
+  'fit-page': () => changeView({ fit: 'page' }),
+  'fit-art': () => changeView({ fit: 'art' }),
+  'actual-size': () => changeView({ zoom: 1 }),
+  'zoom-in': () => changeView({ zoom: Math.min(64, (state.pendingView || state.doc.view).zoom * 1.25) }),
+  'zoom-out': () => changeView({ zoom: Math.max(1 / 32, (state.pendingView || state.doc.view).zoom * 0.8) }),
+};
+for (const button of document.querySelectorAll('[data-command]')) {
+  const run = studioCommands[button.dataset.command];
+  if (run) button.addEventListener('click', () => { closeMenus(); run(); });
+}
+
+$('#open-file').addEventListener('change', async () => {
+  const file = $('#open-file').files[0];
+  $('#open-file').value = '';
+  if (!file) return;
+  try {
+    const response = await fetch(`/api/open-document?name=${encodeURIComponent(file.name)}`, { method: 'POST', body: await file.text() });
+    const answer = await response.json();
+    if (!response.ok) throw new Error(answer.error || response.statusText);
+    if (answer.refused) showMessages([{ kind: 'alert', text: answer.refused }]);
+    applyState(answer);
+    changeView({ fit: 'page' });
+  } catch (error) {
+    showMessages([{ kind: 'error', text: `The drawing did not open: ${error.message}` }]);
+  }
+});
+
+function newDocumentForm() {
+  const layer = $('#modal-layer');
+  const form = $('#new-document').content.firstElementChild.cloneNode(true);
+  layer.replaceChildren(form);
+  layer.hidden = false;
+  const close = () => { layer.hidden = true; layer.replaceChildren(); };
+  form.page.addEventListener('change', () => { form.querySelector('.custom').hidden = form.page.value !== 'custom'; });
+  form.querySelector('button[value="cancel"]').addEventListener('click', close);
+  form.addEventListener('submit', async (event) => {
+    event.preventDefault();
+    const page = form.page.value === 'custom' ? form.custom.value : form.page.value;
+    close();
+    const answer = await command('/api/new', { page, colourModel: form.colourModel.value });
+    if (answer && !answer.refused) changeView({ fit: 'page' });
+  });
+  layer.onkeydown = (event) => { if (event.key === 'Escape') close(); };
+  form.page.focus();
+}
+
+function styleChanged() {
+  command('/api/style', {
+    fill: $('#style-fill-none').checked ? 'none' : $('#style-fill').value,
+    stroke: $('#style-stroke-none').checked ? 'none' : $('#style-stroke').value,
+    strokeWidth: Number($('#style-width').value) || 0,
+  });
+}
+for (const id of ['#style-fill', '#style-fill-none', '#style-stroke', '#style-stroke-none', '#style-width']) {
+  $(id).addEventListener('change', styleChanged);
+}
+$('#seed').addEventListener('change', () => command('/api/seed', { seed: $('#seed').value.trim() }));
+$('#seed').addEventListener('keydown', (event) => { if (event.key === 'Enter') $('#seed').blur(); });
 
 function closeMenus() {
   for (const menu of document.querySelectorAll('.menu.open')) menu.classList.remove('open');
@@ -601,6 +950,19 @@ async function showAbout(name) {
 
 document.addEventListener('keydown', (event) => {
   if (!$('#modal-layer').hidden) return;
+  const typing = event.target instanceof HTMLInputElement || event.target instanceof HTMLSelectElement;
+  if (!typing && state.doc) {
+    const key = event.key;
+    const ctrl = event.ctrlKey || event.metaKey;
+    const shortcuts = { '0': 'fit-page', '9': 'fit-art', '1': 'actual-size', '+': 'zoom-in', '=': 'zoom-in', '-': 'zoom-out' };
+    if (!ctrl && shortcuts[key]) { event.preventDefault(); studioCommands[shortcuts[key]](); return; }
+    if (ctrl && key.toLowerCase() === 'a' && !state.dialog) {
+      event.preventDefault();
+      studioCommands[event.shiftKey ? 'select-none' : 'select-all']();
+      return;
+    }
+    if (key === ' ') { spaceHeld = true; view.classList.add('space'); event.preventDefault(); return; }
+  }
   if (!state.dialog) return;
   if (event.key === 'Escape') {
     event.preventDefault();
@@ -612,6 +974,10 @@ document.addEventListener('keydown', (event) => {
     event.preventDefault();
     enqueue({ kind: 'ok' });
   }
+});
+
+document.addEventListener('keyup', (event) => {
+  if (event.key === ' ') { spaceHeld = false; view.classList.remove('space'); }
 });
 
 // ---- The page's life: a heartbeat while open; leaving cancels an open dialog.

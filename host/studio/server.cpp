@@ -1,9 +1,14 @@
 #include "studio/server.h"
 
 #include <httplib.h>
+#include <fcntl.h>
 #include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <atomic>
+#include <charconv>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -100,6 +105,45 @@ private:
     std::thread thread_;
 };
 
+// Runs this program once for each variation, two at a time (one a core); their exit statuses.
+std::vector<int> runChildren(const std::vector<Studio::Variation>& sheet) {
+    static std::mutex oneSheetAtATime;  // the children are waited for by any pid
+    std::lock_guard lock(oneSheetAtATime);
+    std::error_code error;
+    const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", error);
+    std::vector<int> statuses(sheet.size(), -1);
+    if (error) return statuses;
+    constexpr std::size_t kAtOnce = 2;
+    std::map<pid_t, std::size_t> running;
+    std::size_t next = 0;
+    while (next < sheet.size() || !running.empty()) {
+        while (next < sheet.size() && running.size() < kAtOnce) {
+            std::vector<std::string> words = {self.string()};
+            words.insert(words.end(), sheet[next].arguments.begin(), sheet[next].arguments.end());
+            std::vector<char*> argv;
+            for (std::string& word : words) argv.push_back(word.data());
+            argv.push_back(nullptr);
+            posix_spawn_file_actions_t files;
+            posix_spawn_file_actions_init(&files);
+            posix_spawn_file_actions_addopen(&files, 1, "/dev/null", O_WRONLY, 0);
+            posix_spawn_file_actions_addopen(&files, 2, "/dev/null", O_WRONLY, 0);
+            pid_t pid = 0;
+            if (posix_spawn(&pid, argv[0], &files, nullptr, argv.data(), environ) == 0) running[pid] = next;
+            posix_spawn_file_actions_destroy(&files);
+            ++next;
+        }
+        if (running.empty()) break;
+        int status = 0;
+        pid_t done = waitpid(-1, &status, 0);
+        if (done < 0) break;
+        auto found = running.find(done);
+        if (found == running.end()) continue;
+        statuses[found->second] = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+        running.erase(found);
+    }
+    return statuses;
+}
+
 }  // namespace
 
 std::filesystem::path findWebFolder(const std::filesystem::path& programDir) {
@@ -132,8 +176,23 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         err << "kelvo: " << failure.what() << '\n';
         return 2;
     }
+    // The session's seed is always known, so that the page can show it and a run can be repeated.
+    const uint64_t seed = options.setup.seed ? *options.setup.seed : (uint64_t{std::random_device{}()} << 32 | std::random_device{}());
+    session.host().seed(seed);
+    // A folder of the run's own for the variations' documents, removed when the studio stops.
+    std::filesystem::path scratch = std::filesystem::temp_directory_path() / ("kelvo-studio-" + newToken().substr(0, 12));
+    std::filesystem::create_directory(scratch);
+    struct RemoveScratch {
+        std::filesystem::path folder;
+        ~RemoveScratch() {
+            std::error_code ignored;
+            std::filesystem::remove_all(folder, ignored);
+        }
+    } removeScratch{scratch};
     JobQueue queue;
     Studio studio(session, queue);
+    studio.setStartFile(options.setup.input);
+    studio.setSeedShown(seed);
 
     httplib::Server server;
     const std::string token = newToken();
@@ -274,6 +333,100 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         clientOf(request, body);
         std::string filter = body.value("filter", std::string());
         auto answer = call([&] { return studio.about(filter); });
+        if (!answer) return answerError(response, 503, "busy");
+        answerJson(response, *answer);
+    });
+    // The studio's own commands: a JSON body in, the state (or the document) out.
+    const std::map<std::string, Json (Studio::*)(const Json&)> commands = {
+        {"/api/view", &Studio::setView},   {"/api/select", &Studio::select}, {"/api/new", &Studio::newDocument},
+        {"/api/style", &Studio::setStyle}, {"/api/seed", &Studio::setSeed},     {"/api/layer", &Studio::setLayer}};
+    for (const auto& [route, command] : commands) {
+        server.Post(route, [&, command = command](const httplib::Request& request, httplib::Response& response) {
+            Json body = bodyOf(request);
+            clientOf(request, body);
+            auto answer = call([&] { return (studio.*command)(body); });
+            if (!answer) return answerError(response, 503, "busy");
+            answerJson(response, *answer);
+        });
+    }
+    server.Post("/api/save", [&](const httplib::Request&, httplib::Response& response) {
+        auto answer = call([&] { return studio.save(); });
+        if (!answer) return answerError(response, 503, "busy");
+        answerJson(response, *answer);
+    });
+    // Variations: drawn by child runs of this program, two at a time, off the user's document.
+    server.Post("/api/variations", [&](const httplib::Request& request, httplib::Response& response) {
+        Json body = bodyOf(request);
+        clientOf(request, body);
+        const int count = std::clamp(body.value("count", 12), 1, 48);
+        const bool tumble = body.value("mode", std::string("seeds")) == "tumbles";
+        std::string refusal;
+        auto sheet = queue.call<std::vector<Studio::Variation>>(
+            std::function<std::vector<Studio::Variation>()>([&] {
+                try {
+                    return studio.variations(count, tumble, scratch, &refusal);
+                } catch (const std::exception& failure) {
+                    refusal = failure.what();
+                    return std::vector<Studio::Variation>{};
+                }
+            }),
+            kAnswerTimeout);
+        if (!sheet) return answerError(response, 503, "busy");
+        if (!refusal.empty()) return answerJson(response, Json{{"refused", refusal}});
+        Json drawn = Json::array();
+        std::vector<int> statuses = runChildren(*sheet);
+        for (std::size_t i = 0; i < sheet->size(); ++i) {
+            const Studio::Variation& variation = (*sheet)[i];
+            Json entry = {{"seed", std::to_string(variation.seed)}, {"tumbles", tumble ? static_cast<int>(i) + 1 : 0}};
+            if (statuses[i] == 0) entry["svg"] = readFile(variation.output);
+            else entry["failed"] = statuses[i];
+            std::error_code ignored;
+            std::filesystem::remove(variation.output, ignored);
+            drawn.push_back(std::move(entry));
+        }
+        answerJson(response, Json{{"variations", std::move(drawn)}});
+    });
+    server.Post("/api/adopt", [&](const httplib::Request& request, httplib::Response& response) {
+        Json body = bodyOf(request);
+        std::string client = clientOf(request, body);
+        uint64_t seed = 0;
+        const std::string seedText = body.value("seed", std::string());
+        auto [end, error] = std::from_chars(seedText.data(), seedText.data() + seedText.size(), seed);
+        if (seedText.empty() || error != std::errc() || end != seedText.data() + seedText.size())
+            return answerError(response, 400, "a variation is chosen by its seed");
+        const int tumbles = body.value("tumbles", 0);
+        std::string filter;
+        std::vector<toolkit::Action> replay;
+        auto adopted = queue.call<bool>(
+            std::function<bool()>([&] { return studio.adoptVariation(seed, tumbles, &filter, &replay); }), kAnswerTimeout);
+        if (!adopted) return answerError(response, 503, "busy");
+        if (!*adopted) return answerJson(response, Json{{"refused", "Variations need an open dialog."}});
+        std::promise<Json> shown;
+        std::future<Json> answer = shown.get_future();
+        queue.post([&studio, client, filter, replay, shown = std::make_shared<std::promise<Json>>(std::move(shown))]() mutable {
+            studio.replayCommand(client, filter, std::move(replay), std::move(*shown));
+        });
+        if (answer.wait_for(kAnswerTimeout) != std::future_status::ready) return answerError(response, 503, "busy");
+        try {
+            answerJson(response, answer.get());
+        } catch (const std::future_error&) {
+            answerError(response, 503, "stopping");
+        }
+    });
+    server.Get("/api/command-line", [&](const httplib::Request&, httplib::Response& response) {
+        auto answer = call([&] { return studio.lastCommandLine(); });
+        if (!answer) return answerError(response, 503, "busy");
+        answerJson(response, *answer);
+    });
+    server.Post("/api/repeat", [&](const httplib::Request&, httplib::Response& response) {
+        auto answer = call([&] { return studio.repeatLast(); });
+        if (!answer) return answerError(response, 503, "busy");
+        answerJson(response, *answer);
+    });
+    // A drawing from the user's disk: the body is the SVG text; the name is for messages only.
+    server.Post("/api/open-document", [&](const httplib::Request& request, httplib::Response& response) {
+        std::string name = std::filesystem::path(request.get_param_value("name")).filename().string();
+        auto answer = call([&] { return studio.openDocument(request.body, name); });
         if (!answer) return answerError(response, 503, "busy");
         answerJson(response, *answer);
     });

@@ -1,9 +1,12 @@
 #include "studio/studio.h"
 
+#include <charconv>
 #include <chrono>
+#include <filesystem>
 #include <cmath>
 
 #include "io/io.h"
+#include "session/page.h"
 
 namespace kelvo::studio {
 
@@ -114,7 +117,27 @@ Json Studio::documentJson() {
     doc::Document& document = session_.document();
     const host::View& view = session_.host().view();
     doc::Point topLeft = view.topLeft();
+    // The selection as the page outlines it: each selected object whose container is not.
+    Json selection = Json::array();
+    document.forEach([&](const doc::Art& art) {
+        if (!art.selected || art.kind == doc::ArtKind::layer) return;
+        const doc::Art* parent = document.find(art.parent);
+        if (parent != nullptr && parent->selected && parent->kind != doc::ArtKind::layer) return;
+        doc::Rect box = document.bounds(art.id);
+        selection.push_back({box.left, box.top, box.right, box.bottom});
+    });
+    Json layers = Json::array();
+    for (doc::LayerId id : document.layers()) {
+        const doc::Art* layer = document.find(id);
+        if (layer == nullptr) continue;
+        layers.push_back({{"name", layer->name},
+                          {"visible", !layer->hidden},
+                          {"locked", layer->locked},
+                          {"current", id == document.currentLayer()}});
+    }
     return {{"svg", io::exportSvg(document)},
+            {"selection", std::move(selection)},
+            {"layers", std::move(layers)},
             {"page", {{"width", document.width()}, {"height", document.height()}}},
             {"view",
              {{"width", host::View::kWidth},
@@ -145,6 +168,9 @@ void Studio::claim(const std::string& client) {
 
 Json Studio::state() {
     Json json = {{"filters", filtersJson()}, {"document", documentJson()}};
+    json["studio"] = {{"seed", std::to_string(seed_)},
+                      {"file", startFile_.empty() ? "" : std::filesystem::path(startFile_).filename().string()},
+                      {"repeat", lastFilter_ != nullptr ? lastFilter_->title : ""}};
     const bool showing = !open_.empty() && !open_.back()->ended();
     json["dialog"] = showing ? dialogJson(*open_.back()) : Json(nullptr);
     if (showing) {
@@ -174,9 +200,24 @@ void Studio::runCommand(const std::string& client, const std::string& name, std:
             if (candidate->name == name) filter = candidate;
         if (filter == nullptr) {
             messages_.push_back({{"kind", "error"}, {"text", "No filter named \"" + name + "\"."}});
+        } else if (filter->updateRule[3] != 0 && !anySelected()) {
+            messages_.push_back({{"kind", "alert"},
+                                 {"text", filter->title + " works on the selected art: select some first."}});
         } else {
             redrawn_ = false;
+            // Every command starts its draws from the seed shown, and the next one from the next.
+            session_.host().seed(seed_);
+            commandSeed_ = seed_;
+            lastCommandFilter_ = filter;
+            actions_.clear();
+            current_ = CommandLine{commandStart(*filter), documentEdited_ ? io::exportSvg(session_.document()) : ""};
             result = session_.runFilter(*filter);
+            if (result == kResultOk) {
+                lastFilter_ = filter;
+                lastConfirmed_ = std::move(current_);
+                documentEdited_ = true;
+                ++seed_;
+            }
         }
     }
     if (shown_) {  // no dialog showed: the command ended before or without one
@@ -205,6 +246,17 @@ void Studio::run(toolkit::Toolkit& toolkit, Dialog& dialog) {
     }
     open_.push_back(&dialog);
     lastSeq_ = 0;
+    // A variation adopted: its actions run again before the page sees the dialog.
+    for (const Action& action : std::exchange(replay_, {})) {
+        try {
+            if (action.kind == Action::Kind::pick) record(dialog, action);
+            toolkit.perform(dialog, action);
+            if (action.kind != Action::Kind::pick) record(dialog, action);
+            actions_.push_back(action);
+        } catch (const toolkit::ActionError& refused) {
+            messages_.push_back({{"kind", "alert"}, {"text", refused.what()}});
+        }
+    }
     if (shown_) {
         Json json = state();
         shown_->set_value(std::move(json));
@@ -248,8 +300,13 @@ Json Studio::act(const std::string& client, const Json& request) {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point started = Clock::now();
     try {
+        // The view converts a pick's pixel as the action happens, as the command line does.
+        if (action.kind == Action::Kind::pick) record(dialog, action);
         session_.host().toolkit().perform(dialog, action);
+        if (action.kind != Action::Kind::pick) record(dialog, action);
+        if (action.kind != Action::Kind::ok && action.kind != Action::Kind::cancel) actions_.push_back(action);
     } catch (const toolkit::ActionError& refused) {
+        if (action.kind == Action::Kind::pick && !current_.words.empty()) current_.words.pop_back();
         answer["refused"] = refused.what();
     }
     const Clock::time_point performed = Clock::now();
@@ -296,6 +353,408 @@ std::string Studio::exportDocument(const std::string& format, double dpi) {
         return io::exportPng(document, dpi);
     }
     throw io::Error("unknown export format \"" + format + "\"");
+}
+
+bool Studio::anySelected() {
+    bool found = false;
+    session_.document().forEach([&](const doc::Art& art) { found = found || (art.selected && art.kind != doc::ArtKind::layer); });
+    return found;
+}
+
+Json Studio::refused(const std::string& reason) {
+    Json json = state();
+    json["refused"] = reason;
+    return json;
+}
+
+Json Studio::setView(const Json& request) {
+    host::View& view = session_.host().view();
+    doc::Document& document = session_.document();
+    const std::string fit = request.value("fit", std::string());
+    doc::Rect area{0, document.height(), document.width(), 0};
+    if (fit == "art") {
+        bool any = false;
+        for (doc::LayerId layer : document.layers()) {
+            const doc::Art* art = document.find(layer);
+            if (art == nullptr || art->hidden || art->children.empty()) continue;
+            doc::Rect box = document.bounds(layer);
+            area = any ? doc::Rect{std::min(area.left, box.left), std::max(area.top, box.top),
+                                   std::max(area.right, box.right), std::min(area.bottom, box.bottom)}
+                       : box;
+            any = true;
+        }
+    }
+    if (fit == "page" || fit == "art") {
+        float width = std::max(1.0f, area.right - area.left), height = std::max(1.0f, area.top - area.bottom);
+        view.zoom = std::clamp(0.9f * std::min(host::View::kWidth / width, host::View::kHeight / height), 1.0f / 32, 64.0f);
+        view.center = doc::Point{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
+    } else {
+        double zoom = request.value("zoom", static_cast<double>(view.zoom));
+        if (std::isfinite(zoom)) view.zoom = static_cast<float>(std::clamp(zoom, 1.0 / 32, 64.0));
+        if (request.contains("center") && request["center"].is_array() && request["center"].size() == 2 &&
+            request["center"][0].is_number() && request["center"][1].is_number()) {
+            double x = request["center"][0], y = request["center"][1];
+            if (std::isfinite(x) && std::isfinite(y))
+                view.center = doc::Point{static_cast<float>(std::clamp(x, -1e6, 1e6)), static_cast<float>(std::clamp(y, -1e6, 1e6))};
+        }
+    }
+    return {{"document", documentJson()}};
+}
+
+namespace {
+
+bool readPoint(const Json& value, doc::Point* out) {
+    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) return false;
+    double x = value[0], y = value[1];
+    if (!std::isfinite(x) || !std::isfinite(y)) return false;
+    *out = doc::Point{static_cast<float>(x), static_cast<float>(y)};
+    return true;
+}
+
+void selectTree(doc::Document& document, doc::ArtId id, bool selected) {
+    document.setSelected(id, selected);
+    if (const doc::Art* art = document.find(id))
+        for (doc::ArtId child : std::vector<doc::ArtId>(art->children)) selectTree(document, child, selected);
+}
+
+bool meets(const doc::Rect& a, const doc::Rect& b) {
+    return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
+}
+
+}  // namespace
+
+Json Studio::select(const Json& request) {
+    if (!open_.empty()) return refused("Close the open dialog first.");
+    doc::Document& document = session_.document();
+    const std::string mode = request.value("mode", std::string());
+    const bool add = request.value("add", false);
+    auto clear = [&] {
+        std::vector<doc::ArtId> selected;
+        document.forEach([&](const doc::Art& art) {
+            if (art.selected) selected.push_back(art.id);
+        });
+        for (doc::ArtId id : selected) document.setSelected(id, false);
+    };
+    // The objects a layer holds directly, topmost first, in layers the user can reach.
+    auto reachable = [&] {
+        std::vector<const doc::Art*> found;
+        const auto& layers = document.layers();
+        for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
+            const doc::Art* art = document.find(*layer);
+            if (art == nullptr || art->hidden || art->locked) continue;
+            for (auto child = art->children.rbegin(); child != art->children.rend(); ++child)
+                if (const doc::Art* object = document.find(*child)) found.push_back(object);
+        }
+        return found;
+    };
+    if (mode == "none") {
+        clear();
+    } else if (mode == "all") {
+        clear();
+        for (const doc::Art* art : reachable()) selectTree(document, art->id, true);
+    } else if (mode == "point") {
+        doc::Point at;
+        if (!readPoint(request.value("point", Json()), &at)) return refused("A point is needed.");
+        double tolerance = std::clamp(request.value("tolerance", 0.0), 0.0, 1000.0);
+        const doc::Art* hit = nullptr;
+        for (const doc::Art* art : reachable()) {
+            doc::Rect box = document.bounds(art->id);
+            if (at.x >= box.left - tolerance && at.x <= box.right + tolerance && at.y <= box.top + tolerance &&
+                at.y >= box.bottom - tolerance) {
+                hit = art;
+                break;
+            }
+        }
+        if (!add) clear();
+        if (hit != nullptr) selectTree(document, hit->id, !(add && hit->selected));
+    } else if (mode == "rect") {
+        const Json& corners = request.value("rect", Json());
+        doc::Point a, b;
+        if (!corners.is_array() || corners.size() != 4 || !readPoint(Json{corners[0], corners[1]}, &a) ||
+            !readPoint(Json{corners[2], corners[3]}, &b))
+            return refused("A rectangle is needed.");
+        doc::Rect area{std::min(a.x, b.x), std::max(a.y, b.y), std::max(a.x, b.x), std::min(a.y, b.y)};
+        if (!add) clear();
+        for (const doc::Art* art : reachable())
+            if (meets(document.bounds(art->id), area)) selectTree(document, art->id, true);
+    } else {
+        return refused("Unknown selection.");
+    }
+    return state();
+}
+
+Json Studio::newDocument(const Json& request) {
+    if (!open_.empty()) return refused("Close the open dialog first.");
+    session::PageSize size;
+    try {
+        size = session::parsePageSize(request.value("page", std::string("Letter")));
+    } catch (const std::exception& failure) {
+        return refused(failure.what());
+    }
+    auto document = std::make_unique<doc::Document>();
+    if (document->setPage(size.width, size.height) != doc::Status::ok) return refused("That page size cannot be used.");
+    static const std::map<std::string, int> models = {{"gray", 0}, {"rgb", 1}, {"cmyk", 2}};
+    auto model = models.find(request.value("colourModel", std::string("cmyk")));
+    if (model == models.end()) return refused("The colour model is gray, rgb or cmyk.");
+    document->setColourModel(model->second);
+    adopt(std::move(document));
+    return state();
+}
+
+Json Studio::openDocument(const std::string& svg, const std::string& name) {
+    if (!open_.empty()) return refused("Close the open dialog first.");
+    std::vector<std::string> warnings;
+    try {
+        adopt(io::importSvg(svg, &warnings, name.empty() ? "drawing.svg" : name));
+    } catch (const io::Error& failure) {
+        return refused(failure.what());
+    }
+    for (const std::string& warning : warnings) messages_.push_back({{"kind", "alert"}, {"text", warning}});
+    return state();
+}
+
+void Studio::adopt(std::unique_ptr<doc::Document> document) {
+    // The user's current style and swatches stay with the studio, whatever the document.
+    const doc::Document& old = session_.document();
+    document->setCurrentStyle(old.currentStyle());
+    document->setSwatches(old.swatches());
+    session_.host().setDocument(std::move(document));
+    documentEdited_ = true;  // a document from the page is no file the command line knows
+}
+
+Json Studio::save() {
+    if (startFile_.empty()) return refused("The studio was started without a file to save to: use Export.");
+    try {
+        io::writeFileAtomically(startFile_, io::exportSvg(session_.document()));
+    } catch (const io::Error& failure) {
+        return refused(failure.what());
+    }
+    messages_.push_back({{"kind", "note"}, {"text", "Saved " + std::filesystem::path(startFile_).filename().string() + "."}});
+    return state();
+}
+
+namespace {
+
+// "#rrggbb" or "none"; false for anything else.
+bool readPaint(const Json& value, session::Paint* out) {
+    if (!value.is_string()) return false;
+    const std::string text = value;
+    if (text == "none") {
+        out->none = true;
+        return true;
+    }
+    if (text.size() != 7 || text[0] != '#') return false;
+    unsigned rgb = 0;
+    auto [end, error] = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
+    if (error != std::errc() || end != text.data() + 7) return false;
+    out->none = false;
+    out->colour = doc::Colour{doc::kThree, {((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, 0}, 0};
+    return true;
+}
+
+}  // namespace
+
+Json Studio::setStyle(const Json& request) {
+    doc::PathStyle style = session_.document().currentStyle();
+    session::Paint paint;
+    if (request.contains("fill")) {
+        if (!readPaint(request["fill"], &paint)) return refused("A fill is #rrggbb or none.");
+        style.fillPaint = !paint.none;
+        if (!paint.none) style.fill = paint.colour;
+    }
+    if (request.contains("stroke")) {
+        if (!readPaint(request["stroke"], &paint)) return refused("A stroke is #rrggbb or none.");
+        style.strokePaint = !paint.none;
+        if (!paint.none) style.stroke = paint.colour;
+    }
+    if (request.contains("strokeWidth")) {
+        const Json& width = request["strokeWidth"];
+        if (!width.is_number() || !std::isfinite(width.get<double>()) || width.get<double>() < 0 || width.get<double>() > 1000)
+            return refused("A stroke width lies between 0 and 1000 points.");
+        style.strokeWidth = width.get<float>();
+    }
+    session_.document().setCurrentStyle(style);
+    return state();
+}
+
+Json Studio::setSeed(const Json& request) {
+    const std::string text = request.value("seed", std::string());
+    uint64_t seed = 0;
+    auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return refused("A seed is a whole number from 0 to 18446744073709551615.");
+    session_.host().seed(seed);
+    seed_ = seed;
+    return state();
+}
+
+namespace {
+
+std::string quoted(const std::string& word) {
+    if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_=.,/:+#") == std::string::npos)
+        return word;
+    std::string text = "'";
+    for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return text + "'";
+}
+
+std::string shortest(double value) {
+    char buffer[32];
+    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
+    return error == std::errc() ? std::string(buffer, end) : "0";
+}
+
+}  // namespace
+
+std::vector<std::string> Studio::commandStart(const host::FilterRecord& filter) {
+    std::string name = filter.name.substr(filter.name.find('_') + 1);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    std::vector<std::string> words = {"kelvo", "run", name};
+    if (documentEdited_) {
+        words.insert(words.end(), {"--in", "before.svg"});
+    } else if (!startFile_.empty()) {
+        words.insert(words.end(), {"--in", startFile_});
+    }
+    bool all = true, any = false;
+    std::vector<std::string> named;
+    session_.document().forEach([&](const doc::Art& art) {
+        if (art.kind == doc::ArtKind::layer) return;
+        any = any || art.selected;
+        all = all && art.selected;
+        if (art.selected && !art.name.empty()) named.push_back(art.name);
+    });
+    if (any && all) {
+        words.insert(words.end(), {"--select", "all"});
+    } else if (any && !named.empty()) {
+        std::string list;
+        for (const std::string& id : named) list += (list.empty() ? "" : ",") + id;
+        words.insert(words.end(), {"--select", list});
+    }
+    words.insert(words.end(), {"--seed", std::to_string(seed_)});
+    return words;
+}
+
+void Studio::record(const Dialog& dialog, const Action& action) {
+    const Item* item = action.item.empty() ? nullptr : dialog.item(std::stoi(action.item));
+    std::vector<std::string>& words = current_.words;
+    using Kind = Action::Kind;
+    switch (action.kind) {
+    case Kind::setValue: words.insert(words.end(), {"--set", action.item + "=" + action.value}); break;
+    case Kind::check: words.insert(words.end(), {"--check", action.item}); break;
+    case Kind::uncheck: words.insert(words.end(), {"--uncheck", action.item}); break;
+    case Kind::choose: words.insert(words.end(), {"--choose", action.item + "=" + action.value}); break;
+    case Kind::click:
+        if (item != nullptr && item->type == ItemType::pushButton && (item->text == "Tumble" || item->text == "Shuffle"))
+            words.push_back(item->text == "Tumble" ? "--tumble" : "--shuffle");
+        else
+            words.insert(words.end(), {"--click", action.item});
+        break;
+    case Kind::pick:
+        if ((action.modifiers.value_or(kModifierPick) & kModifierPick) == 0) {
+            words.insert(words.end(), {"--click", action.item});
+        } else {
+            doc::Point at = session_.host().view().toArtwork(action.point);
+            words.insert(words.end(), {"--pick", action.item + "=" + shortest(at.x) + "," + shortest(at.y)});
+        }
+        break;
+    case Kind::ok: break;
+    case Kind::cancel: words.push_back("--cancel"); break;
+    }
+}
+
+Json Studio::lastCommandLine() {
+    if (lastConfirmed_.words.empty()) return {{"refused", "No filter has run yet."}};
+    std::string line;
+    for (const std::string& word : lastConfirmed_.words) line += (line.empty() ? "" : " ") + quoted(word);
+    line += " -o result.svg";
+    return {{"command", line}, {"before", lastConfirmed_.before}};
+}
+
+Json Studio::setLayer(const Json& request) {
+    if (!open_.empty()) return refused("Close the open dialog first.");
+    doc::Document& document = session_.document();
+    const std::vector<doc::LayerId> layers = document.layers();
+    if (request.value("add", false)) {
+        doc::LayerId added = 0;
+        if (document.insertLayer(layers.back(), doc::Placement::above, &added) != doc::Status::ok)
+            return refused("A layer cannot be added here.");
+        document.setName(added, "Layer " + std::to_string(layers.size() + 1));
+        return state();
+    }
+    const Json& index = request.value("index", Json());
+    if (!index.is_number_integer() || index.get<int64_t>() < 0 || index.get<int64_t>() >= static_cast<int64_t>(layers.size()))
+        return refused("No such layer.");
+    const doc::LayerId layer = layers[static_cast<std::size_t>(index.get<int64_t>())];
+    if (request.contains("visible") && request["visible"].is_boolean()) document.setLayerHidden(layer, !request["visible"].get<bool>());
+    if (request.contains("locked") && request["locked"].is_boolean()) document.setLayerLocked(layer, request["locked"].get<bool>());
+    if (request.value("current", false)) document.setCurrentLayer(layer);
+    return state();
+}
+
+std::vector<Studio::Variation> Studio::variations(int count, bool tumble, const std::filesystem::path& folder,
+                                                  std::string* refusal) {
+    if (open_.empty() || open_.back()->ended() || current_.words.size() < 3) {
+        *refusal = "Variations need an open dialog.";
+        return {};
+    }
+    const Dialog& dialog = *open_.back();
+    // The document the command started from, as the runs' input.
+    std::vector<std::string> start(current_.words.begin() + 1, current_.words.end());
+    auto in = std::find(start.begin(), start.end(), "--in");
+    if (in != start.end() && *(in + 1) == "before.svg") {
+        const std::filesystem::path before = folder / "before.svg";
+        io::writeFileAtomically(before.string(), current_.before);
+        *(in + 1) = before.string();
+    }
+    auto seedWord = std::find(start.begin(), start.end(), "--seed");
+    std::string tumbleId;
+    for (const auto& item : dialog.items)
+        if (item->type == ItemType::pushButton && item->text == "Tumble") tumbleId = std::to_string(item->id);
+    std::vector<Variation> sheet;
+    for (int i = 0; i < std::clamp(count, 1, 48); ++i) {
+        Variation variation;
+        variation.seed = tumble ? commandSeed_ : commandSeed_ + 1 + static_cast<uint64_t>(i);
+        variation.arguments = start;
+        if (seedWord != start.end()) variation.arguments[static_cast<std::size_t>(seedWord - start.begin()) + 1] = std::to_string(variation.seed);
+        if (tumble)
+            for (int k = 0; k <= i; ++k) variation.arguments.push_back("--tumble");
+        variation.output = folder / ("variation-" + std::to_string(i + 1) + ".svg");
+        variation.arguments.insert(variation.arguments.end(), {"--quiet", "-o", variation.output.string()});
+        sheet.push_back(std::move(variation));
+    }
+    (void)tumbleId;
+    return sheet;
+}
+
+bool Studio::adoptVariation(uint64_t seed, int tumbles, std::string* filter, std::vector<Action>* replay) {
+    if (open_.empty() || open_.back()->ended() || lastCommandFilter_ == nullptr) return false;
+    Dialog& dialog = *open_.back();
+    *replay = actions_;
+    for (int k = 0; k < std::clamp(tumbles, 0, 48); ++k) {
+        for (const auto& item : dialog.items)
+            if (item->type == ItemType::pushButton && item->text == "Tumble")
+                replay->push_back(Action::make(Action::Kind::click, std::to_string(item->id)));
+    }
+    *filter = lastCommandFilter_->name;
+    cancelOpenDialog();
+    seed_ = seed;
+    return true;
+}
+
+void Studio::replayCommand(const std::string& client, const std::string& filter, std::vector<Action> replay,
+                           std::promise<Json> shown) {
+    replay_ = std::move(replay);
+    runCommand(client, filter, std::move(shown));
+    replay_.clear();
+}
+
+Json Studio::repeatLast() {
+    if (!open_.empty()) return refused("Close the open dialog first.");
+    if (lastFilter_ == nullptr) return refused("No filter has run yet.");
+    KvResult result = session_.loader().go(*lastFilter_);
+    Json json = state();
+    json["result"] = result;
+    return json;
 }
 
 }  // namespace kelvo::studio

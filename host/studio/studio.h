@@ -6,6 +6,7 @@
 // document as our own SVG export with the page and view 0 around it, and the host's messages.
 #pragma once
 
+#include <filesystem>
 #include <future>
 #include <map>
 #include <memory>
@@ -50,6 +51,59 @@ public:
     // io::Error for a bad format or resolution.
     std::string exportDocument(const std::string& format, double dpi);
 
+    // ---- The studio around the dialogs. Each answers with the state (or the document), and
+    // with "refused" and the reason when it cannot be done now (a dialog is open, say).
+    // View 0: {zoom, center: [x, y]} or {fit: "page" | "art"}; zoom 1/32 to 64. Allowed while a
+    // dialog is open: the filters place art and convert picks through this view.
+    Json setView(const Json& request);
+    // Selection by the page's pointer, in artwork coordinates: {mode: "point", point, tolerance,
+    // add} picks the topmost object of a layer under the point (add: Shift toggles it);
+    // {mode: "rect", rect: [x0, y0, x1, y1], add} every object of a layer its bounds meet;
+    // {mode: "all"} and {mode: "none"}.
+    Json select(const Json& request);
+    // A new document: {page: "Letter" | "A4" | … | "W×H", colourModel: "gray" | "rgb" | "cmyk"}.
+    Json newDocument(const Json& request);
+    // A document the user chose in the page: its SVG text and file name (for messages only).
+    Json openDocument(const std::string& svg, const std::string& name);
+    // Writes the document as SVG, atomically, to the file the studio was started with.
+    Json save();
+    // The current style new art gets: {fill, stroke: "#rrggbb" | "none", strokeWidth}.
+    Json setStyle(const Json& request);
+    // Starts the random draws anew from `seed`.
+    Json setSeed(const Json& request);
+    // Layers, by index from the bottom: {index, visible?, locked?, current?}, or {add: true} for
+    // a new layer on top (it becomes current, so new art goes there).
+    Json setLayer(const Json& request);
+    // The last filter again with its last settings, without its dialog (a Go of its own).
+    Json repeatLast();
+
+    // The `kelvo run` command that makes the last confirmed command's result from the document as
+    // it was before it: {command, before} (before: the SVG of that document, when the command
+    // needs it as its input file; "" when the command starts from the start file or a new one).
+    Json lastCommandLine();
+
+    // ---- Variations of the open dialog's settings, each drawn by a `kelvo run` of its own off
+    // the user's document. The command lines of `count` variations: under the seeds after the
+    // current one, or (tumble) each with one Tumble more. `folder` receives the document the
+    // runs start from and their output (variation-N.svg). Refused when no dialog is open.
+    struct Variation {
+        uint64_t seed = 0;
+        std::vector<std::string> arguments;  // after the program's name
+        std::filesystem::path output;
+    };
+    std::vector<Variation> variations(int count, bool tumble, const std::filesystem::path& folder, std::string* refusal);
+    // Adopts a variation: the open dialog is cancelled, and `reopen` is given what must run
+    // next as a job of its own: the filter opened again under `seed`, with the dialog's actions
+    // replayed, then `tumbles` Tumbles. False when no dialog is open.
+    bool adoptVariation(uint64_t seed, int tumbles, std::string* filter, std::vector<toolkit::Action>* replay);
+    // runCommand with the actions replayed as soon as the dialog shows.
+    void replayCommand(const std::string& client, const std::string& filter, std::vector<toolkit::Action> replay,
+                       std::promise<Json> shown);
+
+    // The file the studio was started with ("" for none) and the session's seed.
+    void setStartFile(std::string path) { startFile_ = std::move(path); }
+    void setSeedShown(uint64_t seed) { seed_ = seed; }
+
     bool dialogOpen() const { return !open_.empty(); }
     const std::string& owner() const { return owner_; }
 
@@ -65,6 +119,10 @@ private:
     Json filtersJson();
     Json takeMessages();
     void cancelOpenDialog();
+    bool anySelected();
+    Json refused(const std::string& reason);
+    // Makes `document` the host's, keeping the current style and swatches.
+    void adopt(std::unique_ptr<doc::Document> document);
 
     session::Session& session_;
     JobQueue& queue_;
@@ -76,6 +134,23 @@ private:
     Json about_;                                    // the About dialog last shown
     Json messages_ = Json::array();                 // errors and alerts not yet shown
     bool redrawn_ = false;
+    std::string startFile_;
+    uint64_t seed_ = 0;
+    host::FilterRecord* lastFilter_ = nullptr;  // the last filter confirmed with OK
+    // What the open command did, in the command line's words, and what it started from.
+    std::vector<std::string> recorded_;
+    struct CommandLine {
+        std::vector<std::string> words;
+        std::string before;  // the document's SVG before the command, when it was edited
+    };
+    CommandLine current_, lastConfirmed_;
+    std::vector<toolkit::Action> actions_;  // the open dialog's actions, to replay
+    std::vector<toolkit::Action> replay_;   // actions for the next dialog to replay as it shows
+    uint64_t commandSeed_ = 0;              // the seed the open command started from
+    host::FilterRecord* lastCommandFilter_ = nullptr;  // the filter of the open (or last) command
+    bool documentEdited_ = false;  // changed since it was opened or made new
+    void record(const toolkit::Dialog& dialog, const toolkit::Action& action);
+    std::vector<std::string> commandStart(const host::FilterRecord& filter);
 };
 
 }  // namespace kelvo::studio

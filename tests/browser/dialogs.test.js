@@ -34,6 +34,13 @@ async function setValue(page, id, value) {
   await settled(page);
 }
 
+// The filters that work on selected art get all of it again (their OK may change the selection).
+async function selectAllFor(page, filter) {
+  if (!filter.args) return;
+  await page.keyboard.press('Control+a');
+  await settled(page);
+}
+
 async function presetList(page) {
   const lists = page.locator('#dock select.popup');
   for (let i = 0; i < await lists.count(); i += 1) {
@@ -201,6 +208,7 @@ for (const filter of FILTERS) {
       await settled(page);
       const result = await exportJson(page);
       assert.notDeepEqual(result, original, 'OK keeps the result');
+      await selectAllFor(page, filter);
       await openFilter(page, filter.name);
       assert.equal(await caption(page), filter.pages[1], 'the dialog opens where the last OK left it');
       await page.locator('#dock button.item', { hasText: 'Cancel' }).click();
@@ -211,13 +219,15 @@ for (const filter of FILTERS) {
     });
 
     it('cancels when the tab closes', async () => {
+      await selectAllFor(page, filter);
+      const before = await exportJson(page);
       await openFilter(page, filter.name);
       await page.locator('#dock .page-button').first().click();
       await setValue(page, filter.value.id, filter.value.to);
       await page.close();
       page = await openPage(browser, studio);
       assert.equal(await page.locator('#dock .dialog').count(), 0);
-      assert.deepEqual(await exportJson(page), original);
+      assert.deepEqual(await exportJson(page), before);
     });
   });
 }

@@ -1,0 +1,256 @@
+// The studio around the dialogs: a document to work on (new, open from disk, save), the view
+// (fit, zoom), selection by pointing, the current style and seed, several filters in turn.
+import { after, before, describe, it } from 'node:test';
+import assert from 'node:assert/strict';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { execFileSync } from 'node:child_process';
+import os from 'node:os';
+import path from 'node:path';
+import { BUILD, exportJson, item, launchBrowser, openFilter, openPage, settled, startStudio } from './harness.js';
+
+const DEMO = path.resolve(import.meta.dirname, '../../tools/demo');
+const folder = mkdtempSync(path.join(os.tmpdir(), 'kelvo-studio-test-'));
+const drawing = path.join(folder, 'shapes.svg');
+copyFileSync(path.join(DEMO, 'shapes.svg'), drawing);
+
+const selected = async (page) => Number(await page.locator('#view').getAttribute('data-selected'));
+const objects = (json) => json.layers.reduce((count, layer) => count + layer.art.length, 0);
+
+async function menu(page, name, commandName) {
+  await page.click(`#${name}-menu .menu-title`);
+  await page.click(`#${name}-menu [data-command="${commandName}"]`);
+  await settled(page);
+}
+
+// Where an artwork point is on the screen.
+function screenPoint(page, point) {
+  return page.evaluate(([x, y]) => {
+    const view = document.querySelector('#view');
+    const at = view.createSVGPoint();
+    at.x = x;
+    at.y = Number(document.querySelector('#art').getAttribute('height')) - y;
+    const screen = at.matrixTransform(view.getScreenCTM());
+    return [screen.x, screen.y];
+  }, point);
+}
+
+async function okDialog(page) {
+  await page.locator('#dock .dialog-title').click();
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#dock .dialog', { state: 'detached' });
+  await settled(page);
+}
+
+after(() => rmSync(folder, { recursive: true, force: true }));
+
+describe('the studio', () => {
+  let studio;
+  let browser;
+  let page;
+
+  before(async () => {
+    studio = await startStudio([drawing]);
+    browser = await launchBrowser();
+    page = await openPage(browser, studio);
+  });
+  after(async () => {
+    await browser?.close();
+    if (studio) assert.equal(await studio.stop(), 0, studio.stderr());
+  });
+
+  it('selects by click, Shift-click, rectangle, all and none', async () => {
+    // c00 is the circle centred at (131, 191) from the page's top: artwork y = 792 - 191.
+    await page.mouse.click(...await screenPoint(page, [131, 601]));
+    await settled(page);
+    assert.equal(await selected(page), 1);
+    await page.keyboard.down('Shift');
+    await page.mouse.click(...await screenPoint(page, [221, 601]));
+    await page.keyboard.up('Shift');
+    await settled(page);
+    assert.equal(await selected(page), 2);
+    const [x0, y0] = await screenPoint(page, [80, 650]);
+    const [x1, y1] = await screenPoint(page, [360, 520]);
+    await page.mouse.move(x0, y0);
+    await page.mouse.down();
+    await page.mouse.move(x1, y1, { steps: 5 });
+    await page.mouse.up();
+    await settled(page);
+    assert.equal(await selected(page), 6, 'two rows of three shapes');
+    await menu(page, 'edit', 'select-none');
+    assert.equal(await selected(page), 0);
+    await menu(page, 'edit', 'select-all');
+    assert.equal(await selected(page), 30);
+  });
+
+  it('says so when a filter that needs a selection has none', async () => {
+    await menu(page, 'edit', 'select-none');
+    await page.click('#filter-menu .menu-title');
+    await page.click('#filter-menu [data-filter="KV07_Chromble"]');
+    await page.locator('#messages .message', { hasText: 'select some first' }).waitFor();
+    assert.equal(await page.locator('#dock .dialog').count(), 0);
+  });
+
+  it('runs two filters in turn, repeats the last one, and gives new art the current style', async () => {
+    const before = objects(await exportJson(page));
+    await page.locator('#style-fill-none').check();
+    await settled(page);
+    await openFilter(page, 'KV07_Tessivo');
+    await okDialog(page);
+    const framed = await exportJson(page);
+    assert.equal(objects(framed), before + 1);
+    const frame = framed.layers.at(-1).art.at(-1);
+    assert.equal(frame.style.fillPaint, false, 'the current style has no fill');
+    await menu(page, 'edit', 'select-all');
+    await openFilter(page, 'KV07_Chromble');
+    await item(page, 4).locator('input').fill('90');
+    await item(page, 4).locator('input').press('Enter');
+    await settled(page);
+    await okDialog(page);
+    const recoloured = await exportJson(page);
+    assert.equal(objects(recoloured), before + 1);
+    assert.notDeepEqual(recoloured, framed);
+    await page.click('#filter-menu .menu-title');
+    await page.click('#filter-menu [data-command="repeat"]');
+    await settled(page);
+    assert.notDeepEqual(await exportJson(page), recoloured, 'Chromble ran again with its last settings');
+  });
+
+  it('repeats a result from the same seed', async () => {
+    const draw = async () => {
+      await page.locator('#seed').fill('42');
+      await page.locator('#seed').press('Enter');
+      await settled(page);
+      await openFilter(page, 'KV07_Tessivo');
+      await page.locator('#dock button.item', { hasText: 'Tumble' }).click();
+      await settled(page);
+      const drawn = await exportJson(page);
+      await page.keyboard.press('Escape');
+      await page.waitForSelector('#dock .dialog', { state: 'detached' });
+      return drawn;
+    };
+    assert.deepEqual(await draw(), await draw());
+  });
+
+  it('adds layers, hides and locks them, and puts new art on the current one', async () => {
+    await page.click('#add-layer');
+    await settled(page);
+    assert.equal(await page.locator('#layers li').count(), 2);
+    assert.ok(await page.locator('#layers li').first().evaluate((row) => row.classList.contains('current')));
+    await openFilter(page, 'KV07_Tessivo');
+    await okDialog(page);
+    const layered = await exportJson(page);
+    assert.equal(layered.layers.length, 2);
+    assert.equal(layered.layers[1].art.length, 1, 'the frame went to the new layer');
+    // A hidden layer's art is not drawn, and a locked one's cannot be selected.
+    await page.locator('#layers li').first().locator('button').nth(1).click();
+    await settled(page);
+    await menu(page, 'edit', 'select-all');
+    assert.equal(await selected(page), layered.layers[0].art.length);
+    await page.locator('#layers li').first().locator('button').first().click();
+    await settled(page);
+    assert.equal(await page.locator('#art > g').nth(1).evaluate((g) => getComputedStyle(g).display), 'none');
+  });
+
+  it('fits the view to the page and to the art', async () => {
+    await menu(page, 'view', 'fit-page');
+    const fitPage = Number(await page.locator('#view').getAttribute('data-zoom'));
+    assert.ok(Math.abs(fitPage - 0.9 * 800 / 792) < 1e-3, `zoom ${fitPage}`);
+    await menu(page, 'view', 'fit-art');
+    assert.notEqual(Number(await page.locator('#view').getAttribute('data-zoom')), fitPage);
+    const before = Number(await page.locator('#view').getAttribute('data-zoom'));
+    await page.mouse.move(...await screenPoint(page, [300, 400]));
+    await page.mouse.wheel(0, -100);
+    await settled(page);
+    await page.waitForFunction((zoom) => Number(document.querySelector('#view').dataset.zoom) > zoom, before);
+  });
+
+  it('saves to the file it was started with, and opens a drawing from disk', async () => {
+    const saved = await exportJson(page);
+    await menu(page, 'file', 'save');
+    assert.notEqual(readFileSync(drawing, 'utf8'), readFileSync(path.join(DEMO, 'shapes.svg'), 'utf8'));
+    await page.locator('#open-file').setInputFiles(path.join(DEMO, 'area.svg'));
+    await page.waitForFunction(() => document.querySelector('#art').getAttribute('height') !== null);
+    await settled(page);
+    const opened = await exportJson(page);
+    assert.notDeepEqual(opened, saved);
+    assert.equal(objects(opened), 1);
+  });
+
+  it('starts a new document of a chosen page size', async () => {
+    await menu(page, 'file', 'new');
+    await page.locator('#modal-layer select[name="page"]').selectOption('A4');
+    await page.locator('#modal-layer button[type="submit"]').click();
+    await settled(page);
+    const fresh = await exportJson(page);
+    assert.deepEqual([Math.round(fresh.page.width), Math.round(fresh.page.height)], [595, 842]);
+    assert.equal(objects(fresh), 0);
+    await page.screenshot({ path: path.join(process.env.KELVO_SCREENSHOTS || '/tmp', 'studio.png') });
+  });
+});
+
+describe('reproducible runs', () => {
+  let studio;
+  let browser;
+  let page;
+
+  before(async () => {
+    studio = await startStudio();
+    browser = await launchBrowser();
+    page = await openPage(browser, studio);
+  });
+  after(async () => {
+    await browser?.close();
+    if (studio) assert.equal(await studio.stop(), 0, studio.stderr());
+  });
+
+  it('gives the kelvo run command that makes the same drawing', async () => {
+    await page.locator('#seed').fill('7');
+    await page.locator('#seed').press('Enter');
+    await settled(page);
+    await openFilter(page, 'KV07_Tessivo');
+    await item(page, 4).locator('input').fill('60');
+    await item(page, 4).locator('input').press('Enter');
+    await settled(page);
+    await page.locator('#dock button.item', { hasText: 'Tumble' }).click();
+    await settled(page);
+    await item(page, 131).click();
+    await settled(page);
+    await okDialog(page);
+    const drawn = await exportJson(page);
+    await page.click('#filter-menu .menu-title');
+    await page.click('#filter-menu [data-command="command-line"]');
+    await page.waitForFunction(() => document.documentElement.dataset.commandLine);
+    const line = await page.evaluate(() => document.documentElement.dataset.commandLine);
+    assert.match(line, /^kelvo run tessivo --seed 7 --set 4=60 --tumble --click 131 -o result\.svg$/);
+    const output = path.join(folder, 'result.json');
+    execFileSync('sh', ['-c', line.replace(/result\.svg$/, output)], { env: { ...process.env, PATH: `${BUILD}:${process.env.PATH}` } });
+    assert.deepEqual(JSON.parse(readFileSync(output, 'utf8')), drawn);
+  });
+
+  it('shows variations under other seeds and with Tumbles, and adopts the one chosen', async () => {
+    await openFilter(page, 'KV07_Volutia');
+    await item(page, 9).locator('input').fill('40');
+    await item(page, 9).locator('input').press('Enter');
+    await settled(page);
+    for (const mode of ['tumbles', 'seeds']) {
+      if (mode === 'tumbles') await page.locator('#dock .variations-button').click();
+      else await page.locator('#modal-layer input[value="seeds"]').check();
+      await page.waitForSelector('#modal-layer .sheet[data-ready]');
+      const cards = page.locator('#modal-layer .thumbnail');
+      assert.equal(await cards.count(), 12);
+      assert.equal(await cards.locator('img').count(), 12, 'every variation drawn');
+    }
+    await page.screenshot({ path: path.join(process.env.KELVO_SCREENSHOTS || '/tmp', 'variations.png') });
+    const chosen = page.locator('#modal-layer .thumbnail').nth(2);
+    const seed = await chosen.getAttribute('data-seed');
+    const thumbnail = await chosen.evaluate((card) => card.drawing);
+    await chosen.click();
+    await page.waitForSelector('#dock .dialog');
+    await settled(page);
+    assert.equal(await page.locator('#seed').inputValue(), seed);
+    assert.equal(await item(page, 9).locator('input').inputValue(), '40.00', 'the settings stay');
+    const preview = await page.evaluate(async () => (await fetch('/api/export?format=svg')).text());
+    assert.equal(preview, thumbnail, 'the preview is the variation chosen');
+    await page.keyboard.press('Escape');
+  });
+});
