@@ -1,4 +1,4 @@
-// The JSON document, written by hand into one string: numbers as their shortest float text.
+// The JSON document, written by hand into one string: numbers as their shortest text.
 #include <string>
 
 #include "io/io.h"
@@ -19,9 +19,9 @@ public:
         document_.forEach([&](const Art& art) { segments += art.segments.size(); });
         out_.reserve(1024 + segments * 110);
         out_ += "{\"page\":{\"width\":";
-        appendNumber(out_, document_.width());
+        appendCoordinate(out_, document_.width());
         out_ += ",\"height\":";
-        appendNumber(out_, document_.height());
+        appendCoordinate(out_, document_.height());
         out_ += "},\"colourModel\":";
         appendInteger(out_, document_.colourModel());
         out_ += ",\"layers\":[";
@@ -44,9 +44,9 @@ public:
 private:
     void pair(doc::Point p) {
         out_ += '[';
-        appendNumber(out_, p.x);
+        appendCoordinate(out_, p.x);
         out_ += ',';
-        appendNumber(out_, p.y);
+        appendCoordinate(out_, p.y);
         out_ += ']';
     }
 

@@ -1,6 +1,8 @@
 #include "io/paint.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 
@@ -173,7 +175,62 @@ Rgb fromHex(std::uint32_t rgb) {
     return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
 }
 
+double unitInLastPlace(double value) {
+    value = std::fabs(value);
+    return std::nextafter(value, INFINITY) - value;
+}
+
+int significantDigits(const char* begin, const char* end) {
+    int count = 0;
+    bool leading = true;
+    for (const char* p = begin; p < end && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9') continue;
+        if (*p == '0' && leading) continue;
+        leading = false;
+        ++count;
+    }
+    return count;
+}
+
+// `value` stands for a decimal at most `tolerance` away from it.
+void appendWithin(std::string& out, double value, double tolerance) {
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+    // A number read from a file has few digits; a long text is a rounding error showing.
+    if (significantDigits(buffer, result.ptr) > 8) {
+        if (std::fabs(value) <= tolerance) {
+            out += '0';
+            return;
+        }
+        // Rounding to a multiple of 10^k with 10^k > 2·tolerance gives back any decimal that
+        // is such a multiple and lies within the tolerance.
+        int k = static_cast<int>(std::floor(std::log10(2 * tolerance))) + 1;
+        int leading = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+        int digits = leading - k + 1;
+        if (digits > 0 && digits < 16)
+            result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+    }
+    if (result.ptr - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') {
+        out += '0';
+        return;
+    }
+    out.append(buffer, result.ptr);
+}
+
+bool exactFloat(double value) { return static_cast<double>(static_cast<float>(value)) == value; }
+
 }  // namespace
+
+void appendCoordinate(std::string& out, double value) {
+    if (exactFloat(value)) appendNumber(out, static_cast<float>(value));
+    else appendWithin(out, value, 4 * unitInLastPlace(value));
+}
+
+void appendFlipped(std::string& out, double pageHeight, double y) {
+    double flipped = pageHeight - y;
+    if (exactFloat(y)) appendNumber(out, static_cast<float>(flipped));
+    else appendWithin(out, flipped, 2 * unitInLastPlace(y) + 4 * unitInLastPlace(flipped));
+}
 
 Rgb displayRgb(const doc::Colour& colour, const doc::Document& document) {
     const auto& c = colour.channel;

@@ -1,4 +1,5 @@
-// PDF and PNG through cairo, drawing what the SVG export shows.
+// PNG through cairo, and PDF through cairo where our own PDF writer cannot draw the paint,
+// drawing what the SVG export shows.
 #include <cairo-pdf.h>
 #include <cairo.h>
 
@@ -15,6 +16,7 @@
 
 #include "io/io.h"
 #include "io/paint.h"
+#include "io/pdf_writer.h"
 #include "io/svg_css.h"
 #include "io/svg_parse.h"
 
@@ -375,6 +377,8 @@ std::string exportPng(const doc::Document& document, double dpi) {
 }
 
 std::string exportPdf(const doc::Document& document) {
+    if (pdfWriterCanDraw(document)) return writePdf(document);
+    // Gradients: through cairo.
     std::string bytes;
     {
         Surface surface(cairo_pdf_surface_create_for_stream(appendToString, &bytes, document.width(), document.height()));

@@ -28,13 +28,13 @@ public:
         out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                 "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
                 " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" width=\"";
-        appendNumber(out_, document_.width());
+        appendCoordinate(out_, document_.width());
         out_ += "pt\" height=\"";
-        appendNumber(out_, height_);
+        appendCoordinate(out_, height_);
         out_ += "pt\" viewBox=\"0 0 ";
-        appendNumber(out_, document_.width());
+        appendCoordinate(out_, document_.width());
         out_ += ' ';
-        appendNumber(out_, height_);
+        appendCoordinate(out_, height_);
         out_ += "\" data-kelvo-colour-model=\"";
         appendInteger(out_, document_.colourModel());
         out_ += "\">\n";
@@ -64,12 +64,10 @@ private:
         return 1024 + segments * 64 + objects * 192;
     }
 
-    float flip(float y) const { return static_cast<float>(static_cast<double>(height_) - y); }
-
     void point(doc::Point p) {
-        appendNumber(out_, p.x);
+        appendCoordinate(out_, p.x);
         out_ += ' ';
-        appendNumber(out_, flip(p.y));
+        appendFlipped(out_, height_, p.y);
     }
 
     void pathData(const std::vector<Segment>& segments, bool closed) {
@@ -341,7 +339,7 @@ private:
     }
 
     const doc::Document& document_;
-    float height_;
+    double height_;
     std::string out_;
     std::vector<const Art*> guides_;
 };
