@@ -193,14 +193,13 @@ int significantDigits(const char* begin, const char* end) {
 }
 
 // `value` stands for a decimal at most `tolerance` away from it.
-void appendWithin(std::string& out, double value, double tolerance) {
-    char buffer[64];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
+char* writeWithin(char* to, double value, double tolerance) {
+    char* end = std::to_chars(to, to + kMaxNumberText, value).ptr;
     // A number read from a file has few digits; a long text is a rounding error showing.
-    if (significantDigits(buffer, result.ptr) > 8) {
+    if (significantDigits(to, end) > 8) {
         if (std::fabs(value) <= tolerance) {
-            out += '0';
-            return;
+            *to = '0';
+            return to + 1;
         }
         // Rounding to a multiple of 10^k with 10^k > 2·tolerance gives back any decimal that
         // is such a multiple and lies within the tolerance.
@@ -208,28 +207,43 @@ void appendWithin(std::string& out, double value, double tolerance) {
         int leading = static_cast<int>(std::floor(std::log10(std::fabs(value))));
         int digits = leading - k + 1;
         if (digits > 0 && digits < 16)
-            result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::general, digits);
+            end = std::to_chars(to, to + kMaxNumberText, value, std::chars_format::general, digits).ptr;
     }
-    if (result.ptr - buffer == 2 && buffer[0] == '-' && buffer[1] == '0') {
-        out += '0';
-        return;
+    if (end - to == 2 && to[0] == '-' && to[1] == '0') {
+        *to = '0';
+        return to + 1;
     }
-    out.append(buffer, result.ptr);
+    return end;
+}
+
+char* writeFloat(char* to, float value) {
+    if (value == 0) value = 0;  // no "-0"
+    return std::to_chars(to, to + kMaxNumberText, value).ptr;
 }
 
 bool exactFloat(double value) { return static_cast<double>(static_cast<float>(value)) == value; }
 
 }  // namespace
 
+char* writeCoordinate(char* to, double value) {
+    if (exactFloat(value)) return writeFloat(to, static_cast<float>(value));
+    return writeWithin(to, value, 4 * unitInLastPlace(value));
+}
+
+char* writeFlipped(char* to, double pageHeight, double y) {
+    double flipped = pageHeight - y;
+    if (exactFloat(y)) return writeFloat(to, static_cast<float>(flipped));
+    return writeWithin(to, flipped, 2 * unitInLastPlace(y) + 4 * unitInLastPlace(flipped));
+}
+
 void appendCoordinate(std::string& out, double value) {
-    if (exactFloat(value)) appendNumber(out, static_cast<float>(value));
-    else appendWithin(out, value, 4 * unitInLastPlace(value));
+    char buffer[kMaxNumberText];
+    out.append(buffer, writeCoordinate(buffer, value));
 }
 
 void appendFlipped(std::string& out, double pageHeight, double y) {
-    double flipped = pageHeight - y;
-    if (exactFloat(y)) appendNumber(out, static_cast<float>(flipped));
-    else appendWithin(out, flipped, 2 * unitInLastPlace(y) + 4 * unitInLastPlace(flipped));
+    char buffer[kMaxNumberText];
+    out.append(buffer, writeFlipped(buffer, pageHeight, y));
 }
 
 Rgb displayRgb(const doc::Colour& colour, const doc::Document& document) {

@@ -64,16 +64,20 @@ private:
         return 1024 + segments * 64 + objects * 192;
     }
 
-    void point(doc::Point p) {
-        appendCoordinate(out_, p.x);
-        out_ += ' ';
-        appendFlipped(out_, height_, p.y);
+    char* point(char* to, doc::Point p) const {
+        to = writeCoordinate(to, p.x);
+        *to++ = ' ';
+        return writeFlipped(to, height_, p.y);
     }
 
+    // Each edge is written into a small buffer and appended at once.
     void pathData(const std::vector<Segment>& segments, bool closed) {
         if (segments.empty()) return;
-        out_ += 'M';
-        point(segments[0].anchor);
+        char buffer[8 * kMaxNumberText];
+        char* end = buffer;
+        *end++ = 'M';
+        end = point(end, segments[0].anchor);
+        out_.append(buffer, end);
         for (std::size_t i = 1; i < segments.size(); ++i) edge(segments[i - 1], segments[i]);
         if (closed) {
             if (segments.size() > 1 || !straight(segments[0], segments[0]))
@@ -83,17 +87,20 @@ private:
     }
 
     void edge(const Segment& from, const Segment& to) {
+        char buffer[8 * kMaxNumberText];
+        char* end = buffer;
         if (straight(from, to)) {
-            out_ += 'L';
-            point(to.anchor);
-            return;
+            *end++ = 'L';
+            end = point(end, to.anchor);
+        } else {
+            *end++ = 'C';
+            end = point(end, from.out);
+            *end++ = ' ';
+            end = point(end, to.in);
+            *end++ = ' ';
+            end = point(end, to.anchor);
         }
-        out_ += 'C';
-        point(from.out);
-        out_ += ' ';
-        point(to.in);
-        out_ += ' ';
-        point(to.anchor);
+        out_.append(buffer, end);
     }
 
     void colourAttributes(const char* name, const doc::Colour& colour) {
