@@ -58,11 +58,11 @@ def main():
     kelvo = os.path.join(build, "kelvo")
     if not os.access(kelvo, os.X_OK):
         sys.exit(f"no kelvo program in {build} (run make build first)")
-    try:
-        import lxml  # noqa: F401
-        have_lxml = True
-    except ImportError:
-        have_lxml = False
+    # The Python that has lxml: this one, or Debian's (python3-lxml) when this one is another.
+    lxml_python = next((python for python in (sys.executable, "/usr/bin/python3")
+                        if os.access(python, os.X_OK) and
+                        subprocess.run([python, "-c", "import lxml"], stderr=subprocess.DEVNULL).returncode == 0), None)
+    have_lxml = lxml_python is not None
     work = tempfile.mkdtemp()
     try:
         print(f"{'job':<22} {'paths':>7} {'kelvo s':>8} {'floor s':>8} {'ratio':>6} {'peak MiB':>9} {'×input':>7}")
@@ -78,7 +78,7 @@ def main():
                 "png": [kelvo, "run", "chromble", "--in", source, "--select", "none", "--dpi", "150", "-o", out("out.png")],
             }
             if have_lxml:
-                jobs["lxml"] = [sys.executable, "-c", LXML, source, out("lxml.svg")]
+                jobs["lxml"] = [lxml_python, "-c", LXML, source, out("lxml.svg")]
             times = {name: [] for name in jobs}
             peaks = {name: 0 for name in jobs}
             for _ in range(rounds):
