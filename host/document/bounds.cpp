@@ -7,7 +7,7 @@
 namespace kelvo::doc {
 
 Point Matrix::apply(Point p) const {
-    return Point{static_cast<float>(a * p.x + c * p.y + tx), static_cast<float>(b * p.x + d * p.y + ty)};
+    return Point{floatPrecision(a * p.x + c * p.y + tx), floatPrecision(b * p.x + d * p.y + ty)};
 }
 
 Matrix Matrix::then(const Matrix& n) const {
@@ -73,8 +73,7 @@ void addCurve(Box& box, Point p0, Point p1, Point p2, Point p3) {
         int n = extremes(co(p0), co(p1), co(p2), co(p3), ts);
         for (int i = 0; i < n; ++i) {
             double t = ts[i];
-            box.add(Point{static_cast<float>(cubic(p0.x, p1.x, p2.x, p3.x, t)),
-                          static_cast<float>(cubic(p0.y, p1.y, p2.y, p3.y, t))});
+            box.add(Point{cubic(p0.x, p1.x, p2.x, p3.x, t), cubic(p0.y, p1.y, p2.y, p3.y, t)});
         }
     }
 }

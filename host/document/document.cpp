@@ -3,13 +3,17 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace kelvo::doc {
 
 void fillDefaults(std::vector<Swatch>& swatches, std::vector<GraphicStyle>& styles, const PathStyle& current);
 
-bool finite(float v) { return std::isfinite(v); }
-bool finite(Point p) { return std::isfinite(p.x) && std::isfinite(p.y); }
+double floatPrecision(double value) { return static_cast<float>(value); }
+
+// Finite and within float range, so the plug-ins never read an infinity.
+bool finite(double v) { return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(); }
+bool finite(Point p) { return finite(p.x) && finite(p.y); }
 bool finite(const Segment& s) { return finite(s.anchor) && finite(s.in) && finite(s.out); }
 bool finite(const Matrix& m) {
     return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
@@ -228,8 +232,8 @@ Document::Document() : impl_(std::make_unique<Impl>()) {
 
 Document::~Document() = default;
 
-float Document::width() const { return impl_->width; }
-float Document::height() const { return impl_->height; }
+double Document::width() const { return impl_->width; }
+double Document::height() const { return impl_->height; }
 int Document::colourModel() const { return impl_->colourModel; }
 const Art* Document::find(ArtId id) const { return impl_->get(id); }
 LayerId Document::layerOf(ArtId id) const { return impl_->layerOf(id); }
@@ -260,7 +264,7 @@ void Document::forEach(const std::function<void(const Art&)>& visit) const {
     for (LayerId layer : d.layers) walk(layer);
 }
 
-Status Document::setPage(float width, float height) {
+Status Document::setPage(double width, double height) {
     if (!finite(width) || !finite(height) || width <= 0 || height <= 0) return Status::badParameter;
     impl_->width = width;
     impl_->height = height;

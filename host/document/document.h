@@ -58,13 +58,20 @@ enum class Placement : int { above = 1, below = 2, insideOnTop = 3, insideOnBott
 
 enum ColourKind : int { kGray = 0, kFour = 1, kPattern = 2, kGradient = 3, kSpot = 4, kThree = 5, kNone = 6 };
 
+// Coordinates are kept in double so that numbers read from a file are written back as they were
+// read; the plug-in interface converts to and from float at its boundary.
 struct Point {
-    float x = 0, y = 0;
+    double x = 0, y = 0;
     bool operator==(const Point&) const = default;
 };
 
+// `value` rounded to float precision, for results the host computes as the plug-ins would.
+// Out of line on purpose: GCC 12 at -O2 vectorizes an inline pair of double -> float -> double
+// conversions and drops the rounding.
+double floatPrecision(double value);
+
 struct Rect {  // top >= bottom
-    float left = 0, top = 0, right = 0, bottom = 0;
+    double left = 0, top = 0, right = 0, bottom = 0;
     bool operator==(const Rect&) const = default;
 };
 
@@ -163,8 +170,8 @@ public:
     Document& operator=(const Document&) = delete;
 
     // ---- Reading
-    float width() const;
-    float height() const;
+    double width() const;
+    double height() const;
     int colourModel() const;  // 0 gray, 1 three-colour, 2 four-colour
     // Null unless the object is live: in a layer, or inside a symbol's definition (which
     // forEach does not visit; symbols() names the definitions' roots).
@@ -206,7 +213,7 @@ public:
     // badParameter (and nothing changed) for a non-finite or non-positive size, a model
     // outside 0 ... 2, a non-finite channel or an unknown colour kind. Finite channels outside
     // 0 ... 1 are limited to that range, here and in setStyle.
-    Status setPage(float width, float height);
+    Status setPage(double width, double height);
     Status setColourModel(int model);
     Status setSwatches(std::vector<Swatch> swatches);
     Status addSwatch(Swatch swatch);

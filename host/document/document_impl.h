@@ -44,7 +44,7 @@ using JournalEntry = std::variant<entry::Created, entry::Disposed, entry::Moved,
                                   entry::LayerInserted, entry::CurrentLayer, entry::SymbolAdded>;
 
 struct Document::Impl {
-    float width = 612, height = 792;
+    double width = 612, height = 792;
     int colourModel = 2;
     // Objects by id. A slot is null for ids never made and for freed objects; `live` marks the
     // objects find() returns. Disposed objects stay allocated while a journal entry may revive them.
@@ -121,7 +121,7 @@ private:
 };
 
 std::size_t indexOf(const std::vector<ArtId>& list, ArtId id);  // list.size() when absent
-bool finite(float v);
+bool finite(double v);
 bool finite(Point p);
 bool finite(const Segment& s);
 bool finite(const Matrix& m);

@@ -89,8 +89,10 @@ std::array<Point, 4> side(const std::vector<Segment>& s, std::size_t i) {
     const Segment& b = s[(i + 1) % s.size()];
     if (a.out == a.anchor && b.in == b.anchor)
         return {a.anchor,
-                Point{a.anchor.x + (b.anchor.x - a.anchor.x) / 3, a.anchor.y + (b.anchor.y - a.anchor.y) / 3},
-                Point{a.anchor.x + 2 * (b.anchor.x - a.anchor.x) / 3, a.anchor.y + 2 * (b.anchor.y - a.anchor.y) / 3},
+                Point{floatPrecision(a.anchor.x + (b.anchor.x - a.anchor.x) / 3),
+                      floatPrecision(a.anchor.y + (b.anchor.y - a.anchor.y) / 3)},
+                Point{floatPrecision(a.anchor.x + 2 * (b.anchor.x - a.anchor.x) / 3),
+                      floatPrecision(a.anchor.y + 2 * (b.anchor.y - a.anchor.y) / 3)},
                 b.anchor};
     return {a.anchor, a.out, b.in, b.anchor};
 }
@@ -108,7 +110,7 @@ P2 evalCubic(const std::array<Point, 4>& c, double t) {
             w0 * c[0].y + w1 * c[1].y + w2 * c[2].y + w3 * c[3].y};
 }
 
-bool near(float a, float b, float tolerance) { return std::fabs(a - b) <= tolerance; }
+bool near(double a, double b, double tolerance) { return std::fabs(a - b) <= tolerance; }
 }  // namespace
 
 Point warpUnitPoint(const Warp& warp, Point p) {
@@ -126,7 +128,7 @@ Point warpUnitPoint(const Warp& warp, Point p) {
     double tx = x, ty = y;
     y = ty * (1 + h * tx);
     x = tx * (1 + v * ty);
-    return Point{static_cast<float>(x + 0.5), static_cast<float>(y + 0.5)};
+    return Point{floatPrecision(x + 0.5), floatPrecision(y + 0.5)};
 }
 
 std::vector<Segment> subdivide(const std::vector<Segment>& segments, bool closed, int pieces) {
@@ -147,14 +149,14 @@ std::vector<Segment> subdivide(const std::vector<Segment>& segments, bool closed
             P2 q0 = lerp(p0, p1), q1 = lerp(p1, p2), q2 = lerp(p2, p3);
             P2 r0 = lerp(q0, q1), r1 = lerp(q1, q2);
             P2 m = lerp(r0, r1);
-            auto f = [](P2 q) { return Point{static_cast<float>(q.x), static_cast<float>(q.y)}; };
+            auto f = [](P2 q) { return Point{floatPrecision(q.x), floatPrecision(q.y)}; };
             out.back().out = f(q0);
             out.push_back(Segment{f(m), f(r0), f(r1), false});
             p0 = m;
             p1 = r1;
             p2 = q2;
         }
-        auto f = [](P2 q) { return Point{static_cast<float>(q.x), static_cast<float>(q.y)}; };
+        auto f = [](P2 q) { return Point{floatPrecision(q.x), floatPrecision(q.y)}; };
         out.back().out = f(p1);
         if (i + 1 < n) {
             Segment next = b;
@@ -173,9 +175,9 @@ EnvelopeMap::EnvelopeMap(const Art& envelope, const Rect& box) : box_(box), warp
     target_ = shapeBox.empty ? box : shapeBox.rect;
     if (warp_ || s.size() != 4) return;  // a warp, or a shape other than four sides: the box
     const Rect& t = target_;
-    float tolerance = 1e-4f * std::max({t.right - t.left, t.top - t.bottom, 1.0f});
+    double tolerance = 1e-4 * std::max({t.right - t.left, t.top - t.bottom, 1.0});
     // An oval: anchors on the middles of the four sides of its box, curved between.
-    float cx = t.left + (t.right - t.left) / 2, cy = t.bottom + (t.top - t.bottom) / 2;
+    double cx = t.left + (t.right - t.left) / 2, cy = t.bottom + (t.top - t.bottom) / 2;
     int onMiddles = 0;
     bool curved = false;
     for (const Segment& seg : s) {
@@ -217,9 +219,9 @@ Point EnvelopeMap::apply(Point p) const {
     double w = static_cast<double>(box_.right) - box_.left, h = static_cast<double>(box_.top) - box_.bottom;
     double u = w > 0 ? (p.x - static_cast<double>(box_.left)) / w : 0.5;
     double v = h > 0 ? (p.y - static_cast<double>(box_.bottom)) / h : 0.5;
-    auto out = [](double x, double y) { return Point{static_cast<float>(x), static_cast<float>(y)}; };
+    auto out = [](double x, double y) { return Point{floatPrecision(x), floatPrecision(y)}; };
     if (warp_) {
-        Point q = warpUnitPoint(*warp_, Point{static_cast<float>(u), static_cast<float>(v)});
+        Point q = warpUnitPoint(*warp_, Point{floatPrecision(u), floatPrecision(v)});
         return out(box_.left + q.x * w, box_.bottom + q.y * h);
     }
     const Rect& t = target_;

@@ -1,5 +1,5 @@
-// File input and output of documents: SVG import and export, the JSON document, and PDF and
-// PNG through cairo.
+// File input and output of documents: SVG import and export, the JSON document, PDF (our own
+// writer, cairo for gradients) and PNG (cairo).
 //
 // Every function here reads the document only; none opens a command or changes it. Failures
 // throw io::Error with a one-line message that names the file and, where known, the line
@@ -47,7 +47,9 @@ std::string exportJson(const doc::Document& document);
 // PDF (one page, the page size in points) and PNG (the page at dpi / 72 pixels per point,
 // transparent background, 8-bit RGBA). Both draw what the SVG shows: y flipped, paint in sRGB,
 // opacity and blending modes as isolated groups, guides and hidden layers not drawn.
-// Gradients and patterns are drawn with their fallback colour.
+// Patterns are drawn with their fallback colour. The PDF keeps each colour in the device space
+// of its kind (four-colour DeviceCMYK, three-colour DeviceRGB, gray DeviceGray) and writes
+// straight edges as lines; a document with gradient paint is drawn through cairo instead, in RGB.
 std::string exportPdf(const doc::Document& document);
 std::string exportPng(const doc::Document& document, double dpi);
 

@@ -1,5 +1,6 @@
-// The JSON document, written by hand into one string: numbers as their shortest float text.
+// The JSON document, written by hand into one string: numbers as their shortest text.
 #include <string>
+#include <string_view>
 
 #include "io/io.h"
 #include "io/paint.h"
@@ -19,9 +20,9 @@ public:
         document_.forEach([&](const Art& art) { segments += art.segments.size(); });
         out_.reserve(1024 + segments * 110);
         out_ += "{\"page\":{\"width\":";
-        appendNumber(out_, document_.width());
+        appendCoordinate(out_, document_.width());
         out_ += ",\"height\":";
-        appendNumber(out_, document_.height());
+        appendCoordinate(out_, document_.height());
         out_ += "},\"colourModel\":";
         appendInteger(out_, document_.colourModel());
         out_ += ",\"layers\":[";
@@ -42,12 +43,18 @@ public:
     }
 
 private:
-    void pair(doc::Point p) {
-        out_ += '[';
-        appendNumber(out_, p.x);
-        out_ += ',';
-        appendNumber(out_, p.y);
-        out_ += ']';
+    static char* pair(char* to, doc::Point p) {
+        *to++ = '[';
+        to = writeCoordinate(to, p.x);
+        *to++ = ',';
+        to = writeCoordinate(to, p.y);
+        *to++ = ']';
+        return to;
+    }
+
+    static char* text(char* to, std::string_view text) {
+        for (char c : text) *to++ = c;
+        return to;
     }
 
     void colour(const doc::Colour& colour) {
@@ -84,17 +91,20 @@ private:
         out_ += '}';
     }
 
+    // Each segment is written into a small buffer and appended at once.
     void segments(const std::vector<doc::Segment>& segments) {
         out_ += ",\"segments\":[";
         for (std::size_t i = 0; i < segments.size(); ++i) {
             const auto& s = segments[i];
-            out_ += i ? ",{\"anchor\":" : "{\"anchor\":";
-            pair(s.anchor);
-            out_ += ",\"in\":";
-            pair(s.in);
-            out_ += ",\"out\":";
-            pair(s.out);
-            out_ += s.corner ? ",\"corner\":true}" : ",\"corner\":false}";
+            char buffer[6 * kMaxNumberText + 64];
+            char* end = text(buffer, i ? ",{\"anchor\":" : "{\"anchor\":");
+            end = pair(end, s.anchor);
+            end = text(end, ",\"in\":");
+            end = pair(end, s.in);
+            end = text(end, ",\"out\":");
+            end = pair(end, s.out);
+            end = text(end, s.corner ? ",\"corner\":true}" : ",\"corner\":false}");
+            out_.append(buffer, end);
         }
         out_ += ']';
     }

@@ -1,6 +1,8 @@
 #include "io/paint.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cmath>
 #include <cstdint>
 #include <iterator>
 
@@ -173,7 +175,76 @@ Rgb fromHex(std::uint32_t rgb) {
     return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
 }
 
+double unitInLastPlace(double value) {
+    value = std::fabs(value);
+    return std::nextafter(value, INFINITY) - value;
+}
+
+int significantDigits(const char* begin, const char* end) {
+    int count = 0;
+    bool leading = true;
+    for (const char* p = begin; p < end && *p != 'e'; ++p) {
+        if (*p < '0' || *p > '9') continue;
+        if (*p == '0' && leading) continue;
+        leading = false;
+        ++count;
+    }
+    return count;
+}
+
+// `value` stands for a decimal at most `tolerance` away from it.
+char* writeWithin(char* to, double value, double tolerance) {
+    char* end = std::to_chars(to, to + kMaxNumberText, value).ptr;
+    // A number read from a file has few digits; a long text is a rounding error showing.
+    if (significantDigits(to, end) > 8) {
+        if (std::fabs(value) <= tolerance) {
+            *to = '0';
+            return to + 1;
+        }
+        // Rounding to a multiple of 10^k with 10^k > 2·tolerance gives back any decimal that
+        // is such a multiple and lies within the tolerance.
+        int k = static_cast<int>(std::floor(std::log10(2 * tolerance))) + 1;
+        int leading = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+        int digits = leading - k + 1;
+        if (digits > 0 && digits < 16)
+            end = std::to_chars(to, to + kMaxNumberText, value, std::chars_format::general, digits).ptr;
+    }
+    if (end - to == 2 && to[0] == '-' && to[1] == '0') {
+        *to = '0';
+        return to + 1;
+    }
+    return end;
+}
+
+char* writeFloat(char* to, float value) {
+    if (value == 0) value = 0;  // no "-0"
+    return std::to_chars(to, to + kMaxNumberText, value).ptr;
+}
+
+bool exactFloat(double value) { return static_cast<double>(static_cast<float>(value)) == value; }
+
 }  // namespace
+
+char* writeCoordinate(char* to, double value) {
+    if (exactFloat(value)) return writeFloat(to, static_cast<float>(value));
+    return writeWithin(to, value, 4 * unitInLastPlace(value));
+}
+
+char* writeFlipped(char* to, double pageHeight, double y) {
+    double flipped = pageHeight - y;
+    if (exactFloat(y)) return writeFloat(to, static_cast<float>(flipped));
+    return writeWithin(to, flipped, 2 * unitInLastPlace(y) + 4 * unitInLastPlace(flipped));
+}
+
+void appendCoordinate(std::string& out, double value) {
+    char buffer[kMaxNumberText];
+    out.append(buffer, writeCoordinate(buffer, value));
+}
+
+void appendFlipped(std::string& out, double pageHeight, double y) {
+    char buffer[kMaxNumberText];
+    out.append(buffer, writeFlipped(buffer, pageHeight, y));
+}
 
 Rgb displayRgb(const doc::Colour& colour, const doc::Document& document) {
     const auto& c = colour.channel;

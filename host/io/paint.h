@@ -33,6 +33,22 @@ inline void appendNumber(std::string& out, float value) {
     out.append(buffer, result.ptr);
 }
 
+// Appends a coordinate as the document keeps it. A value that is exactly a float (what the
+// plug-ins and the host's float arithmetic make) is written as the shortest text of that float,
+// as before; any other value (a number read from a file) as the shortest text of the double, so
+// it comes back as it was read. Where that text is long because the value carries a rounding
+// error of a few units in the last place (a conversion, a page flip), the value is rounded to the
+// shortest decimal within that error instead of writing the error out.
+void appendCoordinate(std::string& out, double value);
+// The same text written at `to`, which has room for kMaxNumberText characters; returns its end.
+char* writeCoordinate(char* to, double value);
+inline constexpr int kMaxNumberText = 32;
+// The same for a y flipped into page space: pageHeight − y. The flip of the import and the one
+// here each add a rounding error of the size of y; both are allowed for, so a page y read from a
+// file is written back as it was read.
+void appendFlipped(std::string& out, double pageHeight, double y);
+char* writeFlipped(char* to, double pageHeight, double y);
+
 inline void appendInteger(std::string& out, long long value) {
     char buffer[24];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, value);

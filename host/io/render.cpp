@@ -1,4 +1,5 @@
-// PDF and PNG through cairo, drawing what the SVG export shows.
+// PNG through cairo, and PDF through cairo where our own PDF writer cannot draw the paint,
+// drawing what the SVG export shows.
 #include <cairo-pdf.h>
 #include <cairo.h>
 
@@ -15,6 +16,7 @@
 
 #include "io/io.h"
 #include "io/paint.h"
+#include "io/pdf_writer.h"
 #include "io/svg_css.h"
 #include "io/svg_parse.h"
 
@@ -116,26 +118,33 @@ private:
     bool beginGroup(const Art& art) {
         if (art.opacity >= 1 && art.blendMode == 0) return false;
         cairo_push_group(cr_);
+        saved_.push_back(settings_);
         return true;
     }
 
     void endGroup(const Art& art) {
         cairo_pop_group_to_source(cr_);
+        settings_ = saved_.back();  // popping restores what the push saved
+        saved_.pop_back();
+        settings_.solid = false;
         cairo_set_operator(cr_, art.blendMode > 0 && art.blendMode < 16 ? kOperators[art.blendMode] : CAIRO_OPERATOR_OVER);
         cairo_paint_with_alpha(cr_, std::clamp(static_cast<double>(art.opacity), 0.0, 1.0));
         cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
     }
 
+    // Straight edges as lines: cairo strokes and fills them far faster than flat curves.
     void addPath(const std::vector<doc::Segment>& segments, bool closed) {
         if (segments.empty()) return;
-        auto y = [this](float v) { return height_ - v; };
+        auto y = [this](double v) { return height_ - v; };
         cairo_move_to(cr_, segments[0].anchor.x, y(segments[0].anchor.y));
         auto edge = [&](const doc::Segment& from, const doc::Segment& to) {
-            cairo_curve_to(cr_, from.out.x, y(from.out.y), to.in.x, y(to.in.y), to.anchor.x, y(to.anchor.y));
+            if (from.out == from.anchor && to.in == to.anchor) cairo_line_to(cr_, to.anchor.x, y(to.anchor.y));
+            else cairo_curve_to(cr_, from.out.x, y(from.out.y), to.in.x, y(to.in.y), to.anchor.x, y(to.anchor.y));
         };
         for (std::size_t i = 1; i < segments.size(); ++i) edge(segments[i - 1], segments[i]);
         if (closed) {
-            edge(segments.back(), segments.front());
+            const doc::Segment &last = segments.back(), &first = segments.front();
+            if (!(last.out == last.anchor && first.in == first.anchor)) edge(last, first);
             cairo_close_path(cr_);
         }
     }
@@ -146,7 +155,11 @@ private:
         if (colour.kind == doc::kGradient)
             if (const Gradient* gradient = gradientOf(colour.reference)) return setGradient(*gradient);
         Rgb rgb = displayRgb(colour, document_);
-        cairo_set_source_rgb(cr_, rgb[0], rgb[1], rgb[2]);
+        if (!(settings_.solid && rgb == settings_.source)) {
+            cairo_set_source_rgb(cr_, rgb[0], rgb[1], rgb[2]);
+            settings_.source = rgb;
+            settings_.solid = true;
+        }
         return true;
     }
 
@@ -197,6 +210,7 @@ private:
         if (gradient.stops.size() == 1) {
             const auto& stop = gradient.stops.front();
             cairo_set_source_rgba(cr_, stop.rgb[0], stop.rgb[1], stop.rgb[2], stop.alpha);
+            settings_.solid = false;
             return true;
         }
         bool userSpace = gradient.userSpace.value_or(false);
@@ -235,22 +249,31 @@ private:
         if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return false;
         cairo_pattern_set_matrix(pattern.get(), &matrix);
         cairo_set_source(cr_, pattern.get());
+        settings_.solid = false;
         return true;
     }
 
     void paint(const doc::PathStyle& style) {
         bool fill = style.fillPaint && style.fill.kind != doc::kNone;
         bool stroke = style.strokePaint && style.stroke.kind != doc::kNone && style.strokeWidth > 0;
+        // Settings are made only when they change; the last paint consumes the path.
         if (fill && setColour(style.fill)) {
-            cairo_set_fill_rule(cr_, style.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
-            cairo_fill_preserve(cr_);
+            if (settings_.evenOdd != style.evenOdd) {
+                cairo_set_fill_rule(cr_, style.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+                settings_.evenOdd = style.evenOdd;
+            }
+            if (stroke) cairo_fill_preserve(cr_);
+            else cairo_fill(cr_);
         }
         if (stroke && setColour(style.stroke)) {
-            cairo_set_line_width(cr_, style.strokeWidth);
-            cairo_set_line_cap(cr_, kCaps[std::clamp(style.lineCap, 0, 2)]);
-            cairo_set_line_join(cr_, kJoins[std::clamp(style.lineJoin, 0, 2)]);
-            cairo_set_miter_limit(cr_, std::max(1.0f, style.miterLimit));
-            cairo_stroke_preserve(cr_);
+            Settings& now = settings_;
+            if (now.width != style.strokeWidth) cairo_set_line_width(cr_, now.width = style.strokeWidth);
+            int cap = std::clamp(style.lineCap, 0, 2), join = std::clamp(style.lineJoin, 0, 2);
+            if (now.cap != cap) cairo_set_line_cap(cr_, kCaps[now.cap = cap]);
+            if (now.join != join) cairo_set_line_join(cr_, kJoins[now.join = join]);
+            float miter = std::max(1.0f, style.miterLimit);
+            if (now.miter != miter) cairo_set_miter_limit(cr_, now.miter = miter);
+            cairo_stroke(cr_);
         }
         cairo_new_path(cr_);
     }
@@ -310,6 +333,14 @@ private:
     const doc::Document& document_;
     cairo_t* cr_;
     double height_;
+    // What cairo is set to (its defaults at first).
+    struct Settings {
+        Rgb source{};
+        bool solid = false, evenOdd = false;
+        float width = 2, miter = 10;
+        int cap = 0, join = 0;
+    } settings_;
+    std::vector<Settings> saved_;
     std::map<int, std::optional<Gradient>> gradients_;
 };
 
@@ -375,6 +406,8 @@ std::string exportPng(const doc::Document& document, double dpi) {
 }
 
 std::string exportPdf(const doc::Document& document) {
+    if (pdfWriterCanDraw(document)) return writePdf(document);
+    // Gradients: through cairo.
     std::string bytes;
     {
         Surface surface(cairo_pdf_surface_create_for_stream(appendToString, &bytes, document.width(), document.height()));

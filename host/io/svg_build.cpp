@@ -105,7 +105,7 @@ void wrapInGroup(std::vector<Item>& items, float opacity) {
 }
 
 void setUpDocument(doc::Document& document, const Page& page, const pugi::xml_node& root, Source& source) {
-    if (document.setPage(static_cast<float>(page.width), static_cast<float>(page.height)) != doc::Status::ok)
+    if (document.setPage(page.width, page.height) != doc::Status::ok)
         source.fail(root, "cannot use the page size");
     int model = 1;
     if (auto attribute = root.attribute("data-kelvo-colour-model")) {

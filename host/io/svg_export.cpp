@@ -28,13 +28,13 @@ public:
         out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                 "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
                 " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" width=\"";
-        appendNumber(out_, document_.width());
+        appendCoordinate(out_, document_.width());
         out_ += "pt\" height=\"";
-        appendNumber(out_, height_);
+        appendCoordinate(out_, height_);
         out_ += "pt\" viewBox=\"0 0 ";
-        appendNumber(out_, document_.width());
+        appendCoordinate(out_, document_.width());
         out_ += ' ';
-        appendNumber(out_, height_);
+        appendCoordinate(out_, height_);
         out_ += "\" data-kelvo-colour-model=\"";
         appendInteger(out_, document_.colourModel());
         out_ += "\">\n";
@@ -64,18 +64,20 @@ private:
         return 1024 + segments * 64 + objects * 192;
     }
 
-    float flip(float y) const { return static_cast<float>(static_cast<double>(height_) - y); }
-
-    void point(doc::Point p) {
-        appendNumber(out_, p.x);
-        out_ += ' ';
-        appendNumber(out_, flip(p.y));
+    char* point(char* to, doc::Point p) const {
+        to = writeCoordinate(to, p.x);
+        *to++ = ' ';
+        return writeFlipped(to, height_, p.y);
     }
 
+    // Each edge is written into a small buffer and appended at once.
     void pathData(const std::vector<Segment>& segments, bool closed) {
         if (segments.empty()) return;
-        out_ += 'M';
-        point(segments[0].anchor);
+        char buffer[8 * kMaxNumberText];
+        char* end = buffer;
+        *end++ = 'M';
+        end = point(end, segments[0].anchor);
+        out_.append(buffer, end);
         for (std::size_t i = 1; i < segments.size(); ++i) edge(segments[i - 1], segments[i]);
         if (closed) {
             if (segments.size() > 1 || !straight(segments[0], segments[0]))
@@ -85,17 +87,20 @@ private:
     }
 
     void edge(const Segment& from, const Segment& to) {
+        char buffer[8 * kMaxNumberText];
+        char* end = buffer;
         if (straight(from, to)) {
-            out_ += 'L';
-            point(to.anchor);
-            return;
+            *end++ = 'L';
+            end = point(end, to.anchor);
+        } else {
+            *end++ = 'C';
+            end = point(end, from.out);
+            *end++ = ' ';
+            end = point(end, to.in);
+            *end++ = ' ';
+            end = point(end, to.anchor);
         }
-        out_ += 'C';
-        point(from.out);
-        out_ += ' ';
-        point(to.in);
-        out_ += ' ';
-        point(to.anchor);
+        out_.append(buffer, end);
     }
 
     void colourAttributes(const char* name, const doc::Colour& colour) {
@@ -341,7 +346,7 @@ private:
     }
 
     const doc::Document& document_;
-    float height_;
+    double height_;
     std::string out_;
     std::vector<const Art*> guides_;
 };

@@ -158,7 +158,7 @@ bool Shapes::toPieces(const std::vector<Subpath>& subpaths, const Transform& ctm
             Vec p = ctm.apply(v);
             double x = p.x, y = pageHeight_ - p.y;
             if (!(std::abs(x) <= kMaxCoordinate) || !(std::abs(y) <= kMaxCoordinate)) return false;
-            target = {static_cast<float>(x), static_cast<float>(y)};
+            target = {x, y};
             return true;
         };
         for (std::size_t i = 0; i < segments.size(); ++i) {

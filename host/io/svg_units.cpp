@@ -146,7 +146,7 @@ Page pageOf(Source& source, const pugi::xml_node& root, double maxSize) {
         page.height = height.value_or(792);
         page.transform = Transform::scale(0.75, 0.75);
     }
-    // The document keeps the size as float: it must stay positive and finite there.
+    // The plug-ins read the size as float: it must stay positive and finite there.
     auto usable = [&](double size) {
         float stored = static_cast<float>(size);
         return std::isfinite(stored) && stored > 0 && size <= maxSize;

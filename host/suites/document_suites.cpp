@@ -78,8 +78,25 @@ doc::Segment fromKv(const KvPathSegment& s) {
     return doc::Segment{{s.anchor.x, s.anchor.y}, {s.in.x, s.in.y}, {s.out.x, s.out.y}, s.corner != 0};
 }
 
+// The document keeps coordinates in double, the plug-ins see them as float.
+KvRealPoint toKv(doc::Point p) { return KvRealPoint{static_cast<float>(p.x), static_cast<float>(p.y)}; }
+
 KvPathSegment toKv(const doc::Segment& s) {
-    return KvPathSegment{{s.anchor.x, s.anchor.y}, {s.in.x, s.in.y}, {s.out.x, s.out.y}, s.corner};
+    return KvPathSegment{toKv(s.anchor), toKv(s.in), toKv(s.out), s.corner};
+}
+
+KvRealRect toKv(const doc::Rect& r) {
+    return KvRealRect{static_cast<float>(r.left), static_cast<float>(r.top), static_cast<float>(r.right),
+                      static_cast<float>(r.bottom)};
+}
+
+// A segment written over a stored one keeps each stored coordinate the plug-in wrote back as it
+// read it, so what a filter did not change stays exactly as it was read.
+doc::Segment keptFrom(const KvPathSegment& written, const doc::Segment& stored) {
+    auto kept = [](float value, double old) { return static_cast<float>(old) == value ? old : static_cast<double>(value); };
+    auto point = [&](const KvRealPoint& p, doc::Point old) { return doc::Point{kept(p.x, old.x), kept(p.y, old.y)}; };
+    return doc::Segment{point(written.anchor, stored.anchor), point(written.in, stored.in), point(written.out, stored.out),
+                        written.corner != 0};
 }
 
 doc::Placement placementOf(int32_t code, bool* ok) {
@@ -212,7 +229,7 @@ const KvArtSuite kArtSuite = {
             if (!clear(outBounds)) return kResultBadParameter;
             if (liveArt(art) == nullptr) return kResultBadHandle;
             doc::Rect r = document().bounds(idOf(art));
-            *outBounds = KvRealRect{r.left, r.top, r.right, r.bottom};
+            *outBounds = toKv(r);
             return kResultOk;
         });
     },
@@ -259,11 +276,15 @@ const KvPathSuite kPathSuite = {
     },
     .setPathSegments = [](KvArtHandle path, int16_t index, int16_t count, const KvPathSegment* segments) {
         return guarded([&] {
-            if (pathArt(path) == nullptr) return kResultBadHandle;
+            const doc::Art* art = pathArt(path);
+            if (art == nullptr) return kResultBadHandle;
             if (segments == nullptr || index < 0 || count < 0) return kResultBadParameter;
             std::vector<doc::Segment> converted;
             converted.reserve(static_cast<std::size_t>(count));
-            for (int16_t i = 0; i < count; ++i) converted.push_back(fromKv(segments[i]));
+            for (int16_t i = 0; i < count; ++i) {
+                std::size_t at = static_cast<std::size_t>(index) + static_cast<std::size_t>(i);
+                converted.push_back(at < art->segments.size() ? keptFrom(segments[i], art->segments[at]) : fromKv(segments[i]));
+            }
             return toResult(document().setSegments(idOf(path), static_cast<std::size_t>(index), converted));
         });
     },
@@ -644,7 +665,7 @@ const KvDocumentSuite kDocumentSuite = {
     .getDocumentSize = [](KvRealPoint* outSize) {
         return guarded([&] {
             if (!clear(outSize)) return kResultBadParameter;
-            *outSize = KvRealPoint{document().width(), document().height()};
+            *outSize = toKv(doc::Point{document().width(), document().height()});
             return kResultOk;
         });
     },
@@ -682,7 +703,7 @@ const KvViewSuite kViewSuite = {
             if (!clear(outCenter)) return kResultBadParameter;
             View* view = viewOf(handle);
             if (view == nullptr) return kResultBadHandle;
-            *outCenter = KvRealPoint{view->center.x, view->center.y};
+            *outCenter = toKv(view->center);
             return kResultOk;
         });
     },
@@ -701,7 +722,7 @@ const KvViewSuite kViewSuite = {
             View* view = viewOf(handle);
             if (view == nullptr) return kResultBadHandle;
             doc::Rect r = view->bounds();
-            *outBounds = KvRealRect{r.left, r.top, r.right, r.bottom};
+            *outBounds = toKv(r);
             return kResultOk;
         });
     },
@@ -730,7 +751,7 @@ const KvViewSuite kViewSuite = {
             if (view == nullptr) return kResultBadHandle;
             if (in == nullptr) return kResultBadParameter;
             doc::Point p = view->toArtwork(*in);
-            *out = KvRealPoint{p.x, p.y};
+            *out = toKv(p);
             return kResultOk;
         });
     },

@@ -38,24 +38,26 @@ float Random::draw() {
     return static_cast<float>(z >> 40) * 0x1.0p-24f;
 }
 
+// The view works in float, as the plug-ins do; the document keeps its points in double.
 doc::Point View::topLeft() const {
-    return doc::Point{center.x - kWidth / 2.0f / zoom, center.y + kHeight / 2.0f / zoom};
+    return doc::Point{doc::floatPrecision(center.x - kWidth / 2.0f / zoom), doc::floatPrecision(center.y + kHeight / 2.0f / zoom)};
 }
 
 doc::Point View::toArtwork(KvIntPoint pixel) const {
     doc::Point origin = topLeft();
-    return doc::Point{origin.x + static_cast<float>(pixel.x) / zoom, origin.y - static_cast<float>(pixel.y) / zoom};
+    return doc::Point{doc::floatPrecision(origin.x + doc::floatPrecision(static_cast<float>(pixel.x) / zoom)),
+                      doc::floatPrecision(origin.y - doc::floatPrecision(static_cast<float>(pixel.y) / zoom))};
 }
 
 KvIntPoint View::toPixel(doc::Point point) const {
     doc::Point origin = topLeft();
-    return KvIntPoint{static_cast<int32_t>(std::lround((point.x - origin.x) * zoom)),
-                      static_cast<int32_t>(std::lround((origin.y - point.y) * zoom))};
+    return KvIntPoint{static_cast<int32_t>(std::lround(doc::floatPrecision(doc::floatPrecision(point.x - origin.x) * zoom))),
+                      static_cast<int32_t>(std::lround(doc::floatPrecision(doc::floatPrecision(origin.y - point.y) * zoom)))};
 }
 
 doc::Rect View::bounds() const {
     doc::Point origin = topLeft();
-    return doc::Rect{origin.x, origin.y, origin.x + kWidth / zoom, origin.y - kHeight / zoom};
+    return doc::Rect{origin.x, origin.y, doc::floatPrecision(origin.x + kWidth / zoom), doc::floatPrecision(origin.y - kHeight / zoom)};
 }
 
 KvResult toResult(doc::Status status) {

@@ -2,7 +2,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "test_documents.h"
 
@@ -218,12 +225,164 @@ TEST(ImageExport, PngAndPdfAreWellFormed) {
     EXPECT_EQ(png.substr(1, 3), "PNG");
     std::string pdf = exportPdf(fixture.document);
     EXPECT_EQ(pdf.substr(0, 5), "%PDF-");
-    EXPECT_NE(pdf.find("/MediaBox [ 0 0 612 792 ]"), std::string::npos);
+    EXPECT_NE(pdf.find("/MediaBox [0 0 612 792]"), std::string::npos);
 }
 
 TEST(ImageExport, RefusesUnusableResolutions) {
     doc::Document document;
     for (double dpi : {0.0, -72.0, std::nan(""), 1e9}) EXPECT_THROW(renderImage(document, dpi), Error) << dpi;
+}
+
+
+// ---- Numbers written back as they were read
+
+// The `d` attribute of the first path of an SVG text.
+std::string firstPathData(const std::string& svg) {
+    std::size_t at = svg.find(" d=\"");
+    if (at == std::string::npos) return {};
+    at += 4;
+    return svg.substr(at, svg.find('"', at) - at);
+}
+
+std::string pageSvg(const std::string& height, const std::string& pathData) {
+    return "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"612pt\" height=\"" + height + "pt\" viewBox=\"0 0 612 " +
+           height + "\"><path d=\"" + pathData + "\" fill=\"#808080\"/></svg>";
+}
+
+TEST(NumberRoundTrip, CoordinatesComeBackAsTheyWereRead) {
+    // Up to 7 significant digits, as x and as the flipped y, on a whole and a fractional page
+    // height; each is written in the form the writer would choose for it anyway.
+    const char* numbers[] = {"87.01",   "0.1",    "123.4567", "1234567", "0.001234", "9.999999", "8589935",
+                             "-3.25",   "0.0009876543", "704.9999", "611.9999", "1e-05", "0", "-0.5"};
+    for (const char* height : {"792", "841.89"})
+        for (const char* number : numbers) {
+            std::string x = number, y = number;
+            std::string data = "M" + x + " " + y + "L1 2";
+            std::vector<std::string> warnings;
+            auto document = importSvg(pageSvg(height, data), &warnings);
+            ASSERT_TRUE(document) << number;
+            EXPECT_EQ(firstPathData(exportSvg(*document)), data) << "height " << height << ", number " << number;
+        }
+}
+
+TEST(NumberRoundTrip, JsonShowsTheArtworkValueAndNewNumbersAreShortest) {
+    std::vector<std::string> warnings;
+    auto imported = importSvg(pageSvg("792", "M87.01 87.01L1 2"), &warnings);
+    std::string json = exportJson(*imported);
+    EXPECT_NE(json.find("\"anchor\":[87.01,704.99]"), std::string::npos) << json;
+
+    // Numbers the plug-ins make are floats: written as the shortest text of the float.
+    doc::Document document;
+    doc::ArtId path = 0;
+    document.newArt(doc::ArtKind::path, doc::Placement::aboveAll, 0, &path);
+    document.setAllSegments(path, {{{0.1f, 0.3f}, {0.1f, 0.3f}, {0.1f, 0.3f}, true},
+                                   {{1.0f / 3, 100.7f}, {1.0f / 3, 100.7f}, {1.0f / 3, 100.7f}, true}});
+    EXPECT_EQ(firstPathData(exportSvg(document)), "M0.1 791.7L0.33333334 691.3");
+    EXPECT_NE(exportJson(document).find("\"anchor\":[0.1,0.3]"), std::string::npos);
+}
+
+// ---- PDF
+
+std::string inflated(const std::string& pdf, std::size_t from) {
+    std::size_t begin = pdf.find("stream\n", from) + 7;
+    std::size_t end = pdf.find("\nendstream", begin);
+    std::string out(64 << 20, '\0');
+    uLongf size = out.size();
+    EXPECT_EQ(uncompress(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(pdf.data() + begin),
+                         end - begin),
+              Z_OK);
+    out.resize(size);
+    return out;
+}
+
+std::string pageContent(const std::string& pdf) { return inflated(pdf, pdf.find("5 0 obj")); }
+
+TEST(PdfExport, ColoursKeepTheirKindAndStraightEdgesAreLines) {
+    TwoLayers fixture;  // four-colour square (multiply, half opacity), gray curve, a guide
+    doc::ArtId rgb = addRect(fixture.document, 200, 200, 300, 300, fillOnly({doc::kThree, {1, 0.5f, 0, 0}, 0}));
+    doc::PathStyle stroked = fixture.document.find(rgb)->style;
+    stroked.strokePaint = true;
+    stroked.stroke = {doc::kFour, {0, 0, 0, 1}, 0};
+    stroked.strokeWidth = 3;
+    fixture.document.setStyle(rgb, stroked);
+    std::string pdf = exportPdf(fixture.document);
+    std::string content = pageContent(pdf);
+    // The square: a single paint, its opacity and mode from a graphics state.
+    EXPECT_NE(content.find("q /G0 gs\n0.1 0.2 0.3 0.4 k\n10 120 m\n110 120 l\n110 20 l\n10 20 l\nh\nf\nQ"), std::string::npos)
+        << content;
+    EXPECT_NE(pdf.find("/G0 << /Type /ExtGState /CA 0.5 /ca 0.5 /BM /Multiply >>"), std::string::npos);
+    EXPECT_NE(content.find("1 0.5 0 rg\n0 0 0 1 K\n3 w\n0 J\n200 300 m\n300 300 l\n"), std::string::npos) << content;
+    EXPECT_NE(content.find("0.75 G\n2.5 w\n1 J\n4 M\n0 0 m\n10 0 20 0 20 10 c\nS"), std::string::npos) << content;
+    EXPECT_EQ(content.find("50 50"), std::string::npos) << "guides are not drawn";
+}
+
+TEST(PdfExport, OpacityOverFillAndStrokeIsOneGroup) {
+    doc::Document document;
+    doc::PathStyle style;  // white fill, black stroke
+    doc::ArtId square = addRect(document, 10, 10, 50, 50, style);
+    document.setOpacity(square, 0.25f);
+    std::string pdf = exportPdf(document);
+    EXPECT_NE(pageContent(pdf).find("q /G0 gs\n/X0 Do\nQ"), std::string::npos);
+    std::string group = inflated(pdf, pdf.find("6 0 obj"));
+    EXPECT_NE(group.find("B\n"), std::string::npos) << group;
+    EXPECT_NE(pdf.find("/Group << /Type /Group /S /Transparency /I true >>"), std::string::npos);
+}
+
+// Runs a command; true when it exits 0.
+bool run(const std::string& command) { return std::system((command + " >/dev/null 2>&1").c_str()) == 0; }
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+TEST(PdfExport, ValidAndRendersLikeThePng) {
+    if (!run("command -v qpdf") || !run("command -v pdftoppm")) GTEST_SKIP() << "qpdf or pdftoppm missing";
+    // Curves, lines, strokes, an even-odd compound path, blending, and group opacity.
+    const std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200pt" height="150pt" viewBox="0 0 200 150">
+      <rect x="0" y="0" width="200" height="150" fill="#f0e0c0"/>
+      <circle cx="60" cy="60" r="40" fill="#2060c0" stroke="#000000" stroke-width="6"/>
+      <path d="M100 20 L190 20 L190 110 L100 110 Z M120 40 L170 40 L170 90 L120 90 Z" fill="#c03020" fill-rule="evenodd"/>
+      <rect x="40" y="80" width="120" height="50" fill="#20a040" style="mix-blend-mode:multiply"/>
+      <g opacity="0.5"><rect x="10" y="100" width="60" height="40" fill="#ffffff" stroke="#000000" stroke-width="8"/></g>
+      <path d="M10 10 C 60 0, 140 150, 190 140" fill="none" stroke="#8040a0" stroke-width="4" stroke-linecap="round"/>
+    </svg>)";
+    std::vector<std::string> warnings;
+    auto document = importSvg(svg, &warnings);
+    char folder[] = "/tmp/kelvo-pdf-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    std::string dir = folder;
+    {
+        std::ofstream(dir + "/out.pdf", std::ios::binary) << exportPdf(*document);
+    }
+    EXPECT_TRUE(run("qpdf --check " + dir + "/out.pdf"));
+    ASSERT_TRUE(run("pdftoppm -r 72 -singlefile " + dir + "/out.pdf " + dir + "/page"));
+    std::string ppm = readFile(dir + "/page.ppm");
+    run("rm -rf " + dir);
+    int width = 0, height = 0, maximum = 0, consumed = 0;
+    ASSERT_EQ(std::sscanf(ppm.c_str(), "P6 %d %d %d%n", &width, &height, &maximum, &consumed), 3);
+    std::size_t data = static_cast<std::size_t>(consumed) + 1;
+    Image image = renderImage(*document, 72);
+    ASSERT_EQ(width, image.width);
+    ASSERT_EQ(height, image.height);
+    // Our PNG over white paper against poppler's page: edges differ by anti-aliasing only.
+    int differing = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            std::uint32_t ours = pixel(image, x, y);
+            int alpha = static_cast<int>(ours >> 24);
+            for (int c = 0; c < 3; ++c) {
+                int mine = static_cast<int>((ours >> (16 - 8 * c)) & 0xFF) + 255 - alpha;
+                int theirs = static_cast<unsigned char>(ppm[data + (static_cast<std::size_t>(y) * width + x) * 3 + c]);
+                if (std::abs(mine - theirs) > 48) {
+                    ++differing;
+                    break;
+                }
+            }
+        }
+    EXPECT_LT(differing, width * height / 100) << differing << " of " << width * height << " pixels differ";
 }
 
 }  // namespace

@@ -120,6 +120,9 @@ const char* const kFontMetrics = "the ch unit needs font metrics";
 const char* const kViewportUnits = "vw, vh, vmin and vmax resolve against a different viewport in the reference";
 const char* const kSkewedStroke =
     "a stroke under a skewing transform keeps a uniform width (scaled by the square root of the determinant)";
+const char* const kStretchedStroke =
+    "a stroke under a non-uniform scale keeps a uniform width (scaled by the square root of the determinant); the "
+    "reference's frame has upright sides twice as wide as its level ones";
 const char* const kDegenerateCap =
     "the curve's end tangents are horizontal; cairo puts the caps along them, the reference along the chord";
 
@@ -194,6 +197,7 @@ const std::map<std::string, std::string> kUnsupported = {
     {"structure/svg/nested-svg-with-rect.svg", kViewportClipping},
     {"structure/svg/no-size.svg", kPageSize},
     {"structure/svg/not-UTF-8-encoding.svg", kText},
+    {"structure/svg/preserveAspectRatio=none.svg", kStretchedStroke},
     {"structure/svg/zero-size.svg", kPageSize},
     {"structure/symbol/content-outside-the-viewbox.svg", kViewportClipping},
     {"structure/symbol/indirect-symbol-reference.svg", kViewportClipping},

@@ -92,6 +92,26 @@ TEST_F(SuitesTest, AnArtHandleFromAnEarlierDocumentNamesNothing) {
     EXPECT_EQ(count, 2);
 }
 
+// The document keeps coordinates finer than a float: a segment a plug-in reads and writes back
+// keeps the stored values it did not change, and takes the floats it did.
+TEST_F(SuitesTest, SegmentsWrittenBackKeepWhatThePlugInDidNotChange) {
+    KvArtHandle made = newPath({{0, 0}, {10, 10}});
+    doc::ArtId id = Host::artId(made);
+    const doc::Point exact{87.01, 704.99};  // neither is a float
+    ASSERT_EQ(host.document().setAllSegments(id, {{exact, exact, exact, true}, {exact, exact, exact, true}}),
+              doc::Status::ok);
+    KvPathSegment read[2];
+    ASSERT_EQ(path->getPathSegments(made, 0, 2, read), kResultOk);
+    EXPECT_EQ(read[0].anchor.x, 87.01f);
+    read[1].out.y += 1;  // the plug-in moves one direction point
+    ASSERT_EQ(path->setPathSegments(made, 0, 2, read), kResultOk);
+    const auto& segments = host.document().find(id)->segments;
+    EXPECT_EQ(segments[0].anchor, exact);
+    EXPECT_EQ(segments[1].in, exact);
+    EXPECT_EQ(segments[1].out.x, exact.x);
+    EXPECT_EQ(segments[1].out.y, static_cast<double>(704.99f + 1));
+}
+
 TEST_F(SuitesTest, NonFiniteNumbersAreRefusedAndChangeNothing) {
     KvArtHandle made = newPath({{0, 0}, {10, 10}});
     KvPathSegment bad{{kNaN, 0}, {0, 0}, {0, 0}, 0};

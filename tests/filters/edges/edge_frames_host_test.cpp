@@ -168,7 +168,7 @@ TEST_F(EdgeHostTest, SlantOptionsChangeEachSideAndNeverCompoundOverFrames) {
 // direction points move on their own, toward (or away from) the centre they name.
 TEST_F(EdgeHostTest, CentringAndInterpolationMoveAnchorsAndDirectionPointsApart) {
     const Points frame = firstUseFrame();
-    float left = frame[0].x, right = frame[0].x, bottom = frame[0].y, top = frame[0].y;
+    double left = frame[0].x, right = frame[0].x, bottom = frame[0].y, top = frame[0].y;
     for (const doc::Point& p : frame) {
         left = std::min(left, p.x), right = std::max(right, p.x);
         bottom = std::min(bottom, p.y), top = std::max(top, p.y);
@@ -218,7 +218,7 @@ TEST_F(EdgeHostTest, CentringAndInterpolationMoveAnchorsAndDirectionPointsApart)
 // points, and carries its direction points along.
 TEST_F(EdgeHostTest, RadialDistortionPushesAnchorsOutAlongTheirRay) {
     const Points frame = firstUseFrame();
-    float left = frame[0].x, right = frame[0].x, bottom = frame[0].y, top = frame[0].y;
+    double left = frame[0].x, right = frame[0].x, bottom = frame[0].y, top = frame[0].y;
     for (const doc::Point& p : frame) {
         left = std::min(left, p.x), right = std::max(right, p.x);
         bottom = std::min(bottom, p.y), top = std::max(top, p.y);

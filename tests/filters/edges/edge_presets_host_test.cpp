@@ -42,10 +42,10 @@ protected:
             drawn.frames.push_back(&art);
             for (const doc::Segment& s : art.segments) {
                 ++drawn.anchors;
-                drawn.left = std::min(drawn.left, s.anchor.x);
-                drawn.right = std::max(drawn.right, s.anchor.x);
-                drawn.bottom = std::min(drawn.bottom, s.anchor.y);
-                drawn.top = std::max(drawn.top, s.anchor.y);
+                drawn.left = std::min(drawn.left, static_cast<float>(s.anchor.x));
+                drawn.right = std::max(drawn.right, static_cast<float>(s.anchor.x));
+                drawn.bottom = std::min(drawn.bottom, static_cast<float>(s.anchor.y));
+                drawn.top = std::max(drawn.top, static_cast<float>(s.anchor.y));
                 shape << s.anchor.x << ',' << s.anchor.y << ' ';
             }
             shape << '|';

@@ -1,0 +1,389 @@
+#include "io/pdf_writer.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <map>
+#include <new>
+#include <utility>
+#include <vector>
+
+#include "io/io.h"
+#include "io/paint.h"
+
+namespace kelvo::io {
+namespace {
+
+using doc::Art;
+using doc::ArtKind;
+using doc::Segment;
+
+constexpr const char* kBlendNames[16] = {"Normal",     "Multiply",   "Screen",     "Overlay",   "SoftLight", "HardLight",
+                                         "ColorDodge", "ColorBurn",  "Darken",     "Lighten",   "Difference", "Exclusion",
+                                         "Hue",        "Saturation", "Color",      "Luminosity"};
+
+// PDF numbers have no exponent: the shortest fixed text of the float; tiny values are 0.
+void appendPdfNumber(std::string& out, double value) {
+    float v = static_cast<float>(value);
+    if (!(std::fabs(v) >= 1e-6f)) {
+        out += '0';
+        return;
+    }
+    char buffer[64];
+    auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
+    out.append(buffer, result.ptr);
+}
+
+bool straight(const Segment& from, const Segment& to) { return from.out == from.anchor && to.in == to.anchor; }
+
+bool fills(const doc::PathStyle& style) { return style.fillPaint && style.fill.kind != doc::kNone; }
+bool strokes(const doc::PathStyle& style) {
+    return style.strokePaint && style.stroke.kind != doc::kNone && style.strokeWidth > 0;
+}
+
+// One content stream and the graphics state its operators have set so far, so that a colour or
+// line setting is written only when it changes.
+struct Stream {
+    std::string text;
+    struct State {
+        doc::Colour fill, stroke;
+        bool fillSet = false, strokeSet = false;
+        float width = 1, miter = 10;
+        int cap = 0, join = 0;
+    } state;
+};
+
+class PdfWriter {
+public:
+    explicit PdfWriter(const doc::Document& document) : document_(document) {}
+
+    std::string write() {
+        Stream page;
+        std::size_t segments = 0;
+        document_.forEach([&](const Art& art) { segments += art.segments.size(); });
+        page.text.reserve(256 + segments * 48);
+        for (doc::LayerId layerId : document_.layers()) {
+            const Art* layer = document_.find(layerId);
+            if (layer && !layer->hidden) draw(*layer, page);
+        }
+        return assemble(page.text);
+    }
+
+private:
+    void draw(const Art& art, Stream& s) {
+        if (art.opacity <= 0 || art.hidden) return;
+        switch (art.kind) {
+            case ArtKind::path:
+                if (art.guide || art.segments.empty()) return;
+                withOpacity(art, s, !(fills(art.style) && strokes(art.style)), [&](Stream& t) {
+                    setPaint(t, art.style);
+                    path(t, art.segments, art.closed);
+                    paint(t, art.style);
+                });
+                return;
+            case ArtKind::compound: {
+                const Art* first = nullptr;
+                bool any = false;
+                for (doc::ArtId childId : art.children) {
+                    const Art* child = document_.find(childId);
+                    if (!child || child->guide) continue;
+                    if (!first) first = child;
+                    any |= !child->segments.empty();
+                }
+                if (!first || !any) return;
+                withOpacity(art, s, !(fills(first->style) && strokes(first->style)), [&](Stream& t) {
+                    setPaint(t, first->style);
+                    for (doc::ArtId childId : art.children)
+                        if (const Art* child = document_.find(childId); child && !child->guide)
+                            path(t, child->segments, child->closed);
+                    paint(t, first->style);
+                });
+                return;
+            }
+            case ArtKind::group:
+            case ArtKind::layer:
+                withOpacity(art, s, false, [&](Stream& t) {
+                    for (doc::ArtId childId : art.children)
+                        if (const Art* child = document_.find(childId)) draw(*child, t);
+                });
+                return;
+            case ArtKind::symbolInstance:
+            case ArtKind::envelope:
+                withOpacity(art, s, false, [&](Stream& t) {
+                    for (const auto& shown : document_.shownPaths(art.id)) {
+                        if (shown.art->guide || shown.segments.empty()) continue;
+                        setPaint(t, shown.art->style);
+                        path(t, shown.segments, shown.closed);
+                        paint(t, shown.art->style);
+                    }
+                });
+                return;
+        }
+    }
+
+    // Opacity below 1 or a blending mode: a single paint takes them straight from the graphics
+    // state; anything more is drawn into an isolated transparency group, composited as a whole.
+    template <class Body>
+    void withOpacity(const Art& art, Stream& s, bool singlePaint, Body body) {
+        int mode = art.blendMode > 0 && art.blendMode < 16 ? art.blendMode : 0;
+        float alpha = std::clamp(art.opacity, 0.0f, 1.0f);
+        if (alpha >= 1 && mode == 0) {
+            body(s);
+            return;
+        }
+        int state = graphicsState(alpha, mode);
+        s.text += "q /G";
+        appendInteger(s.text, state);
+        s.text += " gs\n";
+        if (singlePaint) {
+            Stream::State saved = s.state;
+            body(s);
+            s.state = saved;
+        } else {
+            Stream group;
+            group.state = s.state;  // a group starts in the graphics state in force where it is drawn
+            body(group);
+            std::size_t index = forms_.size();
+            forms_.push_back(std::move(group.text));
+            s.text += "/X";
+            appendInteger(s.text, static_cast<long long>(index));
+            s.text += " Do\n";
+        }
+        s.text += "Q\n";
+    }
+
+    int graphicsState(float alpha, int mode) {
+        auto [it, added] = states_.try_emplace({alpha, mode}, static_cast<int>(states_.size()));
+        return it->second;
+    }
+
+    void point(std::string& out, doc::Point p) {
+        appendPdfNumber(out, p.x);
+        out += ' ';
+        appendPdfNumber(out, p.y);
+        out += ' ';
+    }
+
+    void edge(std::string& out, const Segment& from, const Segment& to) {
+        if (straight(from, to)) {
+            point(out, to.anchor);
+            out += "l\n";
+            return;
+        }
+        point(out, from.out);
+        point(out, to.in);
+        point(out, to.anchor);
+        out += "c\n";
+    }
+
+    void path(Stream& s, const std::vector<Segment>& segments, bool closed) {
+        if (segments.empty()) return;
+        point(s.text, segments[0].anchor);
+        s.text += "m\n";
+        for (std::size_t i = 1; i < segments.size(); ++i) edge(s.text, segments[i - 1], segments[i]);
+        if (closed) {
+            if (!straight(segments.back(), segments[0])) edge(s.text, segments.back(), segments[0]);
+            s.text += "h\n";
+        }
+    }
+
+    void colour(std::string& out, const doc::Colour& colour, bool stroke) {
+        const auto& c = colour.channel;
+        switch (colour.kind) {
+            case doc::kFour:
+                for (int i = 0; i < 4; ++i) {
+                    appendPdfNumber(out, c[i]);
+                    out += ' ';
+                }
+                out += stroke ? "K\n" : "k\n";
+                return;
+            case doc::kGray:
+                appendPdfNumber(out, 1.0f - c[0]);
+                out += stroke ? " G\n" : " g\n";
+                return;
+            default: {
+                Rgb rgb = displayRgb(colour, document_);
+                for (double channel : rgb) {
+                    appendPdfNumber(out, std::clamp(channel, 0.0, 1.0));
+                    out += ' ';
+                }
+                out += stroke ? "RG\n" : "rg\n";
+            }
+        }
+    }
+
+    // Colours and line settings go before the path: a path object takes no other operators.
+    void setPaint(Stream& s, const doc::PathStyle& style) {
+        bool fill = fills(style), stroke = strokes(style);
+        auto& st = s.state;
+        if (fill && !(st.fillSet && st.fill == style.fill)) {
+            colour(s.text, style.fill, false);
+            st.fill = style.fill;
+            st.fillSet = true;
+        }
+        if (stroke) {
+            if (!(st.strokeSet && st.stroke == style.stroke)) {
+                colour(s.text, style.stroke, true);
+                st.stroke = style.stroke;
+                st.strokeSet = true;
+            }
+            if (st.width != style.strokeWidth) {
+                appendPdfNumber(s.text, style.strokeWidth);
+                s.text += " w\n";
+                st.width = style.strokeWidth;
+            }
+            int cap = std::clamp(style.lineCap, 0, 2), join = std::clamp(style.lineJoin, 0, 2);
+            if (st.cap != cap) {
+                appendInteger(s.text, cap);
+                s.text += " J\n";
+                st.cap = cap;
+            }
+            if (st.join != join) {
+                appendInteger(s.text, join);
+                s.text += " j\n";
+                st.join = join;
+            }
+            float miter = std::max(1.0f, style.miterLimit);
+            if (st.miter != miter) {
+                appendPdfNumber(s.text, miter);
+                s.text += " M\n";
+                st.miter = miter;
+            }
+        }
+    }
+
+    void paint(Stream& s, const doc::PathStyle& style) {
+        bool fill = fills(style), stroke = strokes(style);
+        if (fill && stroke) s.text += style.evenOdd ? "B*\n" : "B\n";
+        else if (fill) s.text += style.evenOdd ? "f*\n" : "f\n";
+        else if (stroke) s.text += "S\n";
+        else s.text += "n\n";
+    }
+
+    static std::string deflated(const std::string& text) {
+        uLongf size = compressBound(static_cast<uLong>(text.size()));
+        std::string out(size, '\0');
+        int status = compress2(reinterpret_cast<Bytef*>(out.data()), &size, reinterpret_cast<const Bytef*>(text.data()),
+                               static_cast<uLong>(text.size()), Z_BEST_SPEED);
+        if (status == Z_MEM_ERROR) throw std::bad_alloc();
+        if (status != Z_OK) throw Error("cannot compress the PDF content");
+        out.resize(size);
+        return out;
+    }
+
+    std::string assemble(const std::string& pageContent) {
+        // 1 catalog, 2 page tree, 3 page, 4 resources, 5 page content, 6 … the groups.
+        std::string out;
+        std::vector<std::size_t> offsets;
+        auto begin = [&](std::size_t number) {
+            offsets.push_back(out.size());
+            appendInteger(out, static_cast<long long>(number));
+            out += " 0 obj\n";
+        };
+        auto stream = [&](const std::string& text, const std::string& dictionary) {
+            std::string packed = deflated(text);
+            out += "<<";
+            out += dictionary;
+            out += " /Filter /FlateDecode /Length ";
+            appendInteger(out, static_cast<long long>(packed.size()));
+            out += " >>\nstream\n";
+            out += packed;
+            out += "\nendstream\nendobj\n";
+        };
+        std::string box = "[0 0 ";
+        appendPdfNumber(box, document_.width());
+        box += ' ';
+        appendPdfNumber(box, document_.height());
+        box += ']';
+
+        out.reserve(pageContent.size() / 2 + 1024);
+        out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+        begin(1);
+        out += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+        begin(2);
+        out += "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n";
+        begin(3);
+        out += "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Resources 4 0 R /Contents 5 0 R";
+        // Blending as the PNG does, in RGB.
+        if (!states_.empty()) out += " /Group << /Type /Group /S /Transparency /CS /DeviceRGB >>";
+        out += " >>\nendobj\n";
+        begin(4);
+        out += "<< /ExtGState <<";
+        std::vector<std::pair<float, int>> byIndex(states_.size());
+        for (const auto& [key, index] : states_) byIndex[static_cast<std::size_t>(index)] = key;
+        for (std::size_t i = 0; i < byIndex.size(); ++i) {
+            out += " /G";
+            appendInteger(out, static_cast<long long>(i));
+            out += " << /Type /ExtGState /CA ";
+            appendPdfNumber(out, byIndex[i].first);
+            out += " /ca ";
+            appendPdfNumber(out, byIndex[i].first);
+            out += " /BM /";
+            out += kBlendNames[byIndex[i].second];
+            out += " >>";
+        }
+        out += " >> /XObject <<";
+        for (std::size_t i = 0; i < forms_.size(); ++i) {
+            out += " /X";
+            appendInteger(out, static_cast<long long>(i));
+            out += ' ';
+            appendInteger(out, static_cast<long long>(6 + i));
+            out += " 0 R";
+        }
+        out += " >> >>\nendobj\n";
+        begin(5);
+        stream(pageContent, "");
+        for (std::size_t i = 0; i < forms_.size(); ++i) {
+            begin(6 + i);
+            stream(forms_[i], " /Type /XObject /Subtype /Form /BBox " + box +
+                                  " /Resources 4 0 R /Group << /Type /Group /S /Transparency /I true >>");
+        }
+        std::size_t xref = out.size();
+        out += "xref\n0 ";
+        appendInteger(out, static_cast<long long>(offsets.size() + 1));
+        out += "\n0000000000 65535 f \n";
+        for (std::size_t offset : offsets) {
+            char entry[32];
+            auto result = std::to_chars(entry, entry + sizeof entry, offset);
+            out.append(10 - static_cast<std::size_t>(result.ptr - entry), '0');
+            out.append(entry, result.ptr);
+            out += " 00000 n \n";
+        }
+        out += "trailer\n<< /Size ";
+        appendInteger(out, static_cast<long long>(offsets.size() + 1));
+        out += " /Root 1 0 R >>\nstartxref\n";
+        appendInteger(out, static_cast<long long>(xref));
+        out += "\n%%EOF\n";
+        return out;
+    }
+
+    const doc::Document& document_;
+    std::map<std::pair<float, int>, int> states_;
+    std::vector<std::string> forms_;
+};
+
+}  // namespace
+
+bool pdfWriterCanDraw(const doc::Document& document) {
+    bool gradient = false;
+    document.forEach([&](const Art& art) {
+        if (art.kind != ArtKind::path) return;
+        gradient |= (fills(art.style) && art.style.fill.kind == doc::kGradient) ||
+                    (strokes(art.style) && art.style.stroke.kind == doc::kGradient);
+    });
+    for (const auto& symbol : document.symbols())
+        for (const auto& shown : document.shownPaths(symbol.definition)) {
+            const auto& style = shown.art->style;
+            gradient |= (fills(style) && style.fill.kind == doc::kGradient) ||
+                        (strokes(style) && style.stroke.kind == doc::kGradient);
+        }
+    return !gradient;
+}
+
+std::string writePdf(const doc::Document& document) {
+    return PdfWriter(document).write();
+}
+
+}  // namespace kelvo::io
