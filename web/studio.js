@@ -531,7 +531,10 @@ function buildDialog(dialog, container, { about = false } = {}) {
   box.dataset.serial = dialog.serial;
   const title = document.createElement('div');
   title.className = 'dialog-title';
-  title.textContent = dialog.title;
+  const name = document.createElement('span');
+  name.className = 'dialog-name';
+  name.textContent = dialog.title;
+  title.append(name);
   const body = document.createElement('div');
   body.className = 'dialog-body';
   body.style.width = `${dialog.width}px`;

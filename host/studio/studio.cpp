@@ -385,8 +385,8 @@ Json Studio::setView(const Json& request) {
         }
     }
     if (fit == "page" || fit == "art") {
-        float width = std::max(1.0f, area.right - area.left), height = std::max(1.0f, area.top - area.bottom);
-        view.zoom = std::clamp(0.9f * std::min(host::View::kWidth / width, host::View::kHeight / height), 1.0f / 32, 64.0f);
+        double width = std::max(1.0, double(area.right - area.left)), height = std::max(1.0, double(area.top - area.bottom));
+        view.zoom = static_cast<float>(std::clamp(0.9 * std::min(host::View::kWidth / width, host::View::kHeight / height), 1.0 / 32, 64.0));
         view.center = doc::Point{(area.left + area.right) / 2, (area.top + area.bottom) / 2};
     } else {
         double zoom = request.value("zoom", static_cast<double>(view.zoom));
@@ -395,7 +395,7 @@ Json Studio::setView(const Json& request) {
             request["center"][0].is_number() && request["center"][1].is_number()) {
             double x = request["center"][0], y = request["center"][1];
             if (std::isfinite(x) && std::isfinite(y))
-                view.center = doc::Point{static_cast<float>(std::clamp(x, -1e6, 1e6)), static_cast<float>(std::clamp(y, -1e6, 1e6))};
+                view.center = doc::Point{std::clamp(x, -1e6, 1e6), std::clamp(y, -1e6, 1e6)};
         }
     }
     return {{"document", documentJson()}};
@@ -407,7 +407,7 @@ bool readPoint(const Json& value, doc::Point* out) {
     if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number()) return false;
     double x = value[0], y = value[1];
     if (!std::isfinite(x) || !std::isfinite(y)) return false;
-    *out = doc::Point{static_cast<float>(x), static_cast<float>(y)};
+    *out = doc::Point{x, y};
     return true;
 }
 

@@ -71,7 +71,7 @@ for (const filter of FILTERS) {
       const menuEntry = page.locator(`#filter-menu [data-filter="${filter.name}"]`);
       assert.match(await menuEntry.textContent(), /^Kelvo <(Create|Paths)> › /);
       await openFilter(page, filter.name);
-      assert.equal(await page.locator('#dock .dialog-title').innerText(), filter.title);
+      assert.equal(await page.locator('#dock .dialog-name').innerText(), filter.title);
       const body = await page.locator('#dock .dialog-body').boundingBox();
       assert.deepEqual([Math.round(body.width), Math.round(body.height)], filter.size);
       assert.equal(await caption(page), filter.pages[0]);

@@ -54,7 +54,7 @@ describe('the studio server', () => {
     await page.click('#about-menu [data-filter="KV07_Volutia"]');
     const dialog = page.locator('#modal-layer .dialog');
     await dialog.waitFor();
-    assert.match(await dialog.locator('.dialog-title').innerText(), /Volutia/);
+    assert.match(await dialog.locator('.dialog-name').innerText(), /Volutia/);
     assert.ok((await dialog.locator('.text').count()) > 0);
     await dialog.locator('button').click();
     assert.equal(await page.locator('#modal-layer').isHidden(), true);
