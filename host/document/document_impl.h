@@ -120,8 +120,11 @@ struct Document::Impl {
     std::size_t subtreeHeight(ArtId id) const;  // the longest way down to a descendant
     Status place(ArtId id, Placement placement, ArtId reference);  // attach a new object, journaled
     void disposeJournaled(ArtId id);
-    void revert(JournalEntry& e);
-    void discard(std::vector<JournalEntry>& entries);  // frees what only they kept
+    // keepInverse false: the entry is about to be discarded (undo inside a command), so what
+    // only a redo would need is neither kept nor copied.
+    void revert(JournalEntry& e, bool keepInverse);
+    void discard(JournalEntry& e);                      // frees what only it kept
+    void discard(std::vector<JournalEntry>& entries);  // and clears them
     void forgetHistory();
     std::size_t entryBytes(const JournalEntry& e) const;
     std::size_t treeBytes(ArtId id) const;

@@ -25,9 +25,14 @@ void swapContent(Art& a, ArtContent& c) {
 }
 }  // namespace
 
-void Document::Impl::revert(JournalEntry& e) {
+void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
     std::visit(Visitor{
                    [&](entry::Created& c) {
+                       if (!keepInverse) {
+                           detach(c.id);
+                           freeTree(c.id);
+                           return;
+                       }
                        ArtId parent = arts[c.id]->parent;
                        std::size_t index = detach(c.id);
                        setLive(c.id, false);
@@ -47,6 +52,12 @@ void Document::Impl::revert(JournalEntry& e) {
                    },
                    [&](entry::Spliced& c) {
                        auto& segs = arts[c.id]->segments;
+                       if (!keepInverse) {
+                           segs.resize(c.oldCount);
+                           std::copy(c.replaced.begin(), c.replaced.end(),
+                                     segs.begin() + static_cast<std::ptrdiff_t>(c.index));
+                           return;
+                       }
                        // What the other side needs: the rewritten range, and the tail when the
                        // path is the longer one now (then both ranges are taken as one).
                        std::size_t count = segs.size();
@@ -127,13 +138,15 @@ void Document::Impl::revert(JournalEntry& e) {
                e);
 }
 
+void Document::Impl::discard(JournalEntry& e) {
+    // Objects the entry keeps unlinked can no longer come back: release them.
+    if (auto* d = std::get_if<entry::Disposed>(&e)) freeTree(d->id);
+    if (auto* l = std::get_if<entry::LayerInserted>(&e); l && l->removed) freeTree(l->id);
+    if (auto* s = std::get_if<entry::SymbolAdded>(&e); s && s->removed) freeTree(s->removed->definition);
+}
+
 void Document::Impl::discard(std::vector<JournalEntry>& entries) {
-    // Objects the entries keep unlinked can no longer come back: release them.
-    for (JournalEntry& e : entries) {
-        if (auto* d = std::get_if<entry::Disposed>(&e)) freeTree(d->id);
-        if (auto* l = std::get_if<entry::LayerInserted>(&e); l && l->removed) freeTree(l->id);
-        if (auto* s = std::get_if<entry::SymbolAdded>(&e); s && s->removed) freeTree(s->removed->definition);
-    }
+    for (JournalEntry& e : entries) discard(e);
     entries.clear();
 }
 
@@ -191,9 +204,9 @@ std::size_t stepBytes(const Document::Impl& d, const HistoryStep& step) {
 // Reverts a step's entries (newest first for undo, oldest first for redo) and re-estimates it.
 void revertStep(Document::Impl& d, HistoryStep& step, bool newestFirst) {
     if (newestFirst)
-        for (auto e = step.entries.rbegin(); e != step.entries.rend(); ++e) d.revert(*e);
+        for (auto e = step.entries.rbegin(); e != step.entries.rend(); ++e) d.revert(*e, true);
     else
-        for (JournalEntry& e : step.entries) d.revert(e);
+        for (JournalEntry& e : step.entries) d.revert(e, true);
     d.historyBytes -= step.bytes;
     step.bytes = stepBytes(d, step);
     d.historyBytes += step.bytes;
@@ -255,8 +268,11 @@ std::size_t Document::journalSize() const { return impl_->journal.size(); }
 
 void Document::undo() {
     Impl& d = *impl_;
-    for (auto e = d.journal.rbegin(); e != d.journal.rend(); ++e) d.revert(*e);
-    d.discard(d.journal);
+    while (!d.journal.empty()) {
+        d.revert(d.journal.back(), false);
+        d.discard(d.journal.back());
+        d.journal.pop_back();
+    }
 }
 
 bool Document::undoCommand() { return moveStep(*impl_, impl_->undoSteps, impl_->redoSteps, true); }
