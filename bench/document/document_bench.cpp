@@ -34,6 +34,15 @@ void BM_BuildMillionSegments(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildMillionSegments)->Unit(benchmark::kMillisecond);
 
+void addFourSegmentPaths(Document& doc, int count) {
+    std::vector<Segment> segs(4);
+    for (int i = 0; i < count; ++i) {
+        ArtId id = 0;
+        doc.newArt(ArtKind::path, Placement::aboveAll, 0, &id);
+        doc.setAllSegments(id, segs);
+    }
+}
+
 // Undo of a preview that created 100,000 objects.
 void BM_UndoHundredThousandObjects(benchmark::State& state) {
     const int objects = 100000;
@@ -41,12 +50,7 @@ void BM_UndoHundredThousandObjects(benchmark::State& state) {
         state.PauseTiming();
         Document doc;
         doc.beginCommand();
-        std::vector<Segment> segs(4);
-        for (int i = 0; i < objects; ++i) {
-            ArtId id = 0;
-            doc.newArt(ArtKind::path, Placement::aboveAll, 0, &id);
-            doc.setAllSegments(id, segs);
-        }
+        addFourSegmentPaths(doc, objects);
         state.ResumeTiming();
         doc.undo();
         benchmark::DoNotOptimize(doc.journalSize());
@@ -79,6 +83,45 @@ void BM_DisposeInStackingOrder(benchmark::State& state) {
     state.SetComplexityN(objects);
 }
 BENCHMARK(BM_DisposeInStackingOrder)->Arg(5000)->Arg(25000)->Arg(100000)->Unit(benchmark::kMillisecond)->Complexity();
+
+// Undo and redo of a committed command that created 100,000 four-segment paths; the counter
+// shows the history's memory estimate while the step is undone (it keeps the objects).
+void BM_UndoRedoCommandOfHundredThousandObjects(benchmark::State& state) {
+    const int objects = 100000;
+    Document doc;
+    doc.beginCommand();
+    addFourSegmentPaths(doc, objects);
+    doc.commitCommand();
+    std::size_t undoneBytes = 0;
+    for (auto _ : state) {
+        doc.undoCommand();
+        undoneBytes = doc.historyBytes();
+        doc.redoCommand();
+    }
+    state.counters["objects/s"] =
+        benchmark::Counter(2.0 * objects * static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["undone MiB"] = static_cast<double>(undoneBytes) / (1 << 20);
+}
+BENCHMARK(BM_UndoRedoCommandOfHundredThousandObjects)->Unit(benchmark::kMillisecond);
+
+// A small command (one new rectangle, one opacity) undone and redone in documents of N
+// objects: the time follows the change, not the document.
+void BM_UndoRedoSmallCommand(benchmark::State& state) {
+    const auto objects = static_cast<int>(state.range(0));
+    Document doc;
+    for (int i = 0; i < objects; ++i) doc.newRect(0, 0, 1, 1, false, nullptr);
+    ArtId rect = 0;
+    doc.beginCommand();
+    doc.newRect(0, 0, 2, 2, false, &rect);
+    doc.setOpacity(doc.layers().front(), 0.5f);
+    doc.commitCommand();
+    for (auto _ : state) {
+        doc.undoCommand();
+        doc.redoCommand();
+    }
+    state.SetComplexityN(objects);
+}
+BENCHMARK(BM_UndoRedoSmallCommand)->Arg(1000)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond)->Complexity();
 
 }  // namespace
 }  // namespace kelvo::doc

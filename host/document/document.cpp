@@ -98,11 +98,13 @@ std::size_t indexOf(const std::vector<ArtId>& list, ArtId id) {
 
 std::size_t Document::Impl::indexIn(ArtId parent, ArtId id) { return indexOf(siblings(parent), id); }
 
-void Document::Impl::detach(ArtId id) {
+std::size_t Document::Impl::detach(ArtId id) {
     Art& a = *arts[id];
     auto& list = siblings(a.parent);
-    list.erase(list.begin() + static_cast<std::ptrdiff_t>(indexIn(a.parent, id)));
+    std::size_t index = indexIn(a.parent, id);
+    list.erase(list.begin() + static_cast<std::ptrdiff_t>(index));
     a.parent = 0;
+    return index;
 }
 
 void Document::Impl::attach(ArtId id, ArtId parent, std::size_t index) {
@@ -209,8 +211,7 @@ Status Document::Impl::resolvePlacement(Placement placement, ArtId reference, Ar
 
 void Document::Impl::disposeJournaled(ArtId id) {
     ArtId parent = arts[id]->parent;
-    std::size_t index = indexIn(parent, id);
-    detach(id);
+    std::size_t index = detach(id);
     setLive(id, false);
     if (journaling())
         record(entry::Disposed{id, parent, index});
@@ -266,13 +267,16 @@ void Document::forEach(const std::function<void(const Art&)>& visit) const {
 
 Status Document::setPage(double width, double height) {
     if (!finite(width) || !finite(height) || width <= 0 || height <= 0) return Status::badParameter;
-    impl_->width = width;
-    impl_->height = height;
+    Impl& d = *impl_;
+    d.record(entry::Page{d.width, d.height});
+    d.width = width;
+    d.height = height;
     return Status::ok;
 }
 
 Status Document::setColourModel(int model) {
     if (model < 0 || model > 2) return Status::badParameter;
+    impl_->record(entry::ColourModel{impl_->colourModel});
     impl_->colourModel = model;
     return Status::ok;
 }
@@ -295,6 +299,7 @@ Status Document::addSwatch(Swatch swatch) {
 
 Status Document::setCurrentStyle(const PathStyle& style) {
     if (!validStyle(style, impl_->paintServers.size())) return Status::badParameter;
+    impl_->record(entry::CurrentStyle{std::make_unique<PathStyle>(impl_->currentStyle)});
     impl_->currentStyle = clampedStyle(style);
     if (!impl_->graphicStyles.empty() && impl_->graphicStyles[0].name == "Default")
         impl_->graphicStyles[0].style = impl_->currentStyle;

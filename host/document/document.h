@@ -4,7 +4,9 @@
 // Coordinates are artwork points, x to the right, y upward. Every change made through the
 // mutating members below is journaled with its inverse while a command is open (beginCommand);
 // undo() reverts, newest first, everything journaled since the command began or since the last
-// undo, restoring objects under their old ids. Reads never change the document.
+// undo, restoring objects under their old ids. A committed command that changed anything is
+// kept as one step of the history, for undoCommand() and redoCommand() (see "Commands and
+// undo"). Reads never change the document.
 //
 // Failures are reported by the Status return value; a failed call changes nothing. The members
 // never throw except std::bad_alloc.
@@ -36,6 +38,8 @@ inline constexpr std::size_t kMaxSegments = 32767;
 // The most ancestors an object may have (a layer's children have one): placing art deeper is
 // refused with badParameter, so walking the tree never exhausts the stack.
 inline constexpr std::size_t kMaxDepth = 1000;
+// The memory the history of commands may keep (undo and redo together), unless set.
+inline constexpr std::size_t kDefaultHistoryBudget = std::size_t{256} << 20;
 
 // Numeric values match the plug-in interface (art_suite.h, path_style_suite.h, blend_suite.h).
 enum class ArtKind : int {
@@ -209,10 +213,12 @@ public:
     };
     std::vector<ShownPath> shownPaths(ArtId id) const;
 
-    // ---- Setting up (not journaled; for import and the command line)
+    // ---- Setting up (for import and the command line)
     // badParameter (and nothing changed) for a non-finite or non-positive size, a model
     // outside 0 ... 2, a non-finite channel or an unknown colour kind. Finite channels outside
-    // 0 ... 1 are limited to that range, here and in setStyle.
+    // 0 ... 1 are limited to that range, here and in setStyle. Page, colour model and current
+    // style are journaled like the changes below; swatches and paint servers are not (undo
+    // leaves them, and nothing refers to a swatch).
     Status setPage(double width, double height);
     Status setColourModel(int model);
     Status setSwatches(std::vector<Swatch> swatches);
@@ -222,11 +228,39 @@ public:
     int addPaintServer(PaintServer server);  // its index, for Colour::reference; -1 if refused
 
     // ---- Commands and undo
-    void beginCommand();   // opens a command; a command already open stays open
-    void commitCommand();  // ends the command; its journal is dropped
+    // Inside a command, undo() reverts what was journaled since the command began or since the
+    // last undo() (a preview undone and redrawn many times); it cannot be redone. Outside a
+    // command, journaled history works in whole commands: commitCommand() keeps the command's
+    // journal, when it changed anything, as the newest step; undoCommand() reverts the newest
+    // step and redoCommand() re-applies the step undone last, both restoring objects under the
+    // same ids, in the same order, with the same paint, flags, layers and symbols. Committing a
+    // step clears what could be redone; a command that changed nothing leaves the history as it
+    // is. undoCommand() and redoCommand() do nothing and return false while a command is open.
+    // A change made outside a command cannot be undone and forgets the whole history (it could
+    // no longer be replayed over the changed document).
+    //
+    // Cost: undoing or redoing a step takes time proportional to its changes (an unlinked
+    // subtree counts its objects), never to the document. Memory: the history keeps at most
+    // historyBudget bytes (kDefaultHistoryBudget unless set; 0 keeps no history), estimated per
+    // entry as its own size, the segments, strings and tags it holds, and every object of a
+    // subtree only it keeps (disposed art, undone creations). Beyond the budget the oldest steps
+    // are dropped first, then, with no step left to undo, the steps to redo last; a single step
+    // larger than the budget is not kept.
+    void beginCommand();  // opens a command; a command already open stays open
+    void commitCommand(std::string name = {});  // ends the command; `name` is the step's, for a UI
     bool commandOpen() const;
-    void undo();           // see the header comment; nothing when nothing changed
-    std::size_t journalSize() const;
+    void undo();  // inside a command, see above; nothing when nothing changed
+    std::size_t journalSize() const;  // entries of the open command since its last undo()
+    bool undoCommand();  // true when a step was undone
+    bool redoCommand();  // true when a step was redone
+    bool canUndo() const;
+    bool canRedo() const;
+    const std::string& undoName() const;  // the step undoCommand() would revert; "" for none
+    const std::string& redoName() const;  // valid until the history next changes
+    std::size_t undoCount() const;
+    std::size_t redoCount() const;
+    std::size_t historyBytes() const;  // the estimate the budget is checked against
+    void setHistoryBudget(std::size_t bytes);  // drops steps at once if the history is larger
 
     // ---- Changes (journaled while a command is open)
     // Ids are checked first (badHandle: dead, never made, or the wrong kind), then numbers

@@ -3,6 +3,7 @@
 
 #include "document/document.h"
 
+#include <deque>
 #include <variant>
 
 namespace kelvo::doc {
@@ -18,11 +19,16 @@ struct ArtContent {
     std::vector<Segment> envelopeShape;
 };
 
-// One journaled change and what its undo needs.
+// One journaled change and what its undo needs. Reverting an entry (Impl::revert) also turns
+// it into its own inverse, so the same entry reverted again re-applies the change: undo
+// reverts a step's entries newest first, redo reverts them again oldest first. `old` fields
+// hold the value the other side of the change had.
 namespace entry {
-struct Created { ArtId id; };                              // undo: remove and free the subtree
-struct Disposed { ArtId id; ArtId parent; std::size_t index; };  // undo: revive, reinsert
+struct Created { ArtId id; };                                    // revert: unlink, keep; becomes Disposed
+struct Disposed { ArtId id; ArtId parent; std::size_t index; };  // revert: revive, reinsert; becomes Created
 struct Moved { ArtId id; ArtId parent; std::size_t index; };
+// Reverting cuts or grows the path to oldCount and writes `replaced` at index; every other
+// segment that differs lies at or beyond the shorter of the two lengths.
 struct Spliced { ArtId id; std::size_t index, oldCount; std::vector<Segment> replaced; };
 struct Content { ArtId id; std::unique_ptr<ArtContent> content; };
 enum class Flag { closed, guide, selected, locked, hidden };
@@ -33,21 +39,35 @@ struct Blend { ArtId id; int old; };
 struct Name { ArtId id; std::string old; };
 struct Tag { ArtId id; std::string name; std::optional<std::string> old; };
 struct WarpSet { ArtId id; std::optional<Warp> old; };
-struct LayerInserted { LayerId id; int oldCounter; };
+// `removed`: the layer is unlinked (kept for redo), it went from `index` of the layers.
+struct LayerInserted { LayerId id; int oldCounter; std::size_t index = 0; bool removed = false; };
 struct CurrentLayer { LayerId old; };
-struct SymbolAdded { int oldCounter; };
+// `removed`: the symbol taken off the end of the list (its definition kept for redo).
+struct SymbolAdded { int oldCounter; std::unique_ptr<Symbol> removed = nullptr; };
+struct Page { double width, height; };
+struct ColourModel { int old; };
+struct CurrentStyle { std::unique_ptr<PathStyle> old; };
 }  // namespace entry
 
 using JournalEntry = std::variant<entry::Created, entry::Disposed, entry::Moved, entry::Spliced,
                                   entry::Content, entry::FlagSet, entry::Style, entry::Opacity,
                                   entry::Blend, entry::Name, entry::Tag, entry::WarpSet,
-                                  entry::LayerInserted, entry::CurrentLayer, entry::SymbolAdded>;
+                                  entry::LayerInserted, entry::CurrentLayer, entry::SymbolAdded,
+                                  entry::Page, entry::ColourModel, entry::CurrentStyle>;
+
+// A committed command: its journal, kept for undo and redo.
+struct HistoryStep {
+    std::string name;
+    std::vector<JournalEntry> entries;
+    std::size_t bytes = 0;  // estimate, see entryBytes
+};
 
 struct Document::Impl {
     double width = 612, height = 792;
     int colourModel = 2;
     // Objects by id. A slot is null for ids never made and for freed objects; `live` marks the
-    // objects find() returns. Disposed objects stay allocated while a journal entry may revive them.
+    // objects find() returns. Disposed objects stay allocated while a journal entry or a history
+    // step may revive them.
     std::vector<std::unique_ptr<Art>> arts;
     std::vector<std::uint8_t> live;
     std::vector<LayerId> layers;  // bottom first
@@ -60,6 +80,9 @@ struct Document::Impl {
     PathStyle currentStyle;
     bool commandOpen = false;
     std::vector<JournalEntry> journal;
+    std::deque<HistoryStep> undoSteps;     // oldest first
+    std::deque<HistoryStep> redoSteps;     // the next to redo last
+    std::size_t historyBytes = 0, historyBudget = kDefaultHistoryBudget;
 
     Art* get(ArtId id) {
         return id < arts.size() && live[id] ? arts[id].get() : nullptr;
@@ -67,9 +90,14 @@ struct Document::Impl {
     const Art* get(ArtId id) const {
         return id < arts.size() && live[id] ? arts[id].get() : nullptr;
     }
-    bool journaling() const { return commandOpen; }
+    // Called by a change about to be made. Outside a command the change cannot be undone, and
+    // the history, which could no longer be replayed over it, is forgotten.
+    bool journaling() {
+        if (!commandOpen && !(undoSteps.empty() && redoSteps.empty())) forgetHistory();
+        return commandOpen;
+    }
     void record(JournalEntry e) {
-        if (commandOpen) journal.push_back(std::move(e));
+        if (journaling()) journal.push_back(std::move(e));
     }
 
     Art& make(ArtKind kind);  // a live, unattached object with a new id
@@ -79,7 +107,7 @@ struct Document::Impl {
     // Children list of a parent (layers list for parent 0).
     std::vector<ArtId>& siblings(ArtId parent);
     std::size_t indexIn(ArtId parent, ArtId id);
-    void detach(ArtId id);                               // from its parent, no journal
+    std::size_t detach(ArtId id);                        // from its parent, no journal; its index there
     void attach(ArtId id, ArtId parent, std::size_t index);  // no journal
     void setLive(ArtId id, bool alive);                  // the whole subtree
     void freeTree(ArtId id);                             // releases the subtree's storage
@@ -92,8 +120,14 @@ struct Document::Impl {
     std::size_t subtreeHeight(ArtId id) const;  // the longest way down to a descendant
     Status place(ArtId id, Placement placement, ArtId reference);  // attach a new object, journaled
     void disposeJournaled(ArtId id);
-    void undoEntry(JournalEntry& e);
-    void dropJournal();
+    // keepInverse false: the entry is about to be discarded (undo inside a command), so what
+    // only a redo would need is neither kept nor copied.
+    void revert(JournalEntry& e, bool keepInverse);
+    void discard(JournalEntry& e);                      // frees what only it kept
+    void discard(std::vector<JournalEntry>& entries);  // and clears them
+    void forgetHistory();
+    std::size_t entryBytes(const JournalEntry& e) const;
+    std::size_t treeBytes(ArtId id) const;
 };
 
 // Geometry helpers (bounds.cpp, warp.cpp).

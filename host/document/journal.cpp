@@ -1,5 +1,8 @@
-// The undo journal: each change keeps what its inverse needs; undo replays them newest first.
+// The undo journal and the history of commands: each change keeps what its inverse needs;
+// undo replays them newest first, redo replays the inverted entries oldest first.
 #include "document/document_impl.h"
+
+#include <algorithm>
 
 namespace kelvo::doc {
 
@@ -22,76 +25,241 @@ void swapContent(Art& a, ArtContent& c) {
 }
 }  // namespace
 
-void Document::Impl::undoEntry(JournalEntry& e) {
+void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
     std::visit(Visitor{
                    [&](entry::Created& c) {
-                       detach(c.id);
-                       freeTree(c.id);
+                       if (!keepInverse) {
+                           detach(c.id);
+                           freeTree(c.id);
+                           return;
+                       }
+                       ArtId parent = arts[c.id]->parent;
+                       std::size_t index = detach(c.id);
+                       setLive(c.id, false);
+                       e = entry::Disposed{c.id, parent, index};
                    },
                    [&](entry::Disposed& c) {
                        attach(c.id, c.parent, c.index);
                        setLive(c.id, true);
+                       e = entry::Created{c.id};
                    },
                    [&](entry::Moved& c) {
-                       detach(c.id);
+                       ArtId parent = arts[c.id]->parent;
+                       std::size_t index = detach(c.id);
                        attach(c.id, c.parent, c.index);
+                       c.parent = parent;
+                       c.index = index;
                    },
                    [&](entry::Spliced& c) {
                        auto& segs = arts[c.id]->segments;
+                       if (!keepInverse) {
+                           segs.resize(c.oldCount);
+                           std::copy(c.replaced.begin(), c.replaced.end(),
+                                     segs.begin() + static_cast<std::ptrdiff_t>(c.index));
+                           return;
+                       }
+                       // What the other side needs: the rewritten range, and the tail when the
+                       // path is the longer one now (then both ranges are taken as one).
+                       std::size_t count = segs.size();
+                       std::size_t index = std::min(c.index, count);
+                       std::size_t end = count > c.oldCount ? count : std::min(c.index + c.replaced.size(), count);
+                       std::vector<Segment> current(segs.begin() + static_cast<std::ptrdiff_t>(index),
+                                                    segs.begin() + static_cast<std::ptrdiff_t>(end));
                        segs.resize(c.oldCount);
                        std::copy(c.replaced.begin(), c.replaced.end(),
                                  segs.begin() + static_cast<std::ptrdiff_t>(c.index));
+                       c.index = index;
+                       c.oldCount = count;
+                       c.replaced = std::move(current);
                    },
                    [&](entry::Content& c) { swapContent(*arts[c.id], *c.content); },
                    [&](entry::FlagSet& c) {
                        Art& a = *arts[c.id];
+                       bool* field = nullptr;
                        switch (c.flag) {
-                       case entry::Flag::closed: a.closed = c.old; break;
-                       case entry::Flag::guide: a.guide = c.old; break;
-                       case entry::Flag::selected: a.selected = c.old; break;
-                       case entry::Flag::locked: a.locked = c.old; break;
-                       case entry::Flag::hidden: a.hidden = c.old; break;
+                       case entry::Flag::closed: field = &a.closed; break;
+                       case entry::Flag::guide: field = &a.guide; break;
+                       case entry::Flag::selected: field = &a.selected; break;
+                       case entry::Flag::locked: field = &a.locked; break;
+                       case entry::Flag::hidden: field = &a.hidden; break;
                        }
+                       std::swap(*field, c.old);
                    },
-                   [&](entry::Style& c) { arts[c.id]->style = c.old; },
-                   [&](entry::Opacity& c) { arts[c.id]->opacity = c.old; },
-                   [&](entry::Blend& c) { arts[c.id]->blendMode = c.old; },
-                   [&](entry::Name& c) { arts[c.id]->name = std::move(c.old); },
+                   [&](entry::Style& c) { std::swap(arts[c.id]->style, c.old); },
+                   [&](entry::Opacity& c) { std::swap(arts[c.id]->opacity, c.old); },
+                   [&](entry::Blend& c) { std::swap(arts[c.id]->blendMode, c.old); },
+                   [&](entry::Name& c) { std::swap(arts[c.id]->name, c.old); },
                    [&](entry::Tag& c) {
                        auto& tags = arts[c.id]->tags;
-                       if (c.old)
-                           tags[c.name] = std::move(*c.old);
-                       else
-                           tags.erase(c.name);
+                       std::optional<std::string> current;
+                       if (auto it = tags.find(c.name); it != tags.end()) {
+                           current = std::move(it->second);
+                           tags.erase(it);
+                       }
+                       if (c.old) tags[c.name] = std::move(*c.old);
+                       c.old = std::move(current);
                    },
-                   [&](entry::WarpSet& c) { arts[c.id]->warp = c.old; },
+                   [&](entry::WarpSet& c) { std::swap(arts[c.id]->warp, c.old); },
                    [&](entry::LayerInserted& c) {
-                       detach(c.id);
-                       freeTree(c.id);
-                       layerCounter = c.oldCounter;
+                       if (c.removed) {
+                           attach(c.id, 0, c.index);
+                           setLive(c.id, true);
+                       } else {
+                           c.index = detach(c.id);
+                           setLive(c.id, false);
+                       }
+                       c.removed = !c.removed;
+                       std::swap(layerCounter, c.oldCounter);
                    },
-                   [&](entry::CurrentLayer& c) { current = c.old; },
+                   [&](entry::CurrentLayer& c) { std::swap(current, c.old); },
                    [&](entry::SymbolAdded& c) {
-                       freeTree(symbols.back().definition);
-                       symbols.pop_back();
-                       symbolCounter = c.oldCounter;
+                       if (c.removed) {
+                           setLive(c.removed->definition, true);
+                           symbols.push_back(std::move(*c.removed));
+                           c.removed.reset();
+                       } else {
+                           c.removed = std::make_unique<Symbol>(std::move(symbols.back()));
+                           symbols.pop_back();
+                           setLive(c.removed->definition, false);
+                       }
+                       std::swap(symbolCounter, c.oldCounter);
+                   },
+                   [&](entry::Page& c) {
+                       std::swap(width, c.width);
+                       std::swap(height, c.height);
+                   },
+                   [&](entry::ColourModel& c) { std::swap(colourModel, c.old); },
+                   [&](entry::CurrentStyle& c) {
+                       std::swap(currentStyle, *c.old);
+                       if (!graphicStyles.empty() && graphicStyles[0].name == "Default")
+                           graphicStyles[0].style = currentStyle;
                    },
                },
                e);
 }
 
-void Document::Impl::dropJournal() {
-    // Disposed objects can no longer come back: release them.
-    for (JournalEntry& e : journal)
-        if (auto* d = std::get_if<entry::Disposed>(&e)) freeTree(d->id);
-    journal.clear();
+void Document::Impl::discard(JournalEntry& e) {
+    // Objects the entry keeps unlinked can no longer come back: release them.
+    if (auto* d = std::get_if<entry::Disposed>(&e)) freeTree(d->id);
+    if (auto* l = std::get_if<entry::LayerInserted>(&e); l && l->removed) freeTree(l->id);
+    if (auto* s = std::get_if<entry::SymbolAdded>(&e); s && s->removed) freeTree(s->removed->definition);
 }
+
+void Document::Impl::discard(std::vector<JournalEntry>& entries) {
+    for (JournalEntry& e : entries) discard(e);
+    entries.clear();
+}
+
+void Document::Impl::forgetHistory() {
+    for (HistoryStep& step : undoSteps) discard(step.entries);
+    for (HistoryStep& step : redoSteps) discard(step.entries);
+    undoSteps.clear();
+    redoSteps.clear();
+    historyBytes = 0;
+}
+
+// Estimates: the entry itself, what it holds on the heap, and the objects only it keeps
+// (an unlinked subtree). Strings and maps count their characters plus a fixed overhead.
+std::size_t Document::Impl::treeBytes(ArtId id) const {
+    const Art* a = arts[id].get();
+    if (!a) return 0;
+    std::size_t bytes = sizeof(Art) + a->name.capacity() + a->children.capacity() * sizeof(ArtId) +
+                        (a->segments.capacity() + a->envelopeShape.capacity()) * sizeof(Segment);
+    for (const auto& [name, value] : a->tags) bytes += 64 + name.capacity() + value.capacity();
+    for (ArtId child : a->children) bytes += treeBytes(child);
+    return bytes;
+}
+
+std::size_t Document::Impl::entryBytes(const JournalEntry& e) const {
+    std::size_t bytes = sizeof(JournalEntry);
+    std::visit(Visitor{
+                   [&](const entry::Disposed& c) { bytes += treeBytes(c.id); },
+                   [&](const entry::Spliced& c) { bytes += c.replaced.capacity() * sizeof(Segment); },
+                   [&](const entry::Content& c) {
+                       bytes += sizeof(ArtContent) +
+                                (c.content->segments.capacity() + c.content->envelopeShape.capacity()) * sizeof(Segment);
+                   },
+                   [&](const entry::Name& c) { bytes += c.old.capacity(); },
+                   [&](const entry::Tag& c) { bytes += c.name.capacity() + (c.old ? c.old->capacity() : 0); },
+                   [&](const entry::LayerInserted& c) {
+                       if (c.removed) bytes += treeBytes(c.id);
+                   },
+                   [&](const entry::SymbolAdded& c) {
+                       if (c.removed) bytes += sizeof(Symbol) + c.removed->name.capacity() + treeBytes(c.removed->definition);
+                   },
+                   [&](const entry::CurrentStyle&) { bytes += sizeof(PathStyle); },
+                   [](const auto&) {},
+               },
+               e);
+    return bytes;
+}
+
+namespace {
+std::size_t stepBytes(const Document::Impl& d, const HistoryStep& step) {
+    std::size_t bytes = sizeof(HistoryStep) + step.name.capacity();
+    for (const JournalEntry& e : step.entries) bytes += d.entryBytes(e);
+    return bytes;
+}
+
+// Reverts a step's entries (newest first for undo, oldest first for redo) and re-estimates it.
+void revertStep(Document::Impl& d, HistoryStep& step, bool newestFirst) {
+    if (newestFirst)
+        for (auto e = step.entries.rbegin(); e != step.entries.rend(); ++e) d.revert(*e, true);
+    else
+        for (JournalEntry& e : step.entries) d.revert(e, true);
+    d.historyBytes -= step.bytes;
+    step.bytes = stepBytes(d, step);
+    d.historyBytes += step.bytes;
+}
+
+void keepWithinBudget(Document::Impl& d) {
+    while (d.historyBytes > d.historyBudget && !d.undoSteps.empty()) {
+        d.historyBytes -= d.undoSteps.front().bytes;
+        d.discard(d.undoSteps.front().entries);
+        d.undoSteps.pop_front();
+    }
+    // Steps to redo go only once no step to undo is left; the last to be redone first.
+    while (d.historyBytes > d.historyBudget && !d.redoSteps.empty()) {
+        d.historyBytes -= d.redoSteps.front().bytes;
+        d.discard(d.redoSteps.front().entries);
+        d.redoSteps.pop_front();
+    }
+}
+
+// Undo (from the steps to undo, newest first) or redo (from the steps to redo, oldest first).
+template <class From, class To>
+bool moveStep(Document::Impl& d, From& from, To& to, bool newestFirst) {
+    if (d.commandOpen || from.empty()) return false;
+    revertStep(d, from.back(), newestFirst);
+    to.push_back(std::move(from.back()));
+    from.pop_back();
+    keepWithinBudget(d);
+    return true;
+}
+
+const std::string& nameOf(const auto& steps) {
+    static const std::string none;
+    return steps.empty() ? none : steps.back().name;
+}
+}  // namespace
 
 void Document::beginCommand() { impl_->commandOpen = true; }
 
-void Document::commitCommand() {
-    impl_->dropJournal();
-    impl_->commandOpen = false;
+void Document::commitCommand(std::string name) {
+    Impl& d = *impl_;
+    d.commandOpen = false;
+    if (d.journal.empty()) return;  // nothing changed: no step, and what can be redone stays
+    for (HistoryStep& step : d.redoSteps) {
+        d.historyBytes -= step.bytes;
+        d.discard(step.entries);
+    }
+    d.redoSteps.clear();
+    HistoryStep step{std::move(name), std::move(d.journal), 0};
+    d.journal.clear();
+    step.bytes = stepBytes(d, step);
+    d.historyBytes += step.bytes;
+    d.undoSteps.push_back(std::move(step));
+    keepWithinBudget(d);
 }
 
 bool Document::commandOpen() const { return impl_->commandOpen; }
@@ -101,9 +269,28 @@ std::size_t Document::journalSize() const { return impl_->journal.size(); }
 void Document::undo() {
     Impl& d = *impl_;
     while (!d.journal.empty()) {
-        d.undoEntry(d.journal.back());
+        d.revert(d.journal.back(), false);
+        d.discard(d.journal.back());
         d.journal.pop_back();
     }
+}
+
+bool Document::undoCommand() { return moveStep(*impl_, impl_->undoSteps, impl_->redoSteps, true); }
+bool Document::redoCommand() { return moveStep(*impl_, impl_->redoSteps, impl_->undoSteps, false); }
+
+bool Document::canUndo() const { return !impl_->commandOpen && !impl_->undoSteps.empty(); }
+bool Document::canRedo() const { return !impl_->commandOpen && !impl_->redoSteps.empty(); }
+
+const std::string& Document::undoName() const { return nameOf(impl_->undoSteps); }
+const std::string& Document::redoName() const { return nameOf(impl_->redoSteps); }
+
+std::size_t Document::undoCount() const { return impl_->undoSteps.size(); }
+std::size_t Document::redoCount() const { return impl_->redoSteps.size(); }
+std::size_t Document::historyBytes() const { return impl_->historyBytes; }
+
+void Document::setHistoryBudget(std::size_t bytes) {
+    impl_->historyBudget = bytes;
+    keepWithinBudget(*impl_);
 }
 
 }  // namespace kelvo::doc

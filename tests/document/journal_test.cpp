@@ -1,8 +1,10 @@
-// The undo journal: random command sequences undone must give back the document exactly.
+// The undo journal and the history of commands: random command sequences undone and redone
+// must give back the document exactly.
 #include "document/document.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 namespace kelvo::doc {
@@ -20,7 +22,7 @@ public:
         auto layer = [&] { return layers[pick(layers.size())]; };
         auto placement = [&] { return static_cast<Placement>(1 + pick(6)); };
         ArtId out = 0;
-        switch (pick(27)) {
+        switch (pick(30)) {
         case 0: doc_.newArt(static_cast<ArtKind>(1 + pick(3)), placement(), any(), &out); break;
         case 1: doc_.newRect(real(), real(), real(), real(), coin(), &out); break;
         case 2: doc_.newOval(real(), real(), real(), real(), coin(), &out); break;
@@ -80,6 +82,9 @@ public:
         case 24:
         case 25: doc_.newArt(static_cast<ArtKind>(1 + pick(3)), Placement::insideOnTop, any(), &out); break;
         case 26: doc_.duplicate(any(), Placement::insideOnBottom, any(), &out); break;
+        case 27: doc_.setPage(real(), real()); break;  // a negative size is refused
+        case 28: doc_.setCurrentStyle(style()); break;
+        case 29: doc_.setColourModel(static_cast<int>(pick(4))); break;
         }
     }
 
@@ -145,6 +150,221 @@ TEST_P(JournalRandom, UndoRestoresTheDocumentExactly) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Seeds, JournalRandom, ::testing::Values(1u, 2u, 3u, 17u, 99u, 2024u));
+
+// Random commands (some with previews undone inside them), then random runs of undo and redo,
+// each compared with the dump taken when that step was committed; a command committed after
+// undo replaces what could be redone.
+class HistoryRandom : public ::testing::TestWithParam<unsigned> {};
+
+TEST_P(HistoryRandom, UndoAndRedoReplayCommittedStepsExactly) {
+    Document doc;
+    RandomEditor editor(doc, GetParam());
+    std::mt19937 rng(GetParam());
+    auto pick = [&](std::size_t n) { return std::uniform_int_distribution<std::size_t>(0, n)(rng); };
+    for (int i = 0; i < 100; ++i) editor.step();
+    // timeline[k]: the document after k steps; `at`: the step the document is at.
+    std::vector<std::string> timeline{doc.debugDump()};
+    std::size_t at = 0;
+    auto check = [&] {
+        ASSERT_EQ(doc.undoCount(), at);
+        ASSERT_EQ(doc.redoCount(), timeline.size() - 1 - at);
+        ASSERT_EQ(doc.debugDump(), timeline[at]);
+    };
+    for (int round = 0; round < 12; ++round) {
+        SCOPED_TRACE(round);
+        doc.beginCommand();
+        if (pick(2) == 0) {  // a preview, undone within the command
+            for (int i = 0; i < 40; ++i) editor.step();
+            doc.undo();
+        }
+        EXPECT_FALSE(doc.undoCommand());
+        EXPECT_FALSE(doc.canUndo());
+        const std::size_t steps = pick(40);
+        for (std::size_t i = 0; i < steps; ++i) editor.step();
+        const bool changed = doc.journalSize() > 0;
+        doc.commitCommand("step " + std::to_string(round));
+        if (changed) {
+            timeline.resize(at + 1);
+            timeline.push_back(doc.debugDump());
+            ++at;
+            EXPECT_EQ(doc.undoName(), "step " + std::to_string(round));
+            EXPECT_FALSE(doc.canRedo());
+        }
+        ASSERT_NO_FATAL_FAILURE(check());
+        for (std::size_t k = pick(at); k > 0; --k) {
+            ASSERT_TRUE(doc.undoCommand());
+            --at;
+            ASSERT_NO_FATAL_FAILURE(check());
+        }
+        for (std::size_t j = pick(timeline.size() - 1 - at); j > 0; --j) {
+            ASSERT_TRUE(doc.redoCommand());
+            ++at;
+            ASSERT_NO_FATAL_FAILURE(check());
+        }
+    }
+    // All the way back and forth, twice: entries stay exact after being reverted many times.
+    for (int pass = 0; pass < 2; ++pass) {
+        while (doc.undoCommand()) --at;
+        ASSERT_NO_FATAL_FAILURE(check());
+        EXPECT_FALSE(doc.canUndo());
+        while (doc.redoCommand()) ++at;
+        ASSERT_NO_FATAL_FAILURE(check());
+        EXPECT_FALSE(doc.canRedo());
+    }
+    // The document stays usable: new art after a redo gets new ids, and its command undoes.
+    doc.beginCommand();
+    for (int i = 0; i < 30; ++i) editor.step();
+    doc.commitCommand();
+    while (doc.undoCommand()) {
+    }
+    EXPECT_EQ(doc.debugDump(), timeline[0]);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, HistoryRandom, ::testing::Values(1u, 5u, 17u, 99u, 2024u, 31337u));
+
+TEST(History, StepsCarryTheirNamesAndANewCommandClearsRedo) {
+    Document doc;
+    const std::string empty = doc.debugDump();
+    ArtId a = 0, b = 0;
+    doc.beginCommand();
+    ASSERT_EQ(doc.newRect(0, 0, 10, 10, false, &a), Status::ok);
+    doc.commitCommand("Tessivo");
+    const std::string first = doc.debugDump();
+    doc.beginCommand();
+    ASSERT_EQ(doc.setOpacity(a, 0.25f), Status::ok);
+    doc.commitCommand("Opacity");
+    EXPECT_EQ(doc.undoName(), "Opacity");
+    EXPECT_EQ(doc.redoName(), "");
+
+    ASSERT_TRUE(doc.undoCommand());
+    ASSERT_TRUE(doc.undoCommand());
+    EXPECT_EQ(doc.debugDump(), empty);
+    EXPECT_EQ(doc.redoName(), "Tessivo");
+    ASSERT_TRUE(doc.redoCommand());
+    EXPECT_EQ(doc.debugDump(), first);
+    EXPECT_EQ(doc.undoName(), "Tessivo");
+    EXPECT_EQ(doc.redoName(), "Opacity");
+
+    // A command that changed nothing keeps what can be redone; one that changed something
+    // replaces it.
+    doc.beginCommand();
+    doc.commitCommand("Nothing");
+    EXPECT_TRUE(doc.canRedo());
+    doc.beginCommand();
+    ASSERT_EQ(doc.newRect(0, 0, 5, 5, false, &b), Status::ok);
+    doc.commitCommand("Rect");
+    EXPECT_FALSE(doc.canRedo());
+    EXPECT_FALSE(doc.redoCommand());
+    EXPECT_EQ(doc.undoCount(), 2u);
+    ASSERT_TRUE(doc.undoCommand());
+    EXPECT_EQ(doc.find(b), nullptr);
+    EXPECT_EQ(doc.debugDump(), first);
+}
+
+// A change outside a command cannot be undone: the history is forgotten, and undo never
+// touches objects that change freed or moved.
+TEST(History, AChangeOutsideACommandForgetsTheHistory) {
+    const std::vector<std::pair<const char*, std::function<void(Document&, ArtId)>>> changes = {
+        {"dispose", [](Document& d, ArtId a) { d.dispose(a); }},
+        {"move", [](Document& d, ArtId a) { d.move(a, Placement::belowAll, 0); }},
+        {"segments", [](Document& d, ArtId a) { d.setSegments(a, 4, {Segment{}}); }},
+        {"transform", [](Document& d, ArtId a) { d.transform(a, Matrix{2, 0, 0, 2, 0, 0}, 1); }},
+        {"opacity", [](Document& d, ArtId a) { d.setOpacity(a, 0.5f); }},
+        {"page", [](Document& d, ArtId) { d.setPage(100, 100); }},
+        {"current style", [](Document& d, ArtId) { d.setCurrentStyle(PathStyle{}); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        Document doc;
+        ArtId a = 0, b = 0;
+        doc.beginCommand();
+        ASSERT_EQ(doc.newRect(0, 0, 10, 10, false, &a), Status::ok);
+        ASSERT_EQ(doc.newRect(0, 0, 20, 20, false, &b), Status::ok);
+        doc.commitCommand();
+        doc.beginCommand();
+        ASSERT_EQ(doc.dispose(b), Status::ok);
+        doc.commitCommand();
+        ASSERT_TRUE(doc.undoCommand());  // one step to undo, one to redo
+        change(doc, a);
+        const std::string after = doc.debugDump();
+        EXPECT_FALSE(doc.canUndo());
+        EXPECT_FALSE(doc.canRedo());
+        EXPECT_FALSE(doc.undoCommand());
+        EXPECT_FALSE(doc.redoCommand());
+        EXPECT_EQ(doc.historyBytes(), 0u);
+        EXPECT_EQ(doc.debugDump(), after);
+    }
+}
+
+TEST(History, TheBudgetDropsTheOldestStepsFirst) {
+    Document doc;
+    ArtId p = 0;
+    ASSERT_EQ(doc.newArt(ArtKind::path, Placement::aboveAll, 0, &p), Status::ok);
+    // Each command replaces the path's 1000 segments: its step keeps the 1000 it replaced.
+    std::vector<std::string> dumps;
+    std::vector<std::size_t> sizes;
+    for (int c = 0; c < 4; ++c) {
+        dumps.push_back(doc.debugDump());
+        doc.beginCommand();
+        ASSERT_EQ(doc.setAllSegments(p, std::vector<Segment>(1000, Segment{{float(c), 0}, {}, {}, false})), Status::ok);
+        doc.commitCommand();
+        sizes.push_back(doc.historyBytes());
+    }
+    const std::size_t step = sizes[2] - sizes[1];
+    EXPECT_GE(step, 1000 * sizeof(Segment));
+    EXPECT_LT(step, 1100 * sizeof(Segment));
+
+    // Room for two and a half steps: the two oldest go, the two newest still undo exactly.
+    doc.setHistoryBudget(step * 5 / 2);
+    EXPECT_EQ(doc.undoCount(), 2u);
+    EXPECT_LE(doc.historyBytes(), step * 5 / 2);
+    ASSERT_TRUE(doc.undoCommand());
+    EXPECT_EQ(doc.debugDump(), dumps[3]);
+    ASSERT_TRUE(doc.undoCommand());
+    EXPECT_EQ(doc.debugDump(), dumps[2]);
+    EXPECT_FALSE(doc.undoCommand());
+    ASSERT_TRUE(doc.redoCommand());
+    EXPECT_EQ(doc.debugDump(), dumps[3]);
+
+    // New steps push out the oldest; a budget of 0 keeps nothing.
+    for (int c = 0; c < 2; ++c) {
+        doc.beginCommand();
+        ASSERT_EQ(doc.setAllSegments(p, std::vector<Segment>(1000, Segment{{0, float(c)}, {}, {}, false})), Status::ok);
+        doc.commitCommand();
+    }
+    EXPECT_EQ(doc.undoCount(), 2u);
+    EXPECT_FALSE(doc.canRedo());
+    ASSERT_TRUE(doc.undoCommand());
+    ASSERT_TRUE(doc.undoCommand());
+    EXPECT_EQ(doc.debugDump(), dumps[3]);
+    doc.setHistoryBudget(0);
+    EXPECT_FALSE(doc.canUndo());
+    EXPECT_EQ(doc.historyBytes(), 0u);
+    doc.beginCommand();
+    ASSERT_EQ(doc.setOpacity(p, 0.5f), Status::ok);
+    doc.commitCommand();
+    EXPECT_FALSE(doc.canUndo());
+}
+
+// An undone creation keeps its subtree unlinked: that memory counts until it is redone.
+TEST(History, UndoneCreationsCountAgainstTheBudget) {
+    Document doc;
+    doc.beginCommand();
+    for (int i = 0; i < 100; ++i) {
+        ArtId id = 0;
+        ASSERT_EQ(doc.newRect(0, 0, 1, 1, false, &id), Status::ok);
+    }
+    doc.commitCommand();
+    const std::size_t committed = doc.historyBytes();
+    ASSERT_TRUE(doc.undoCommand());
+    EXPECT_GT(doc.historyBytes(), committed + 100 * sizeof(Art));
+    ASSERT_TRUE(doc.redoCommand());
+    EXPECT_EQ(doc.historyBytes(), committed);
+    ASSERT_TRUE(doc.undoCommand());
+    doc.setHistoryBudget(committed);  // too small for the undone step: it goes, and its objects
+    EXPECT_FALSE(doc.canRedo());
+    EXPECT_EQ(doc.historyBytes(), 0u);
+}
 
 TEST(Journal, UndoRevertsOnlySinceTheLastUndo) {
     Document doc;
