@@ -811,12 +811,19 @@ function showStudio() {
   if (document.activeElement !== $('#seed')) $('#seed').value = studio.seed;
   $('#file-name').textContent = studio.file || '';
   $('#file-menu [data-command="save"]').disabled = !studio.file;
+  for (const [key, label] of [['undo', 'Undo'], ['redo', 'Redo']]) {
+    const button = $(`#edit-menu [data-command="${key}"]`);
+    button.disabled = studio[key] === null || studio[key] === undefined;
+    button.firstChild.textContent = studio[key] ? `${label} ${studio[key]} ` : `${label} `;
+  }
 }
 
 const studioCommands = {
   'new': () => newDocumentForm(),
   'open': () => $('#open-file').click(),
   'save': () => command('/api/save'),
+  'undo': () => command('/api/undo'),
+  'redo': () => command('/api/redo'),
   'select-all': () => command('/api/select', { mode: 'all' }),
   'select-none': () => command('/api/select', { mode: 'none' }),
   'fit-page': () => changeView({ fit: 'page' }),
@@ -959,6 +966,11 @@ document.addEventListener('keydown', (event) => {
     const ctrl = event.ctrlKey || event.metaKey;
     const shortcuts = { '0': 'fit-page', '9': 'fit-art', '1': 'actual-size', '+': 'zoom-in', '=': 'zoom-in', '-': 'zoom-out' };
     if (!ctrl && shortcuts[key]) { event.preventDefault(); studioCommands[shortcuts[key]](); return; }
+    if (ctrl && key.toLowerCase() === 'z' && !state.dialog) {
+      event.preventDefault();
+      studioCommands[event.shiftKey ? 'redo' : 'undo']();
+      return;
+    }
     if (ctrl && key.toLowerCase() === 'a' && !state.dialog) {
       event.preventDefault();
       studioCommands[event.shiftKey ? 'select-none' : 'select-all']();

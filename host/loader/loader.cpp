@@ -26,11 +26,19 @@ KvMessage messageFor(Host& host, Plugin& plugin) {
 }
 
 // A document command spans Get Parameters and the Go after it.
+// The step it makes in the document's history is named after the filter ("Tessivo").
+std::string stepName(const FilterRecord& filter) {
+    std::string name = filter.title;
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    return name;
+}
+
 struct Command {
     doc::Document& document;
     bool close;
+    std::string name;
     ~Command() {
-        if (close) document.commitCommand();
+        if (close) document.commitCommand(name);
     }
 };
 
@@ -180,14 +188,14 @@ KvResult Loader::getParameters(FilterRecord& filter) {
     KvFilterMessage message{messageFor(host_, plugin), reinterpret_cast<KvFilterHandle>(&filter), filter.parameters};
     KvResult result = deliver(plugin, kKvCallerFilter, kKvSelectorGetParameters, &message);
     filter.parameters = message.parameters;
-    if (result != kResultOk) host_.document().commitCommand();
+    if (result != kResultOk) host_.document().commitCommand(stepName(filter));
     return result;
 }
 
 KvResult Loader::go(FilterRecord& filter) {
     Plugin& plugin = *filter.plugin;
     doc::Document& document = host_.document();
-    Command command{document, true};
+    Command command{document, true, stepName(filter)};
     document.beginCommand();
     KvFilterMessage message{messageFor(host_, plugin), reinterpret_cast<KvFilterHandle>(&filter), filter.parameters};
     KvResult result = deliver(plugin, kKvCallerFilter, kKvSelectorGo, &message);

@@ -418,6 +418,13 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         if (!answer) return answerError(response, 503, "busy");
         answerJson(response, *answer);
     });
+    for (const auto& [route, step] : std::map<std::string, Json (Studio::*)()>{{"/api/undo", &Studio::undo}, {"/api/redo", &Studio::redo}}) {
+        server.Post(route, [&, step = step](const httplib::Request&, httplib::Response& response) {
+            auto answer = call([&] { return (studio.*step)(); });
+            if (!answer) return answerError(response, 503, "busy");
+            answerJson(response, *answer);
+        });
+    }
     server.Post("/api/repeat", [&](const httplib::Request&, httplib::Response& response) {
         auto answer = call([&] { return studio.repeatLast(); });
         if (!answer) return answerError(response, 503, "busy");

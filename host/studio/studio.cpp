@@ -170,7 +170,9 @@ Json Studio::state() {
     Json json = {{"filters", filtersJson()}, {"document", documentJson()}};
     json["studio"] = {{"seed", std::to_string(seed_)},
                       {"file", startFile_.empty() ? "" : std::filesystem::path(startFile_).filename().string()},
-                      {"repeat", lastFilter_ != nullptr ? lastFilter_->title : ""}};
+                      {"repeat", lastFilter_ != nullptr ? lastFilter_->title : ""},
+                      {"undo", session_.document().canUndo() ? Json(session_.document().undoName()) : Json(nullptr)},
+                      {"redo", session_.document().canRedo() ? Json(session_.document().redoName()) : Json(nullptr)}};
     const bool showing = !open_.empty() && !open_.back()->ended();
     json["dialog"] = showing ? dialogJson(*open_.back()) : Json(nullptr);
     if (showing) {
@@ -426,6 +428,13 @@ bool meets(const doc::Rect& a, const doc::Rect& b) {
 Json Studio::select(const Json& request) {
     if (!open_.empty()) return refused("Close the open dialog first.");
     doc::Document& document = session_.document();
+    // Selections are steps of the history like any change (outside a command a change would
+    // forget the history).
+    document.beginCommand();
+    struct Commit {
+        doc::Document& document;
+        ~Commit() { document.commitCommand("Selection"); }
+    } commit{document};
     const std::string mode = request.value("mode", std::string());
     const bool add = request.value("add", false);
     auto clear = [&] {
@@ -573,7 +582,11 @@ Json Studio::setStyle(const Json& request) {
             return refused("A stroke width lies between 0 and 1000 points.");
         style.strokeWidth = width.get<float>();
     }
-    session_.document().setCurrentStyle(style);
+    doc::Document& document = session_.document();
+    if (document.commandOpen()) return refused("Close the open dialog first.");
+    document.beginCommand();
+    document.setCurrentStyle(style);
+    document.commitCommand("Style");
     return state();
 }
 
@@ -673,6 +686,11 @@ Json Studio::lastCommandLine() {
 Json Studio::setLayer(const Json& request) {
     if (!open_.empty()) return refused("Close the open dialog first.");
     doc::Document& document = session_.document();
+    document.beginCommand();
+    struct Commit {
+        doc::Document& document;
+        ~Commit() { document.commitCommand("Layers"); }
+    } commit{document};
     const std::vector<doc::LayerId> layers = document.layers();
     if (request.value("add", false)) {
         doc::LayerId added = 0;
@@ -746,6 +764,18 @@ void Studio::replayCommand(const std::string& client, const std::string& filter,
     replay_ = std::move(replay);
     runCommand(client, filter, std::move(shown));
     replay_.clear();
+}
+
+Json Studio::undo() {
+    if (!open_.empty()) return refused("Close the open dialog first.");
+    if (!session_.document().undoCommand()) return refused("Nothing to undo.");
+    return state();
+}
+
+Json Studio::redo() {
+    if (!open_.empty()) return refused("Close the open dialog first.");
+    if (!session_.document().redoCommand()) return refused("Nothing to redo.");
+    return state();
 }
 
 Json Studio::repeatLast() {

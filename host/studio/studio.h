@@ -74,6 +74,9 @@ public:
     // Layers, by index from the bottom: {index, visible?, locked?, current?}, or {add: true} for
     // a new layer on top (it becomes current, so new art goes there).
     Json setLayer(const Json& request);
+    // Undo and redo of whole commands: filters, selections, layers, the current style.
+    Json undo();
+    Json redo();
     // The last filter again with its last settings, without its dialog (a Go of its own).
     Json repeatLast();
 
@@ -120,6 +123,7 @@ private:
     Json takeMessages();
     void cancelOpenDialog();
     bool anySelected();
+
     Json refused(const std::string& reason);
     // Makes `document` the host's, keeping the current style and swatches.
     void adopt(std::unique_ptr<doc::Document> document);

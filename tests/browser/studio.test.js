@@ -115,6 +115,30 @@ describe('the studio', () => {
     assert.notDeepEqual(await exportJson(page), recoloured, 'Chromble ran again with its last settings');
   });
 
+  it('undoes and redoes whole commands', async () => {
+    const before = await exportJson(page);
+    await openFilter(page, 'KV07_Tessivo');
+    await okDialog(page);
+    const once = await exportJson(page);
+    await openFilter(page, 'KV07_Ravelo');
+    await okDialog(page);
+    const twice = await exportJson(page);
+    await page.click('#edit-menu .menu-title');
+    assert.match(await page.locator('#edit-menu [data-command="undo"]').innerText(), /Undo Ravelo/);
+    await page.click('#edit-menu [data-command="undo"]');
+    await settled(page);
+    assert.deepEqual(await exportJson(page), once);
+    await page.keyboard.press('Control+z');
+    await settled(page);
+    assert.deepEqual(await exportJson(page), before);
+    await page.keyboard.press('Control+Shift+z');
+    await settled(page);
+    assert.deepEqual(await exportJson(page), once);
+    await page.keyboard.press('Control+Shift+z');
+    await settled(page);
+    assert.deepEqual(await exportJson(page), twice);
+  });
+
   it('repeats a result from the same seed', async () => {
     const draw = async () => {
       await page.locator('#seed').fill('42');
