@@ -51,9 +51,15 @@ function setBusy(busy) {
 
 // ---- The document view
 
-function scheduleDraw(doc) {
+function scheduleDraw(doc, { now = false } = {}) {
   if (!doc) return;
   state.documentToDraw = doc;
+  if (now && !state.drawScheduled) {
+    // A preview answered: drawn at once, so that the next frame shows it.
+    drawDocument(doc);
+    noteFrame();
+    return;
+  }
   if (state.drawScheduled) return;
   state.drawScheduled = true;
   requestAnimationFrame(() => {
@@ -105,8 +111,8 @@ function drawDocument(doc) {
   view.dataset.zoom = String(v.zoom);
 }
 
-// Latency of each redrawn preview, for the benchmark: from the action sent to the frame after
-// the one that drew it (the drawing is then on screen). The newest 1,000 are kept.
+// Latency of each redrawn preview, for the benchmark: from the action sent to the end of the
+// frame that shows the redrawn document. The newest 1,000 are kept.
 const timings = [];
 window.kelvoTimings = timings;
 function noteFrame() {
@@ -114,9 +120,15 @@ function noteFrame() {
   state.timing = null;
   if (!timing) return;
   const drawn = performance.now();
+  // The frame's rendering runs right after its animation callbacks: a message posted from one
+  // arrives once the frame with the new drawing has been rendered.
   requestAnimationFrame(() => {
-    timings.push({ ...timing, drawn, shown: performance.now() });
-    if (timings.length > 1000) timings.shift();
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      timings.push({ ...timing, drawn, shown: performance.now() });
+      if (timings.length > 1000) timings.shift();
+    };
+    channel.port2.postMessage(null);
   });
 }
 
@@ -639,7 +651,7 @@ function applyAnswer(answer, sent) {
     else scheduleDraw(answer.document);
     return;
   }
-  scheduleDraw(answer.document);
+  scheduleDraw(answer.document, { now: state.pending.length === 0 });
 }
 
 function applyState(snapshot) {

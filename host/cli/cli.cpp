@@ -164,6 +164,7 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
         }
         session.session.setUp(setup);
         document = &session.session.document();
+        document->setHistoryBudget(0);  // one run undoes nothing after it: keep no history
 
         host::FilterRecord* filter = session.session.filter(step.name);
         if (filter == nullptr) return kExitUsage;
