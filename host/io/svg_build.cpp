@@ -13,6 +13,7 @@ const char* cause(doc::Status status) {
         case doc::Status::badParameter: return "a value out of range";
         case doc::Status::locked: return "the layer is locked";
         case doc::Status::tooManyPoints: return "too many points in one path";
+        case doc::Status::overBudget: return "the drawing needs more than its budget (--max-segments, --max-objects)";
     }
     return "refused by the document";
 }
