@@ -22,6 +22,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An import that stopped because the document refused more art: its budget is spent.
+class BudgetError : public Error {
+public:
+    using Error::Error;
+};
+
 // ---- Export
 
 // SVG 1.1 with width and height in pt and a matching viewBox (one user unit is one point), so

@@ -23,6 +23,8 @@ public:
     Builder(doc::Document& document, Source& source) : document_(document), source_(source) {}
 
     void check(doc::Status status, std::ptrdiff_t offset, const char* what) {
+        if (status == doc::Status::overBudget)
+            throw BudgetError(source_.where(offset) + ": cannot add " + what + " to the document: " + cause(status));
         if (status != doc::Status::ok)
             throw Error(source_.where(offset) + ": cannot add " + what + " to the document: " + cause(status));
     }
