@@ -32,8 +32,9 @@ install: build
 package: build
 	@cd $(BUILD) && cpack -G DEB
 
-# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer (a separate build).
-SANITIZE = -fsanitize=address,undefined -fno-omit-frame-pointer
+# Every test again under AddressSanitizer and UndefinedBehaviorSanitizer (a separate build);
+# GCC's "undefined" leaves out float-cast-overflow (a real too large for its integer), so it is named.
+SANITIZE = -fsanitize=address,undefined,float-cast-overflow -fno-omit-frame-pointer
 sanitize: deps
 	@cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_C_FLAGS="$(SANITIZE)" \
 	  -DCMAKE_CXX_FLAGS="$(SANITIZE)" -DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE)" \

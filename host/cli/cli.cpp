@@ -1,7 +1,9 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <nlohmann/json.hpp>
 #include <iomanip>
 #include <set>
@@ -20,7 +22,16 @@ namespace kelvo::cli {
 
 namespace {
 
-// The session of one command, with the headless driver standing in for the user.
+const char* const kCommands = "list, about, describe, run, studio";
+
+// Writes one message line: "kelvo: " and the message with any control character escaped.
+int report(std::ostream& err, std::string_view message, int status) {
+    err << "kelvo: " << oneLine(message) << '\n';
+    return status;
+}
+
+// The session of one command, with the headless driver standing in for the user. The driver's
+// alerts and error dialogs go to `dialogErrors` (standard error unless the command holds them back).
 struct Session {
     toolkit::HeadlessDriver driver;
     session::Session session;
@@ -29,9 +40,33 @@ struct Session {
     std::ostream& err;
 
     Session(const std::filesystem::path& programDir, std::ostream& out, std::ostream& errors)
-        : driver(out, errors), session(programDir, driver, errors), host(session.host()), loader(session.loader()),
-          err(errors) {}
+        : Session(programDir, out, errors, errors) {}
+    Session(const std::filesystem::path& programDir, std::ostream& out, std::ostream& errors, std::ostream& dialogErrors)
+        : driver(out, dialogErrors), session(programDir, driver, errors), host(session.host()),
+          loader(session.loader()), err(errors) {}
 };
+
+// Sets the budget of the documents made while it lives; the previous one comes back after.
+class BudgetScope {
+public:
+    explicit BudgetScope(const doc::Budget& budget) : saved_(doc::Document::defaultBudget()) {
+        doc::Document::setDefaultBudget(budget);
+    }
+    ~BudgetScope() { doc::Document::setDefaultBudget(saved_); }
+    BudgetScope(const BudgetScope&) = delete;
+    BudgetScope& operator=(const BudgetScope&) = delete;
+
+private:
+    doc::Budget saved_;
+};
+
+int overBudget(std::ostream& err, const doc::Document& document) {
+    const doc::Budget& budget = document.budget();
+    bool objects = document.objectCount() >= budget.objects;
+    std::string limit = objects ? std::to_string(budget.objects) + " objects (--max-objects)"
+                                : std::to_string(budget.segments) + " segments (--max-segments)";
+    return report(err, "the drawing needs more than " + limit, kExitNoMemory);
+}
 
 int listPlugins(Session& session, std::ostream& out) {
     session.session.startAll();
@@ -69,8 +104,12 @@ session::Setup setupOf(const RunOptions& options) {
 }
 
 int exitFor(KvResult result) {
-    if (result == kResultOk) return kExitDone;
-    return result == kResultCancelled ? kExitCancelled : kExitFilterFailed;
+    switch (result) {
+    case kResultOk: return kExitDone;
+    case kResultCancelled: return kExitCancelled;
+    case kResultOutOfMemory: return kExitNoMemory;
+    default: return kExitFilterFailed;
+    }
 }
 
 // The dialog script of one step: its actions in the order given, then Cancel if asked.
@@ -129,6 +168,8 @@ std::vector<RunOptions> parseSteps(const std::vector<std::string>& arguments, Ru
         if (given.dpi != 72) whole.dpi = given.dpi;
         if (given.page) whole.page = given.page;
         if (given.fitPage) whole.fitPage = given.fitPage;
+        if (given.budget.segments != doc::Budget{}.segments) whole.budget.segments = given.budget.segments;
+        if (given.budget.objects != doc::Budget{}.objects) whole.budget.objects = given.budget.objects;
         whole.quiet = whole.quiet || given.quiet;
     }
     return steps;
@@ -140,9 +181,12 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
     std::vector<RunOptions> steps = parseSteps(arguments, whole);
     if (whole.output.empty()) throw UsageError("run needs an output: -o FILE (.svg, .json, .pdf, .png) or -o -");
     if (!knownOutput(whole.output))
-        throw UsageError("output \"" + whole.output + "\": the extension must be .svg, .json, .pdf or .png");
+        throw UsageError("output " + quote(whole.output) + ": the extension must be .svg, .json, .pdf or .png");
 
-    Session session(programDir, out, err);
+    BudgetScope budget(whole.budget);
+    // The filters' error dialogs are held back: past the budget, the budget's message says it better.
+    std::ostringstream dialogErrors;
+    Session session(programDir, out, err, dialogErrors);
     warnOfClamping(session, whole.quiet);
     doc::Document* document = nullptr;
     for (std::size_t index = 0; index < steps.size(); ++index) {
@@ -165,6 +209,7 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
         session.session.setUp(setup);
         document = &session.session.document();
         document->setHistoryBudget(0);  // one run undoes nothing after it: keep no history
+        if (document->budgetExceeded()) return overBudget(err, *document);
 
         host::FilterRecord* filter = session.session.filter(step.name);
         if (filter == nullptr) return kExitUsage;
@@ -175,12 +220,12 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
 
         session.driver.addScript(scriptOf(step));
         KvResult result = session.loader.getParameters(*filter);
-        if (!session.driver.failure().empty()) {
-            err << "kelvo: " << (steps.size() > 1 ? step.name + ": " : "") << session.driver.failure() << '\n';
-            return kExitUsage;
-        }
-        if (result != kResultOk) return exitFor(result);
-        result = session.loader.go(*filter);
+        if (result == kResultOk && session.driver.failure().empty()) result = session.loader.go(*filter);
+        if (document->budgetExceeded()) return overBudget(err, *document);
+        err << dialogErrors.str();
+        dialogErrors.str("");
+        if (!session.driver.failure().empty())
+            return report(err, (steps.size() > 1 ? step.name + ": " : "") + session.driver.failure(), kExitUsage);
         if (result != kResultOk) return exitFor(result);
     }
 
@@ -234,6 +279,7 @@ int studioCommand(const std::vector<std::string>& arguments, const std::filesyst
     RunOptions options = parseRunOptions(setup, false);
     if (!options.actions.empty() || options.cancel)
         throw UsageError("studio takes a document and setup options; the dialogs are worked in the page");
+    BudgetScope budget(options.budget);
     serve.setup = setupOf(options);
     return studio::serve(serve, out, err);
 }
@@ -407,6 +453,7 @@ void describeJson(const host::FilterRecord& filter, toolkit::Dialog& dialog, std
 int describeFilter(const std::vector<std::string>& arguments, const std::filesystem::path& programDir,
                    std::ostream& out, std::ostream& err) {
     RunOptions options = parseRunOptions(arguments, true);
+    BudgetScope budget(options.budget);
     Session session(programDir, out, err);
     warnOfClamping(session, options.quiet);
     session.session.setUp(setupOf(options));
@@ -431,24 +478,19 @@ int describeFilter(const std::vector<std::string>& arguments, const std::filesys
         session.host.toolkit().perform(dialog, toolkit::Action::make(toolkit::Action::Kind::cancel, "", ""));
     };
     KvResult result = session.loader.getParameters(*filter);
-    if (!session.driver.failure().empty()) {
-        err << "kelvo: " << session.driver.failure() << '\n';
-        return kExitUsage;
-    }
+    if (!session.driver.failure().empty()) return report(err, session.driver.failure(), kExitUsage);
     if (result != kResultCancelled && result != kResultOk) return exitFor(result);
     out << listing.str();
     return kExitDone;
 }
 
-}  // namespace
-
-int run(const std::vector<std::string>& arguments, const std::filesystem::path& programDir, std::ostream& out,
-        std::ostream& err) {
+int dispatch(const std::vector<std::string>& arguments, const std::filesystem::path& programDir, std::ostream& out,
+             std::ostream& err) {
     CLI::App app{"kelvo: generative vector-art filters", "kelvo"};
     app.require_subcommand(1);
     app.set_help_all_flag("--help-all", "Help for every command");
 
-    CLI::App* list = app.add_subcommand("list", "List the filters of every plug-in found: name, category, title");
+    app.add_subcommand("list", "List the filters of every plug-in found: name, category, title");
     std::string aboutName;
     CLI::App* aboutCommand = app.add_subcommand("about", "Show a plug-in's About dialog");
     aboutCommand->add_option("NAME", aboutName, "registered name or short form (tessivo, ravelo, …)")->required();
@@ -472,11 +514,20 @@ Setup for run:
   COLOUR: #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g), none
 Pipelines: run tessivo --preset 3 + chromble --select all --tumble -o out.svg: steps separated by a
   lone "+", each with its own actions, --select and style, on one drawing with one seed.
+  --max-segments N  --max-objects N  (what the document may hold; default 20000000 and 4000000)
+  ID: a comma inside an id is written \, (a backslash as \\)
 Output by extension: .svg .json .pdf .png; -o - writes SVG to standard output.
-Exit status: 0 done, 1 the filter failed, 2 usage or input error, 3 cancelled.)");
+Exit status: 0 done, 1 the filter failed, 2 usage, input or output error, 3 cancelled,
+4 out of memory or past the document's budget.)");
+
+    if (arguments.empty()) return report(err, std::string("a command is needed (commands: ") + kCommands + ")", kExitUsage);
+    const std::string& command = arguments[0];
+    if (!command.empty() && command[0] != '-' && command != "list" && command != "about" && command != "describe" &&
+        command != "run" && command != "studio")
+        return report(err, "unknown command " + quote(command) + " (commands: " + kCommands + ")", kExitUsage);
 
     // run and describe keep their actions in the order given: they are parsed here.
-    if (!arguments.empty() && (arguments[0] == "run" || arguments[0] == "describe" || arguments[0] == "studio")) {
+    if (command == "run" || command == "describe" || command == "studio") {
         std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
         if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
             std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
@@ -484,16 +535,15 @@ Exit status: 0 done, 1 the filter failed, 2 usage or input error, 3 cancelled.)"
             return kExitDone;
         }
         try {
-            if (arguments[0] == "studio") return studioCommand(rest, programDir, out, err);
-            return arguments[0] == "run" ? runFilter(rest, programDir, out, err) : describeFilter(rest, programDir, out, err);
-        } catch (const UsageError& error) {
-            err << "kelvo: " << error.what() << '\n';
-        } catch (const io::Error& error) {
-            err << "kelvo: " << error.what() << '\n';
+            if (command == "studio") return studioCommand(rest, programDir, out, err);
+            return command == "run" ? runFilter(rest, programDir, out, err) : describeFilter(rest, programDir, out, err);
+        } catch (const std::bad_alloc&) {
+            return report(err, "out of memory", kExitNoMemory);
+        } catch (const io::BudgetError& error) {
+            return report(err, error.what(), kExitNoMemory);
         } catch (const std::exception& error) {
-            err << "kelvo: " << error.what() << '\n';
+            return report(err, error.what(), kExitUsage);
         }
-        return kExitUsage;
     }
 
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
@@ -506,19 +556,38 @@ Exit status: 0 done, 1 the filter failed, 2 usage or input error, 3 cancelled.)"
         out << app.help("", CLI::AppFormatMode::All);
         return kExitDone;
     } catch (const CLI::ParseError& error) {
-        err << "kelvo: " << error.what() << " (kelvo --help)\n";
-        return kExitUsage;
+        return report(err, std::string(error.what()) + " (kelvo --help)", kExitUsage);
     }
 
     try {
         Session session(programDir, out, err);
-        if (list->parsed()) return listPlugins(session, out);
+        if (app.got_subcommand("list")) return listPlugins(session, out);
         if (aboutCommand->parsed()) return about(session, aboutName);
+    } catch (const std::bad_alloc&) {
+        return report(err, "out of memory", kExitNoMemory);
     } catch (const std::exception& failure) {
-        err << "kelvo: " << failure.what() << '\n';
-        return kExitUsage;
+        return report(err, failure.what(), kExitUsage);
     }
     return kExitUsage;
+}
+
+}  // namespace
+
+int run(const std::vector<std::string>& arguments, const std::filesystem::path& programDir, std::ostream& out,
+        std::ostream& err) {
+    int status = dispatch(arguments, programDir, out, err);
+    // Output that cannot be written is an error, standard output included. A stream that failed
+    // earlier tries once more, for the cause.
+    bool failed = !out;
+    out.clear();
+    errno = 0;
+    out.flush();
+    if (failed || !out) {
+        int error = errno;
+        std::string cause = error != 0 ? std::string(": ") + std::strerror(error) : "";
+        return report(err, "cannot write to standard output" + cause, kExitUsage);
+    }
+    return status;
 }
 
 }  // namespace kelvo::cli

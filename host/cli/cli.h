@@ -13,6 +13,7 @@ inline constexpr int kExitDone = 0;
 inline constexpr int kExitFilterFailed = 1;
 inline constexpr int kExitUsage = 2;
 inline constexpr int kExitCancelled = 3;
+inline constexpr int kExitNoMemory = 4;  // out of memory, or past the document's budget
 
 // Runs the command line `arguments` (without the program name). Plug-ins are looked for in
 // $KELVO_PLUGIN_PATH and in `programDir`/plugins.

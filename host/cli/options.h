@@ -36,6 +36,7 @@ struct RunOptions {
     std::optional<int> colourModel;
     std::string swatches;
     double dpi = 72;
+    doc::Budget budget;    // --max-segments, --max-objects
     bool cancel = false;
     bool presets = false;  // describe: list the preset entries
     bool entries = false;  // describe: list every list's entries with their indexes
@@ -49,7 +50,15 @@ struct RunOptions {
 // same actions and setup but no output. Throws UsageError with a one-line reason.
 RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool describe);
 Paint parsePaint(const std::string& text);
-// A GIMP palette's colours (three-colour), with their names.
+
+// Messages stay on one line: control characters in `text` escaped (\n, \t, \xHH).
+std::string oneLine(std::string_view text);
+// `text` from the command line or a file, in double quotes for a message: one line, and cut
+// after 80 bytes (the length said) so that a huge argument gives a short message.
+std::string quote(std::string_view text);
+// A GIMP palette's colours (three-colour), with their names. Palettes are small: a file of
+// more than kMaxPaletteBytes or with a line longer than kMaxPaletteLine is refused.
+inline constexpr std::size_t kMaxPaletteBytes = 16 << 20, kMaxPaletteLine = 4096;
 std::vector<doc::Swatch> readPalette(const std::string& path);
 
 }  // namespace kelvo::cli

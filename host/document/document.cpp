@@ -66,7 +66,20 @@ Art& Document::Impl::make(ArtKind kind) {
     art->style = currentStyle;
     arts.push_back(std::move(art));
     live.push_back(1);
+    ++objectCount;
     return *arts.back();
+}
+
+void Document::Impl::swapSegments(Art& art, std::vector<Segment>& segments) {
+    segmentCount = segmentCount - art.segments.size() + segments.size();
+    std::swap(art.segments, segments);
+}
+
+void Document::Impl::countTree(ArtId id, std::size_t* objects, std::size_t* segments) const {
+    const Art& a = *arts[id];
+    ++*objects;
+    *segments += a.segments.size();
+    for (ArtId child : a.children) countTree(child, objects, segments);
 }
 
 LayerId Document::Impl::layerOf(ArtId id) const {
@@ -121,6 +134,8 @@ void Document::Impl::setLive(ArtId id, bool alive) {
 void Document::Impl::freeTree(ArtId id) {
     if (!arts[id]) return;
     for (ArtId child : arts[id]->children) freeTree(child);
+    --objectCount;
+    segmentCount -= arts[id]->segments.size();
     arts[id].reset();
     live[id] = 0;
 }
@@ -134,6 +149,7 @@ ArtId Document::Impl::copyTree(ArtId id, ArtId parent) {
         copy.id = copyId;
         copy.parent = parent;
         copy.children.clear();
+        segmentCount += copy.segments.size();
     }
     // Copy children by index: make() may grow `arts`, but Art objects themselves never move.
     const std::vector<ArtId>& children = arts[id]->children;
@@ -221,8 +237,34 @@ void Document::Impl::disposeJournaled(ArtId id) {
 
 // ---------------------------------------------------------------- Document
 
+namespace {
+Budget& defaultBudgetStorage() {
+    static Budget budget;
+    return budget;
+}
+}  // namespace
+
+void Document::setDefaultBudget(const Budget& budget) { defaultBudgetStorage() = budget; }
+Budget Document::defaultBudget() { return defaultBudgetStorage(); }
+void Document::setBudget(const Budget& budget) { impl_->budget = budget; }
+const Budget& Document::budget() const { return impl_->budget; }
+std::size_t Document::objectCount() const { return impl_->objectCount; }
+std::size_t Document::segmentCount() const { return impl_->segmentCount; }
+bool Document::budgetExceeded() const { return impl_->budgetExceeded; }
+
+Status Document::reserve(std::size_t objects, std::size_t segments) {
+    Impl& d = *impl_;
+    if (objects > d.budget.objects || d.objectCount > d.budget.objects - objects || segments > d.budget.segments ||
+        d.segmentCount > d.budget.segments - segments) {
+        d.budgetExceeded = true;
+        return Status::overBudget;
+    }
+    return Status::ok;
+}
+
 Document::Document() : impl_(std::make_unique<Impl>()) {
     Impl& d = *impl_;
+    d.budget = defaultBudget();
     fillDefaults(d.swatches, d.graphicStyles, d.currentStyle);
     Art& layer = d.make(ArtKind::layer);
     layer.name = "Layer 1";
@@ -325,6 +367,7 @@ Status Document::newArt(ArtKind kind, Placement placement, ArtId reference, ArtI
     ArtId parent;
     std::size_t index;
     if (Status s = d.resolvePlacement(placement, reference, kind, 0, 0, &parent, &index); s != Status::ok) return s;
+    if (Status s = reserve(1, 0); s != Status::ok) return s;
     ArtId id = d.make(kind).id;
     d.attach(id, parent, index);
     d.record(entry::Created{id});
@@ -360,6 +403,9 @@ Status Document::duplicate(ArtId id, Placement placement, ArtId reference, ArtId
     ArtId parent;
     std::size_t index;
     if (Status s = d.resolvePlacement(placement, reference, a->kind, 0, d.subtreeHeight(id), &parent, &index); s != Status::ok) return s;
+    std::size_t objects = 0, segments = 0;
+    d.countTree(id, &objects, &segments);
+    if (Status s = reserve(objects, segments); s != Status::ok) return s;
     ArtId copy = d.copyTree(id, parent);
     d.arts[copy]->parent = 0;
     d.attach(copy, parent, index);
@@ -398,6 +444,8 @@ Status Document::setSegments(ArtId path, std::size_t index, const std::vector<Se
         if (!finite(s)) return Status::badParameter;
     if (segments.size() > kMaxSegments || index > kMaxSegments - segments.size()) return Status::tooManyPoints;
     std::size_t end = index + segments.size();
+    std::size_t added = end > count ? end - count : 0;
+    if (Status s = reserve(0, added); s != Status::ok) return s;
     if (d.journaling()) {
         // Writes wholly beyond what the previous splice of this path found need no entry: its
         // undo cuts the path back to that length anyway. Appending point by point stays cheap.
@@ -409,6 +457,7 @@ Status Document::setSegments(ArtId path, std::size_t index, const std::vector<Se
         }
     }
     if (end > count) a->segments.resize(end);
+    d.segmentCount += added;
     std::copy(segments.begin(), segments.end(), a->segments.begin() + static_cast<std::ptrdiff_t>(index));
     return Status::ok;
 }
@@ -421,7 +470,8 @@ Status Document::setAllSegments(ArtId path, std::vector<Segment> segments) {
         if (!finite(s)) return Status::badParameter;
     if (segments.size() > kMaxSegments) return Status::tooManyPoints;
     std::size_t oldCount = a->segments.size();
-    std::swap(a->segments, segments);
+    if (Status s = reserve(0, segments.size() > oldCount ? segments.size() - oldCount : 0); s != Status::ok) return s;
+    d.swapSegments(*a, segments);
     d.record(entry::Spliced{path, 0, oldCount, std::move(segments)});
     return Status::ok;
 }
@@ -581,6 +631,7 @@ Status Document::insertLayer(LayerId reference, Placement placement, LayerId* ou
     case Placement::below: index = d.indexIn(0, ref); break;
     default: return Status::badParameter;  // layers hold no sublayers
     }
+    if (Status s = reserve(1, 0); s != Status::ok) return s;
     Art& layer = d.make(ArtKind::layer);
     int oldCounter = d.layerCounter;
     layer.name = "Layer " + std::to_string(++d.layerCounter);

@@ -31,7 +31,17 @@ enum class Status {
     badHandle,     // no live object with that id, or the wrong kind of object
     badParameter,  // out of range, non-finite, null
     locked,        // the target layer is locked or hidden
-    tooManyPoints  // a path would hold more than kMaxSegments
+    tooManyPoints, // a path would hold more than kMaxSegments
+    overBudget     // the document would hold more objects or segments than its budget allows
+};
+
+// The most a document may hold, so that a drawing too large for the machine is refused while it
+// is being made instead of exhausting memory. Objects count every allocated object (layers,
+// and disposed objects the undo journal keeps); segments count the segments those objects'
+// paths hold. The defaults fit easily in a few gigabytes, exported text included.
+struct Budget {
+    std::size_t segments = 20'000'000;
+    std::size_t objects = 4'000'000;
 };
 
 inline constexpr std::size_t kMaxSegments = 32767;
@@ -226,6 +236,21 @@ public:
     // Also the paint of graphic style 0, "Default".
     Status setCurrentStyle(const PathStyle& style);
     int addPaintServer(PaintServer server);  // its index, for Colour::reference; -1 if refused
+
+    // ---- Budget
+    // A new document takes the default budget; set it before making or importing documents.
+    static void setDefaultBudget(const Budget& budget);
+    static Budget defaultBudget();
+    void setBudget(const Budget& budget);  // applies to what is made from now on
+    const Budget& budget() const;
+    std::size_t objectCount() const;
+    std::size_t segmentCount() const;
+    // ok when `objects` more objects holding `segments` more segments fit in the budget, else
+    // overBudget. Every change that adds objects or segments checks this first and fails
+    // without changing anything.
+    Status reserve(std::size_t objects, std::size_t segments);
+    // Whether some change was refused with overBudget.
+    bool budgetExceeded() const;
 
     // ---- Commands and undo
     // Inside a command, undo() reverts what was journaled since the command began or since the

@@ -83,6 +83,9 @@ struct Document::Impl {
     std::deque<HistoryStep> undoSteps;     // oldest first
     std::deque<HistoryStep> redoSteps;     // the next to redo last
     std::size_t historyBytes = 0, historyBudget = kDefaultHistoryBudget;
+    Budget budget;
+    std::size_t objectCount = 0, segmentCount = 0;  // allocated objects, their segments
+    bool budgetExceeded = false;
 
     Art* get(ArtId id) {
         return id < arts.size() && live[id] ? arts[id].get() : nullptr;
@@ -101,6 +104,10 @@ struct Document::Impl {
     }
 
     Art& make(ArtKind kind);  // a live, unattached object with a new id
+    // Replaces a path's segments, keeping segmentCount; `segments` receives the old ones.
+    void swapSegments(Art& art, std::vector<Segment>& segments);
+    // Objects and segments of a subtree, for the budget check before copying it.
+    void countTree(ArtId id, std::size_t* objects, std::size_t* segments) const;
     // The layer an object lies in, 0 for objects of symbol definitions.
     LayerId layerOf(ArtId id) const;
     bool isAncestor(ArtId ancestor, ArtId id) const;  // ancestor == id counts

@@ -15,8 +15,7 @@ template <class... F>
 Visitor(F...) -> Visitor<F...>;
 
 void swapContent(Art& a, ArtContent& c) {
-    std::swap(a.kind, c.kind);
-    std::swap(a.segments, c.segments);
+    std::swap(a.kind, c.kind);  // segments: swapSegments, which keeps the count
     std::swap(a.closed, c.closed);
     std::swap(a.style.strokeWidth, c.strokeWidth);
     std::swap(a.symbol, c.symbol);
@@ -52,6 +51,7 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
                    },
                    [&](entry::Spliced& c) {
                        auto& segs = arts[c.id]->segments;
+                       segmentCount = segmentCount - segs.size() + c.oldCount;
                        if (!keepInverse) {
                            segs.resize(c.oldCount);
                            std::copy(c.replaced.begin(), c.replaced.end(),
@@ -72,7 +72,10 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
                        c.oldCount = count;
                        c.replaced = std::move(current);
                    },
-                   [&](entry::Content& c) { swapContent(*arts[c.id], *c.content); },
+                   [&](entry::Content& c) {
+                       swapSegments(*arts[c.id], c.content->segments);
+                       swapContent(*arts[c.id], *c.content);
+                   },
                    [&](entry::FlagSet& c) {
                        Art& a = *arts[c.id];
                        bool* field = nullptr;

@@ -20,6 +20,8 @@ Status newShape(Document& doc, std::vector<Segment> segments, bool reversed, Art
     for (const Segment& s : segments)
         if (!finite(s)) return Status::badParameter;
     if (reversed) segments = reversedOutline(std::move(segments));
+    // Checked first so that the path is not left empty when its segments would not fit.
+    if (Status s = doc.reserve(1, segments.size()); s != Status::ok) return s;
     ArtId id = 0;
     if (Status s = doc.newArt(ArtKind::path, Placement::aboveAll, 0, &id); s != Status::ok) return s;
     // A fresh path in an open layer: neither call can fail, and both are journaled.

@@ -13,6 +13,10 @@ Status Document::newSymbolFromArt(ArtId art, int* outSymbol) {
     const Art* layer = d.get(d.layerOf(art));
     if (layer->locked || layer->hidden) return Status::locked;
 
+    std::size_t objects = 0, segments = 0;
+    d.countTree(art, &objects, &segments);
+    if (Status s = reserve(objects, segments); s != Status::ok) return s;
+
     // The definition: a detached copy, not in any layer.
     ArtId definition = d.copyTree(art, 0);
     d.arts[definition]->selected = false;
@@ -34,7 +38,7 @@ Status Document::newSymbolFromArt(ArtId art, int* outSymbol) {
     content->symbol = static_cast<int>(d.symbols.size() - 1);
     content->placement = Matrix{};
     std::swap(a->kind, content->kind);
-    std::swap(a->segments, content->segments);
+    d.swapSegments(*a, content->segments);
     std::swap(a->closed, content->closed);
     std::swap(a->symbol, content->symbol);
     std::swap(a->placement, content->placement);

@@ -64,7 +64,7 @@ Status Document::transform(ArtId art, const Matrix& matrix, float lineScale) {
     for (Change& change : changes) {
         Art& a = *d.arts[change.id];
         ArtContent& c = change.content;
-        std::swap(a.segments, c.segments);
+        d.swapSegments(a, c.segments);
         std::swap(a.style.strokeWidth, c.strokeWidth);
         std::swap(a.placement, c.placement);
         std::swap(a.envelopeShape, c.envelopeShape);

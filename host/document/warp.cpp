@@ -322,6 +322,7 @@ Status Document::makeEnvelope(ArtId source, ArtId shape, ArtId* outEnvelope) {
         if (layer->locked || layer->hidden) return Status::locked;
     }
     if (d.depth(source) + 1 + d.subtreeHeight(source) > kMaxDepth) return Status::badParameter;
+    if (Status s = reserve(1, 0); s != Status::ok) return s;
     ArtId parentId = src->parent;
     std::size_t index = d.indexIn(parentId, source);
     Art& env = d.make(ArtKind::envelope);

@@ -22,6 +22,12 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// An import that stopped because the document refused more art: its budget is spent.
+class BudgetError : public Error {
+public:
+    using Error::Error;
+};
+
 // ---- Export
 
 // SVG 1.1 with width and height in pt and a matching viewBox (one user unit is one point), so
@@ -67,6 +73,14 @@ Image renderImage(const doc::Document& document, double dpi);
 // given).
 void writeFileAtomically(const std::string& path, std::string_view bytes,
                          const std::string& inputPath = {});
+
+// While the temporary file exists, SIGINT and SIGTERM remove it before the process ends as the
+// signal says (handlers are installed on the first write, for signals not set to be ignored).
+
+// The whole file at `path`, at most `limit` bytes. io::Error naming the file and the cause
+// when it cannot be opened or read, is a folder, or holds more than `limit` bytes (a device
+// that never ends, such as /dev/zero, is read only that far).
+std::string readFileLimited(const std::string& path, std::size_t limit);
 
 // Exports by the extension of `path` (.svg, .json, .pdf, .png; case-insensitive) and writes
 // atomically as above; dpi applies to PNG only and must be finite, positive and at most 2400.

@@ -13,6 +13,7 @@ const char* cause(doc::Status status) {
         case doc::Status::badParameter: return "a value out of range";
         case doc::Status::locked: return "the layer is locked";
         case doc::Status::tooManyPoints: return "too many points in one path";
+        case doc::Status::overBudget: return "the drawing needs more than its budget (--max-segments, --max-objects)";
     }
     return "refused by the document";
 }
@@ -22,6 +23,8 @@ public:
     Builder(doc::Document& document, Source& source) : document_(document), source_(source) {}
 
     void check(doc::Status status, std::ptrdiff_t offset, const char* what) {
+        if (status == doc::Status::overBudget)
+            throw BudgetError(source_.where(offset) + ": cannot add " + what + " to the document: " + cause(status));
         if (status != doc::Status::ok)
             throw Error(source_.where(offset) + ": cannot add " + what + " to the document: " + cause(status));
     }

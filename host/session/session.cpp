@@ -107,9 +107,18 @@ void Session::select(const std::string& selection) {
     doc::Document& document = host_.document();
     std::vector<std::string> ids;
     if (selection != "all") {
-        std::stringstream list(selection);
-        for (std::string id; std::getline(list, id, ',');)
-            if (!id.empty()) ids.push_back(id);
+        // "\," is a comma inside an id, "\\" a backslash.
+        std::string id;
+        for (std::size_t i = 0; i <= selection.size(); ++i) {
+            if (i == selection.size() || selection[i] == ',') {
+                if (!id.empty()) ids.push_back(id);
+                id.clear();
+            } else if (selection[i] == '\\' && i + 1 < selection.size()) {
+                id += selection[++i];
+            } else {
+                id += selection[i];
+            }
+        }
     }
     std::vector<doc::ArtId> chosen;
     std::set<std::string> found;

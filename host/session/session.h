@@ -37,7 +37,7 @@ struct Paint {
 // How the document is prepared before a filter runs.
 struct Setup {
     std::string input;   // an SVG file to open; empty: the default document
-    std::string select;  // "all", "none" or object ids separated by commas
+    std::string select;  // "all", "none" or object ids separated by commas (see select())
     std::optional<uint64_t> seed;
     std::optional<Paint> fill, stroke;  // the current style new art gets
     std::optional<float> strokeWidth;
@@ -74,7 +74,8 @@ public:
     // Opens the input (replacing the document), then applies the rest of the setup. Throws
     // Error or io::Error with a one-line reason.
     void setUp(const Setup& setup);
-    // Selects art: "all" (every object at every level), "none", or ids separated by commas.
+    // Selects art: "all" (every object at every level), "none", or ids separated by commas (a
+    // comma inside an id written "\,", a backslash "\\").
     void select(const std::string& selection);
     // Sends About to the plug-in; its dialog goes to the driver.
     void about(host::Plugin& plugin);

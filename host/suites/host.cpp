@@ -1,8 +1,10 @@
 #include "suites/host.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <random>
 #include <stdexcept>
 
@@ -49,10 +51,22 @@ doc::Point View::toArtwork(KvIntPoint pixel) const {
                       doc::floatPrecision(origin.y - doc::floatPrecision(static_cast<float>(pixel.y) / zoom))};
 }
 
+namespace {
+// `value` at float precision, as the plug-ins compute, unless it lies beyond the float range.
+double asFloat(double value) {
+    return std::fabs(value) <= std::numeric_limits<float>::max() ? doc::floatPrecision(value) : value;
+}
+
+// Points beyond what a pixel can hold end at the nearest edge of that range.
+int32_t saturatedPixel(double value) {
+    if (std::isnan(value)) return 0;
+    return static_cast<int32_t>(std::clamp(std::round(asFloat(value)), -2147483648.0, 2147483647.0));
+}
+}  // namespace
+
 KvIntPoint View::toPixel(doc::Point point) const {
     doc::Point origin = topLeft();
-    return KvIntPoint{static_cast<int32_t>(std::lround(doc::floatPrecision(doc::floatPrecision(point.x - origin.x) * zoom))),
-                      static_cast<int32_t>(std::lround(doc::floatPrecision(doc::floatPrecision(origin.y - point.y) * zoom)))};
+    return KvIntPoint{saturatedPixel(asFloat(point.x - origin.x) * zoom), saturatedPixel(asFloat(origin.y - point.y) * zoom)};
 }
 
 doc::Rect View::bounds() const {
@@ -67,6 +81,7 @@ KvResult toResult(doc::Status status) {
     case doc::Status::badParameter: return kResultBadParameter;
     case doc::Status::locked: return kResultLayerLocked;
     case doc::Status::tooManyPoints: return kResultTooManyPoints;
+    case doc::Status::overBudget: return kResultOutOfMemory;
     }
     return kResultFailure;
 }

@@ -118,6 +118,21 @@ std::vector<ArtId> liveIds(const Document& doc) {
     return ids;
 }
 
+// What the budget should count: every object in the layers and in symbol definitions, and their
+// segments (outside a command nothing else stays allocated).
+std::pair<std::size_t, std::size_t> recount(const Document& doc) {
+    std::size_t objects = 0, segments = 0;
+    std::function<void(ArtId)> walk = [&](ArtId id) {
+        const Art* a = doc.find(id);
+        ++objects;
+        segments += a->segments.size();
+        for (ArtId child : a->children) walk(child);
+    };
+    for (LayerId layer : doc.layers()) walk(layer);
+    for (const Symbol& symbol : doc.symbols()) walk(symbol.definition);
+    return {objects, segments};
+}
+
 class JournalRandom : public ::testing::TestWithParam<unsigned> {};
 
 TEST_P(JournalRandom, UndoRestoresTheDocumentExactly) {
@@ -125,6 +140,8 @@ TEST_P(JournalRandom, UndoRestoresTheDocumentExactly) {
     RandomEditor editor(doc, GetParam());
     for (int i = 0; i < 150; ++i) editor.step();  // outside a command: not journaled
     EXPECT_EQ(doc.journalSize(), 0u);
+    const auto counts = recount(doc);
+    EXPECT_EQ(std::pair(doc.objectCount(), doc.segmentCount()), counts);
     const std::string before = doc.debugDump();
     const std::vector<ArtId> existing = liveIds(doc);
     std::vector<const Art*> addresses;
@@ -138,6 +155,7 @@ TEST_P(JournalRandom, UndoRestoresTheDocumentExactly) {
         doc.undo();
         ASSERT_EQ(doc.debugDump(), before);
         EXPECT_EQ(doc.journalSize(), 0u);
+        EXPECT_EQ(std::pair(doc.objectCount(), doc.segmentCount()), counts);
         for (std::size_t i = 0; i < existing.size(); ++i) EXPECT_EQ(doc.find(existing[i]), addresses[i]);
     }
     // Changes committed with the command stay; a later undo has nothing to revert.
@@ -145,6 +163,9 @@ TEST_P(JournalRandom, UndoRestoresTheDocumentExactly) {
     const std::string committed = doc.debugDump();
     doc.commitCommand();
     EXPECT_FALSE(doc.commandOpen());
+    // The history keeps what undo would bring back, so at least what shows is counted.
+    EXPECT_GE(doc.objectCount(), recount(doc).first);
+    EXPECT_GE(doc.segmentCount(), recount(doc).second);
     doc.undo();
     EXPECT_EQ(doc.debugDump(), committed);
 }

@@ -175,6 +175,21 @@ TEST_F(SuitesTest, ViewMapsPixelsAndArtworkBothWays) {
     KvViewHandle other = nullptr;
     EXPECT_EQ(view->getNthView(1, &other), kResultBadParameter);
 
+    // Points beyond what a pixel holds end at the edge of its range instead of wrapping round.
+    ASSERT_EQ(view->setViewZoom(zero, 1), kResultOk);
+    const std::pair<KvRealPoint, KvIntPoint> far[] = {
+        {{3e9f, 0}, {INT32_MAX, 796}},
+        {{-3e9f, 0}, {INT32_MIN, 796}},
+        {{0, -1e30f}, {194, INT32_MAX}},
+        {{0, 3e38f}, {194, INT32_MIN}},
+    };
+    for (auto [point, pixel] : far) {
+        KvIntPoint got{};
+        ASSERT_EQ(view->artworkPointToViewPoint(zero, &point, &got), kResultOk);
+        EXPECT_EQ(got.x, pixel.x) << point.x << ", " << point.y;
+        EXPECT_EQ(got.y, pixel.y) << point.x << ", " << point.y;
+    }
+
     // An opened document gets a fresh view on its own page's centre.
     auto opened = std::make_unique<doc::Document>();
     opened->setPage(200, 100);
