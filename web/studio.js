@@ -834,6 +834,10 @@ const studioCommands = {
   'new': () => newDocumentForm(),
   'open': () => $('#open-file').click(),
   'save': () => command('/api/save'),
+  'fit-page-to-art': async () => {
+    const answer = await command('/api/fit-page', { margin: Math.max(0, Number($('#fit-margin').value) || 0) });
+    if (answer && !answer.refused) changeView({ fit: 'page' });
+  },
   'undo': () => command('/api/undo'),
   'redo': () => command('/api/redo'),
   'select-all': () => command('/api/select', { mode: 'all' }),

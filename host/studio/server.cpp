@@ -339,7 +339,8 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     // The studio's own commands: a JSON body in, the state (or the document) out.
     const std::map<std::string, Json (Studio::*)(const Json&)> commands = {
         {"/api/view", &Studio::setView},   {"/api/select", &Studio::select}, {"/api/new", &Studio::newDocument},
-        {"/api/style", &Studio::setStyle}, {"/api/seed", &Studio::setSeed},     {"/api/layer", &Studio::setLayer}};
+        {"/api/style", &Studio::setStyle}, {"/api/seed", &Studio::setSeed},     {"/api/layer", &Studio::setLayer},
+        {"/api/fit-page", &Studio::fitPageToArt}};
     for (const auto& [route, command] : commands) {
         server.Post(route, [&, command = command](const httplib::Request& request, httplib::Response& response) {
             Json body = bodyOf(request);

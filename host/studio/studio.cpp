@@ -766,6 +766,20 @@ void Studio::replayCommand(const std::string& client, const std::string& filter,
     replay_.clear();
 }
 
+Json Studio::fitPageToArt(const Json& request) {
+    if (!open_.empty()) return refused("Close the open dialog first.");
+    const Json& margin = request.value("margin", Json(18));
+    if (!margin.is_number() || !std::isfinite(margin.get<double>()) || margin.get<double>() < 0 || margin.get<double>() > 10000)
+        return refused("A margin lies between 0 and 10000 points.");
+    doc::Document& document = session_.document();
+    document.beginCommand();
+    session::fitPageToArt(document, margin.get<float>());
+    document.commitCommand("Fit page to art");
+    host::View& view = session_.host().view();
+    view.center = doc::Point{document.width() / 2, document.height() / 2};
+    return state();
+}
+
 Json Studio::undo() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (!session_.document().undoCommand()) return refused("Nothing to undo.");

@@ -74,6 +74,9 @@ public:
     // Layers, by index from the bottom: {index, visible?, locked?, current?}, or {add: true} for
     // a new layer on top (it becomes current, so new art goes there).
     Json setLayer(const Json& request);
+    // The page set to the art's bounds plus {margin} points (default 18) on every side, the art
+    // moved with it; one step of the history.
+    Json fitPageToArt(const Json& request);
     // Undo and redo of whole commands: filters, selections, layers, the current style.
     Json undo();
     Json redo();

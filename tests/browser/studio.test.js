@@ -175,10 +175,36 @@ describe('the studio', () => {
     assert.equal(await page.locator('#art > g').nth(1).evaluate((g) => getComputedStyle(g).display), 'none');
   });
 
+  it('fits the page to the art with a margin, as one step of the history', async () => {
+    const before = await exportJson(page);
+    await page.click('#file-menu .menu-title');
+    await page.locator('#fit-margin').fill('10');
+    await page.click('#file-menu [data-command="fit-page-to-art"]');
+    await settled(page);
+    const fitted = await exportJson(page);
+    assert.notDeepEqual(fitted.page, before.page);
+    // Every object of the visible layer lies on the page now, 10 points (and half the widest
+    // stroke) from its edges; the earlier test hid the layer on top.
+    const xs = [];
+    const ys = [];
+    const walk = (art) => {
+      for (const segment of art.segments || []) { xs.push(segment.anchor[0]); ys.push(segment.anchor[1]); }
+      for (const child of art.children || []) walk(child);
+    };
+    for (const art of fitted.layers[0].art) walk(art);
+    assert.ok(Math.min(...xs) >= 10 && Math.min(...ys) >= 10, `lowest ${Math.min(...xs)}, ${Math.min(...ys)}`);
+    assert.ok(Math.max(...xs) <= fitted.page.width - 10 && Math.max(...ys) <= fitted.page.height - 10,
+              `highest ${Math.max(...xs)}, ${Math.max(...ys)} on ${fitted.page.width} × ${fitted.page.height}`);
+    await page.keyboard.press('Control+z');
+    await settled(page);
+    assert.deepEqual(await exportJson(page), before);
+  });
+
   it('fits the view to the page and to the art', async () => {
     await menu(page, 'view', 'fit-page');
     const fitPage = Number(await page.locator('#view').getAttribute('data-zoom'));
-    assert.ok(Math.abs(fitPage - 0.9 * 800 / 792) < 1e-3, `zoom ${fitPage}`);
+    const { width, height } = (await exportJson(page)).page;
+    assert.ok(Math.abs(fitPage - 0.9 * Math.min(1000 / width, 800 / height)) < 1e-3, `zoom ${fitPage}`);
     await menu(page, 'view', 'fit-art');
     assert.notEqual(Number(await page.locator('#view').getAttribute('data-zoom')), fitPage);
     const before = Number(await page.locator('#view').getAttribute('data-zoom'));
