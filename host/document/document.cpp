@@ -451,9 +451,12 @@ Status Document::setSegments(ArtId path, std::size_t index, const std::vector<Se
         // undo cuts the path back to that length anyway. Appending point by point stays cheap.
         auto* last = d.journal.empty() ? nullptr : std::get_if<entry::Spliced>(&d.journal.back());
         if (!(last && last->id == path && index >= last->oldCount)) {
+            const std::size_t kept = std::min(end, count) - index + Impl::kEntryCost;
+            if (!d.journalRoom(kept)) return Status::overBudget;
             std::vector<Segment> replaced(a->segments.begin() + static_cast<std::ptrdiff_t>(index),
                                           a->segments.begin() + static_cast<std::ptrdiff_t>(std::min(end, count)));
             d.record(entry::Spliced{path, index, count, std::move(replaced)});
+            d.journalSegments += kept;
         }
     }
     if (end > count) a->segments.resize(end);
@@ -471,8 +474,11 @@ Status Document::setAllSegments(ArtId path, std::vector<Segment> segments) {
     if (segments.size() > kMaxSegments) return Status::tooManyPoints;
     std::size_t oldCount = a->segments.size();
     if (Status s = reserve(0, segments.size() > oldCount ? segments.size() - oldCount : 0); s != Status::ok) return s;
+    const std::size_t kept = d.commandOpen ? oldCount + Impl::kEntryCost : 0;
+    if (!d.journalRoom(kept)) return Status::overBudget;
     d.swapSegments(*a, segments);
     d.record(entry::Spliced{path, 0, oldCount, std::move(segments)});
+    d.journalSegments += kept;
     return Status::ok;
 }
 

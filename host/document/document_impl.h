@@ -85,6 +85,19 @@ struct Document::Impl {
     std::size_t historyBytes = 0, historyBudget = kDefaultHistoryBudget;
     Budget budget;
     std::size_t objectCount = 0, segmentCount = 0;  // allocated objects, their segments
+    // What the open command's journal keeps of rewritten paths, in segments; an entry costs
+    // about as much memory as kEntryCost segments more. It may hold as much as the segment
+    // budget again (and at least kJournalFloor, so a small budget still leaves room to work):
+    // a filter rewriting its paths point by point cannot outgrow memory through its journal.
+    static constexpr std::size_t kEntryCost = 2, kJournalFloor = 4096;
+    std::size_t journalSegments = 0;
+    // Room in the journal for `kept` more; false (and the budget noted as exceeded) when none.
+    bool journalRoom(std::size_t kept) {
+        const std::size_t room = std::max(budget.segments, kJournalFloor);
+        if (kept <= room && journalSegments <= room - kept) return true;
+        budgetExceeded = true;
+        return false;
+    }
     bool budgetExceeded = false;
 
     Art* get(ArtId id) {

@@ -251,6 +251,7 @@ void Document::beginCommand() { impl_->commandOpen = true; }
 void Document::commitCommand(std::string name) {
     Impl& d = *impl_;
     d.commandOpen = false;
+    d.journalSegments = 0;  // the journal becomes a step of the history, under its own budget
     if (d.journal.empty()) return;  // nothing changed: no step, and what can be redone stays
     for (HistoryStep& step : d.redoSteps) {
         d.historyBytes -= step.bytes;
@@ -276,6 +277,7 @@ void Document::undo() {
         d.discard(d.journal.back());
         d.journal.pop_back();
     }
+    d.journalSegments = 0;
 }
 
 bool Document::undoCommand() { return moveStep(*impl_, impl_->undoSteps, impl_->redoSteps, true); }

@@ -75,6 +75,24 @@ TEST(Budget, AFullDocumentCanStillShrinkAndUndo) {
     EXPECT_EQ(d.doc.find(d.rect)->segments.size(), 4u);
 }
 
+TEST(Budget, TheJournalOfAnOpenCommandHoldsNoMoreThanTheBudget) {
+    // Rewriting a point again and again inside one command keeps a copy each time: the journal
+    // may hold as many segments as the budget (here its floor of 4096), no more.
+    Drawing d;
+    d.doc.setBudget(Budget{100, 100});
+    d.doc.beginCommand();
+    const Segment moved{{1, 1}, {1, 1}, {1, 1}, false};
+    int rewrites = 0;
+    while (rewrites < 10000 && d.doc.setSegments(d.rect, rewrites % 4 == 0 ? 0 : 2, {moved}) == Status::ok) ++rewrites;
+    EXPECT_GT(rewrites, 1000);
+    EXPECT_LT(rewrites, 10000) << "the journal's copies are bounded";
+    EXPECT_TRUE(d.doc.budgetExceeded());
+    d.doc.undo();  // gives the journal's room back
+    EXPECT_EQ(d.doc.setSegments(d.rect, 0, {moved}), Status::ok);
+    d.doc.commitCommand();
+    EXPECT_EQ(d.doc.find(d.rect)->segments[0].anchor, moved.anchor);
+}
+
 TEST(Budget, NewDocumentsTakeTheDefault) {
     const Budget saved = Document::defaultBudget();
     Document::setDefaultBudget(Budget{10, 3});
