@@ -228,6 +228,12 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     auto call = [&](auto work) -> std::optional<Json> {
         return queue.call<Json>(std::function<Json()>(std::move(work)), kAnswerTimeout);
     };
+    // Answers with what `work` gives on the plug-in thread, or 503 when it cannot run in time.
+    auto answerWith = [&](httplib::Response& response, auto work) {
+        auto answer = call(std::move(work));
+        if (!answer) return answerError(response, 503, "busy");
+        answerJson(response, *answer);
+    };
     auto bodyOf = [](const httplib::Request& request) {
         Json body = Json::parse(request.body, nullptr, false);
         return body.is_object() ? body : Json::object();
@@ -332,9 +338,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         Json body = bodyOf(request);
         clientOf(request, body);
         std::string filter = body.value("filter", std::string());
-        auto answer = call([&] { return studio.about(filter); });
-        if (!answer) return answerError(response, 503, "busy");
-        answerJson(response, *answer);
+        answerWith(response, [&] { return studio.about(filter); });
     });
     // The studio's own commands: a JSON body in, the state (or the document) out.
     const std::map<std::string, Json (Studio::*)(const Json&)> commands = {
@@ -345,15 +349,21 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         server.Post(route, [&, command = command](const httplib::Request& request, httplib::Response& response) {
             Json body = bodyOf(request);
             clientOf(request, body);
-            auto answer = call([&] { return (studio.*command)(body); });
-            if (!answer) return answerError(response, 503, "busy");
-            answerJson(response, *answer);
+            answerWith(response, [&] { return (studio.*command)(body); });
         });
     }
-    server.Post("/api/save", [&](const httplib::Request&, httplib::Response& response) {
-        auto answer = call([&] { return studio.save(); });
-        if (!answer) return answerError(response, 503, "busy");
-        answerJson(response, *answer);
+    // And those that take nothing.
+    const std::map<std::string, Json (Studio::*)()> steps = {{"/api/save", &Studio::save},
+                                                             {"/api/undo", &Studio::undo},
+                                                             {"/api/redo", &Studio::redo},
+                                                             {"/api/repeat", &Studio::repeatLast}};
+    for (const auto& [route, step] : steps) {
+        server.Post(route, [&, step = step](const httplib::Request&, httplib::Response& response) {
+            answerWith(response, [&] { return (studio.*step)(); });
+        });
+    }
+    server.Get("/api/command-line", [&](const httplib::Request&, httplib::Response& response) {
+        answerWith(response, [&] { return studio.lastCommandLine(); });
     });
     // Variations: drawn by child runs of this program, two at a time, off the user's document.
     server.Post("/api/variations", [&](const httplib::Request& request, httplib::Response& response) {
@@ -414,29 +424,11 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
             answerError(response, 503, "stopping");
         }
     });
-    server.Get("/api/command-line", [&](const httplib::Request&, httplib::Response& response) {
-        auto answer = call([&] { return studio.lastCommandLine(); });
-        if (!answer) return answerError(response, 503, "busy");
-        answerJson(response, *answer);
-    });
-    for (const auto& [route, step] : std::map<std::string, Json (Studio::*)()>{{"/api/undo", &Studio::undo}, {"/api/redo", &Studio::redo}}) {
-        server.Post(route, [&, step = step](const httplib::Request&, httplib::Response& response) {
-            auto answer = call([&] { return (studio.*step)(); });
-            if (!answer) return answerError(response, 503, "busy");
-            answerJson(response, *answer);
-        });
-    }
-    server.Post("/api/repeat", [&](const httplib::Request&, httplib::Response& response) {
-        auto answer = call([&] { return studio.repeatLast(); });
-        if (!answer) return answerError(response, 503, "busy");
-        answerJson(response, *answer);
-    });
+
     // A drawing from the user's disk: the body is the SVG text; the name is for messages only.
     server.Post("/api/open-document", [&](const httplib::Request& request, httplib::Response& response) {
         std::string name = std::filesystem::path(request.get_param_value("name")).filename().string();
-        auto answer = call([&] { return studio.openDocument(request.body, name); });
-        if (!answer) return answerError(response, 503, "busy");
-        answerJson(response, *answer);
+        answerWith(response, [&] { return studio.openDocument(request.body, name); });
     });
     server.Get("/api/export", [&](const httplib::Request& request, httplib::Response& response) {
         std::string format = request.get_param_value("format");

@@ -425,16 +425,23 @@ bool meets(const doc::Rect& a, const doc::Rect& b) {
 
 }  // namespace
 
-Json Studio::select(const Json& request) {
+Json Studio::asStep(const char* name, const std::function<std::optional<std::string>(doc::Document&)>& change) {
     if (!open_.empty()) return refused("Close the open dialog first.");
     doc::Document& document = session_.document();
-    // Selections are steps of the history like any change (outside a command a change would
-    // forget the history).
     document.beginCommand();
-    struct Commit {
-        doc::Document& document;
-        ~Commit() { document.commitCommand("Selection"); }
-    } commit{document};
+    std::optional<std::string> refusal;
+    try {
+        refusal = change(document);
+    } catch (...) {
+        document.commitCommand(name);
+        throw;
+    }
+    document.commitCommand(name);  // a change that changed nothing makes no step
+    return refusal ? refused(*refusal) : state();
+}
+
+Json Studio::select(const Json& request) {
+    return asStep("Selection", [&](doc::Document& document) -> std::optional<std::string> {
     const std::string mode = request.value("mode", std::string());
     const bool add = request.value("add", false);
     auto clear = [&] {
@@ -463,7 +470,7 @@ Json Studio::select(const Json& request) {
         for (const doc::Art* art : reachable()) selectTree(document, art->id, true);
     } else if (mode == "point") {
         doc::Point at;
-        if (!readPoint(request.value("point", Json()), &at)) return refused("A point is needed.");
+        if (!readPoint(request.value("point", Json()), &at)) return "A point is needed.";
         double tolerance = std::clamp(request.value("tolerance", 0.0), 0.0, 1000.0);
         const doc::Art* hit = nullptr;
         for (const doc::Art* art : reachable()) {
@@ -481,15 +488,16 @@ Json Studio::select(const Json& request) {
         doc::Point a, b;
         if (!corners.is_array() || corners.size() != 4 || !readPoint(Json{corners[0], corners[1]}, &a) ||
             !readPoint(Json{corners[2], corners[3]}, &b))
-            return refused("A rectangle is needed.");
+            return "A rectangle is needed.";
         doc::Rect area{std::min(a.x, b.x), std::max(a.y, b.y), std::max(a.x, b.x), std::min(a.y, b.y)};
         if (!add) clear();
         for (const doc::Art* art : reachable())
             if (meets(document.bounds(art->id), area)) selectTree(document, art->id, true);
     } else {
-        return refused("Unknown selection.");
+        return "Unknown selection.";
     }
-    return state();
+    return std::nullopt;
+    });
 }
 
 Json Studio::newDocument(const Json& request) {
@@ -582,12 +590,10 @@ Json Studio::setStyle(const Json& request) {
             return refused("A stroke width lies between 0 and 1000 points.");
         style.strokeWidth = width.get<float>();
     }
-    doc::Document& document = session_.document();
-    if (document.commandOpen()) return refused("Close the open dialog first.");
-    document.beginCommand();
-    document.setCurrentStyle(style);
-    document.commitCommand("Style");
-    return state();
+    return asStep("Style", [&](doc::Document& document) -> std::optional<std::string> {
+        document.setCurrentStyle(style);
+        return std::nullopt;
+    });
 }
 
 Json Studio::setSeed(const Json& request) {
@@ -684,29 +690,24 @@ Json Studio::lastCommandLine() {
 }
 
 Json Studio::setLayer(const Json& request) {
-    if (!open_.empty()) return refused("Close the open dialog first.");
-    doc::Document& document = session_.document();
-    document.beginCommand();
-    struct Commit {
-        doc::Document& document;
-        ~Commit() { document.commitCommand("Layers"); }
-    } commit{document};
+    return asStep("Layers", [&](doc::Document& document) -> std::optional<std::string> {
     const std::vector<doc::LayerId> layers = document.layers();
     if (request.value("add", false)) {
         doc::LayerId added = 0;
         if (document.insertLayer(layers.back(), doc::Placement::above, &added) != doc::Status::ok)
-            return refused("A layer cannot be added here.");
+            return "A layer cannot be added here.";
         document.setName(added, "Layer " + std::to_string(layers.size() + 1));
-        return state();
+        return std::nullopt;
     }
     const Json& index = request.value("index", Json());
     if (!index.is_number_integer() || index.get<int64_t>() < 0 || index.get<int64_t>() >= static_cast<int64_t>(layers.size()))
-        return refused("No such layer.");
+        return "No such layer.";
     const doc::LayerId layer = layers[static_cast<std::size_t>(index.get<int64_t>())];
     if (request.contains("visible") && request["visible"].is_boolean()) document.setLayerHidden(layer, !request["visible"].get<bool>());
     if (request.contains("locked") && request["locked"].is_boolean()) document.setLayerLocked(layer, request["locked"].get<bool>());
     if (request.value("current", false)) document.setCurrentLayer(layer);
-    return state();
+    return std::nullopt;
+    });
 }
 
 std::vector<Studio::Variation> Studio::variations(int count, bool tumble, const std::filesystem::path& folder,
@@ -715,7 +716,6 @@ std::vector<Studio::Variation> Studio::variations(int count, bool tumble, const 
         *refusal = "Variations need an open dialog.";
         return {};
     }
-    const Dialog& dialog = *open_.back();
     // The document the command started from, as the runs' input.
     std::vector<std::string> start(current_.words.begin() + 1, current_.words.end());
     auto in = std::find(start.begin(), start.end(), "--in");
@@ -725,9 +725,6 @@ std::vector<Studio::Variation> Studio::variations(int count, bool tumble, const 
         *(in + 1) = before.string();
     }
     auto seedWord = std::find(start.begin(), start.end(), "--seed");
-    std::string tumbleId;
-    for (const auto& item : dialog.items)
-        if (item->type == ItemType::pushButton && item->text == "Tumble") tumbleId = std::to_string(item->id);
     std::vector<Variation> sheet;
     for (int i = 0; i < std::clamp(count, 1, 48); ++i) {
         Variation variation;
@@ -740,7 +737,6 @@ std::vector<Studio::Variation> Studio::variations(int count, bool tumble, const 
         variation.arguments.insert(variation.arguments.end(), {"--quiet", "-o", variation.output.string()});
         sheet.push_back(std::move(variation));
     }
-    (void)tumbleId;
     return sheet;
 }
 
@@ -767,17 +763,14 @@ void Studio::replayCommand(const std::string& client, const std::string& filter,
 }
 
 Json Studio::fitPageToArt(const Json& request) {
-    if (!open_.empty()) return refused("Close the open dialog first.");
     const Json& margin = request.value("margin", Json(18));
     if (!margin.is_number() || !std::isfinite(margin.get<double>()) || margin.get<double>() < 0 || margin.get<double>() > 10000)
         return refused("A margin lies between 0 and 10000 points.");
-    doc::Document& document = session_.document();
-    document.beginCommand();
-    session::fitPageToArt(document, margin.get<float>());
-    document.commitCommand("Fit page to art");
-    host::View& view = session_.host().view();
-    view.center = doc::Point{document.width() / 2, document.height() / 2};
-    return state();
+    return asStep("Fit page to art", [&](doc::Document& document) -> std::optional<std::string> {
+        session::fitPageToArt(document, margin.get<float>());
+        session_.host().view().center = doc::Point{document.width() / 2, document.height() / 2};
+        return std::nullopt;
+    });
 }
 
 Json Studio::undo() {

@@ -7,7 +7,9 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <future>
+#include <optional>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -126,6 +128,10 @@ private:
     Json takeMessages();
     void cancelOpenDialog();
     bool anySelected();
+    // Runs `change` as one step of the document's history named `name` (outside a command a
+    // change would forget the history), then answers with the state, or with the reason
+    // `change` gave for refusing. Refused while a dialog is open.
+    Json asStep(const char* name, const std::function<std::optional<std::string>(doc::Document&)>& change);
 
     Json refused(const std::string& reason);
     // Makes `document` the host's, keeping the current style and swatches.

@@ -1,9 +1,9 @@
 // Every filter's dialog in the studio, in Chromium: it opens as the plug-in built it, its items
 // work as a user expects, every action redraws the preview, and OK, Cancel or a closed tab end it.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { exportJson, item, launchBrowser, openFilter, openPage, settled, startStudio } from './harness.js';
+import { exportJson, item, openFilter, openPage, settled, useStudio } from './harness.js';
 
 const DEMO = path.resolve(import.meta.dirname, '../../tools/demo');
 
@@ -56,15 +56,9 @@ for (const filter of FILTERS) {
     let page;
     let original;
 
-    before(async () => {
-      studio = await startStudio(filter.args || []);
-      browser = await launchBrowser();
-      page = await openPage(browser, studio);
+    useStudio(filter.args || [], async (opened) => {
+      ({ studio, browser, page } = opened);
       original = await exportJson(page);
-    });
-    after(async () => {
-      await browser?.close();
-      assert.equal(await studio?.stop(), 0, studio?.stderr());
     });
 
     it('opens with its title, size and first page', async () => {

@@ -5,6 +5,8 @@ import { existsSync } from 'node:fs';
 import { once } from 'node:events';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
+import assert from 'node:assert/strict';
+import { after, before } from 'node:test';
 
 export const BUILD = process.env.KELVO_BUILD_DIR || path.resolve(import.meta.dirname, '../../build');
 export const KELVO = path.join(BUILD, 'kelvo');
@@ -78,4 +80,20 @@ export async function exportJson(page) {
 export async function settled(page) {
   await page.waitForFunction(() => !document.body.classList.contains('busy'));
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+}
+
+// A studio, Chromium and a page on it for the tests of one describe block: started before them
+// (`opened` receives the three), closed after them; the studio must then stop cleanly.
+export function useStudio(args, opened) {
+  let studio;
+  let browser;
+  before(async () => {
+    studio = await startStudio(args);
+    browser = await launchBrowser();
+    await opened({ studio, browser, page: await openPage(browser, studio) });
+  });
+  after(async () => {
+    await browser?.close();
+    if (studio) assert.equal(await studio.stop(), 0, studio.stderr());
+  });
 }

@@ -1,9 +1,9 @@
 // The studio's server: only the run's token and the loopback address open it; About dialogs;
 // downloads of every format; a clean stop on Ctrl-C.
-import { after, before, describe, it } from 'node:test';
+import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import http from 'node:http';
-import { launchBrowser, openPage, startStudio } from './harness.js';
+import { useStudio } from './harness.js';
 
 function get(origin, pathname, headers = {}) {
   return new Promise((resolve, reject) => {
@@ -22,15 +22,7 @@ describe('the studio server', () => {
   let browser;
   let page;
 
-  before(async () => {
-    studio = await startStudio();
-    browser = await launchBrowser();
-    page = await openPage(browser, studio);
-  });
-  after(async () => {
-    await browser?.close();
-    if (studio) assert.equal(await studio.stop(), 0, studio.stderr());
-  });
+  useStudio([], (opened) => ({ studio, browser, page } = opened));
 
   it('refuses requests without the token, with a wrong one, or for another host', async () => {
     const cookie = { Cookie: `kelvo-token=${studio.token}` };

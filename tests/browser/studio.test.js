@@ -1,12 +1,12 @@
 // The studio around the dialogs: a document to work on (new, open from disk, save), the view
 // (fit, zoom), selection by pointing, the current style and seed, several filters in turn.
-import { after, before, describe, it } from 'node:test';
+import { after, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
-import { BUILD, exportJson, item, launchBrowser, openFilter, openPage, settled, startStudio } from './harness.js';
+import { BUILD, exportJson, item, openFilter, settled, useStudio } from './harness.js';
 
 const DEMO = path.resolve(import.meta.dirname, '../../tools/demo');
 const folder = mkdtempSync(path.join(os.tmpdir(), 'kelvo-studio-test-'));
@@ -48,15 +48,7 @@ describe('the studio', () => {
   let browser;
   let page;
 
-  before(async () => {
-    studio = await startStudio([drawing]);
-    browser = await launchBrowser();
-    page = await openPage(browser, studio);
-  });
-  after(async () => {
-    await browser?.close();
-    if (studio) assert.equal(await studio.stop(), 0, studio.stderr());
-  });
+  useStudio([drawing], (opened) => ({ studio, browser, page } = opened));
 
   it('selects by click, Shift-click, rectangle, all and none', async () => {
     // c00 is the circle centred at (131, 191) from the page's top: artwork y = 792 - 191.
@@ -243,15 +235,7 @@ describe('reproducible runs', () => {
   let browser;
   let page;
 
-  before(async () => {
-    studio = await startStudio();
-    browser = await launchBrowser();
-    page = await openPage(browser, studio);
-  });
-  after(async () => {
-    await browser?.close();
-    if (studio) assert.equal(await studio.stop(), 0, studio.stderr());
-  });
+  useStudio([], (opened) => ({ studio, browser, page } = opened));
 
   it('gives the kelvo run command that makes the same drawing', async () => {
     await page.locator('#seed').fill('7');
