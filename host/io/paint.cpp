@@ -1,6 +1,7 @@
 #include "io/paint.h"
 
 #include <algorithm>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -175,9 +176,10 @@ Rgb fromHex(std::uint32_t rgb) {
     return {((rgb >> 16) & 0xFF) / 255.0, ((rgb >> 8) & 0xFF) / 255.0, (rgb & 0xFF) / 255.0};
 }
 
+// The gap to the next double above |value| (finite values only).
 double unitInLastPlace(double value) {
     value = std::fabs(value);
-    return std::nextafter(value, INFINITY) - value;
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(value) + 1) - value;
 }
 
 int significantDigits(const char* begin, const char* end) {
@@ -192,19 +194,118 @@ int significantDigits(const char* begin, const char* end) {
     return count;
 }
 
-// `value` stands for a decimal at most `tolerance` away from it.
+// Powers of ten that are exact doubles.
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// A decimal units · 10^-decimals, units without trailing zeros unless decimals is 0.
+struct Decimal {
+    std::uint64_t units;
+    int decimals;
+};
+
+Decimal stripZeros(std::uint64_t units, int decimals) {
+    while (decimals >= 8 && units % 100000000 == 0) {
+        units /= 100000000;
+        decimals -= 8;
+    }
+    if (decimals >= 4 && units % 10000 == 0) {
+        units /= 10000;
+        decimals -= 4;
+    }
+    if (decimals >= 2 && units % 100 == 0) {
+        units /= 100;
+        decimals -= 2;
+    }
+    if (decimals >= 1 && units % 10 == 0) {
+        units /= 10;
+        decimals -= 1;
+    }
+    return {units, decimals};
+}
+
+// floor(log10(x)) for x > 0 as std::log10 gives it, read off a table of powers of ten where
+// x is clearly between two of them.
+int floorLog10(double x) {
+    static constexpr double kPowers[] = {1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15,
+                                         1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,
+                                         1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,
+                                         1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15};
+    constexpr int kFirst = -24, kCount = sizeof kPowers / sizeof kPowers[0];
+    if (x >= kPowers[0] && x < kPowers[kCount - 1]) {
+        int i = static_cast<int>(std::upper_bound(kPowers, kPowers + kCount, x) - kPowers) - 1;
+        const double ratio = x / kPowers[i];
+        if (ratio > 1 + 1e-12 && ratio < 10 - 1e-11) return kFirst + i;
+    }
+    return static_cast<int>(std::floor(std::log10(x)));
+}
+
+int digitCount(std::uint64_t units) {
+    int count = 1;
+    while (units >= 10) {
+        units /= 10;
+        ++count;
+    }
+    return count;
+}
+
+char* writeDecimal(char* to, bool negative, Decimal decimal) {
+    if (negative) *to++ = '-';
+    char digits[24];
+    int count = 0;
+    for (std::uint64_t units = decimal.units; count == 0 || units != 0; units /= 10)
+        digits[count++] = static_cast<char>('0' + units % 10);
+    while (count <= decimal.decimals) digits[count++] = '0';
+    for (int i = count - 1; i >= 0; --i) {
+        *to++ = digits[i];
+        if (i == decimal.decimals && i > 0) *to++ = '.';
+    }
+    return to;
+}
+
+// `value` stands for a decimal at most `tolerance` away from it: the shortest text that reads
+// back as `value` when that has at most 8 significant digits, else `value` rounded to the
+// multiple of 10^k with 10^k > 2·tolerance (which gives back any decimal that is such a multiple
+// and lies within the tolerance), in the notation std::to_chars would choose.
 char* writeWithin(char* to, double value, double tolerance) {
+    const double magnitude = std::fabs(value);
+    if (magnitude > tolerance && magnitude >= 1e-4 && magnitude < 1e8) {
+        // The common case without a digit search: both rules give the same decimal here. Rounded
+        // to 10^k, `value` is the shortest text itself whenever that has at most 8 digits (which
+        // all have a place in the 10^k grid when it holds 8 digits or more).
+        const int k = floorLog10(2 * tolerance) + 1;
+        const int leading = floorLog10(magnitude);
+        const int digits = leading - k + 1;
+        if (k < 0 && -k <= 22 && digits >= 8 && digits < 16) {
+            const double scaled = magnitude * kPowersOfTen[-k];
+            const double units = std::nearbyint(scaled);
+            // Away from a half, so that the rounding of `scaled` cannot decide the last digit.
+            if (units < 0x1p53 && std::fabs(std::fabs(scaled - units) - 0.5) > 1e-3) {
+                const Decimal decimal = stripZeros(static_cast<std::uint64_t>(units), -k);
+                // A quotient of exact values is correctly rounded, as reading the decimal is.
+                const bool exact = static_cast<double>(decimal.units) / kPowersOfTen[decimal.decimals] == magnitude;
+                int significant = digitCount(decimal.units);
+                bool exponentShorter = false;
+                if (exact && significant <= 8) {
+                    // std::to_chars picks the exponent notation when it is shorter.
+                    const Decimal mantissa = stripZeros(decimal.units, decimal.decimals == 0 ? significant - 1 : 0);
+                    const int mantissaDigits = digitCount(mantissa.units);
+                    const int fixedLength = std::max(leading + 1, 1) + (decimal.decimals > 0 ? decimal.decimals + 1 : 0);
+                    exponentShorter = fixedLength > mantissaDigits + (mantissaDigits > 1 ? 1 : 0) + 4;
+                }
+                if (!exponentShorter) return writeDecimal(to, value < 0, decimal);
+            }
+        }
+    }
     char* end = std::to_chars(to, to + kMaxNumberText, value).ptr;
     // A number read from a file has few digits; a long text is a rounding error showing.
     if (significantDigits(to, end) > 8) {
-        if (std::fabs(value) <= tolerance) {
+        if (magnitude <= tolerance) {
             *to = '0';
             return to + 1;
         }
-        // Rounding to a multiple of 10^k with 10^k > 2·tolerance gives back any decimal that
-        // is such a multiple and lies within the tolerance.
         int k = static_cast<int>(std::floor(std::log10(2 * tolerance))) + 1;
-        int leading = static_cast<int>(std::floor(std::log10(std::fabs(value))));
+        int leading = static_cast<int>(std::floor(std::log10(magnitude)));
         int digits = leading - k + 1;
         if (digits > 0 && digits < 16)
             end = std::to_chars(to, to + kMaxNumberText, value, std::chars_format::general, digits).ptr;

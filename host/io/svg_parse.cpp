@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <numbers>
 
 namespace kelvo::io::svg {
@@ -22,6 +23,57 @@ bool parseFlag(const char*& p, const char* end, bool& out) {
     if (p >= end || (*p != '0' && *p != '1')) return false;
     out = *p == '1';
     ++p;
+    return true;
+}
+
+bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
+
+constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The common number: at most 19 significant digits whose value is below 2^53, scaled by at most
+// 10^±22. Both factors are exact doubles, so one multiplication or division rounds correctly,
+// as std::from_chars does. False (nothing read) for any other number; `p` at an optional '-'.
+bool parseShortNumber(const char*& p, const char* end, double& out) {
+    const char* q = p;
+    const bool negative = q < end && *q == '-';
+    if (negative) ++q;
+    std::uint64_t mantissa = 0;
+    int digits = 0, exponent = 0;
+    bool any = false;
+    auto digit = [&](char ch) {
+        any = true;
+        if (mantissa == 0 && ch == '0') return true;  // leading zeros
+        if (++digits > 19) return false;
+        mantissa = mantissa * 10 + static_cast<unsigned>(ch - '0');
+        return true;
+    };
+    for (; q < end && isDigit(*q); ++q)
+        if (!digit(*q)) return false;
+    if (q < end && *q == '.') {
+        for (++q; q < end && isDigit(*q); ++q) {
+            if (!digit(*q)) return false;
+            --exponent;
+        }
+    }
+    if (!any) return false;
+    if (q < end && (*q == 'e' || *q == 'E')) {
+        const char* r = q + 1;
+        const bool negativeExponent = r < end && *r == '-';
+        if (r < end && (*r == '-' || *r == '+')) ++r;
+        if (r < end && isDigit(*r)) {
+            int value = 0;
+            for (; r < end && isDigit(*r); ++r)
+                if (value < 100000) value = value * 10 + (*r - '0');
+            exponent += negativeExponent ? -value : value;
+            q = r;
+        }
+    }
+    if (mantissa > (std::uint64_t{1} << 53) || exponent < -22 || exponent > 22) return false;
+    double value = static_cast<double>(mantissa);
+    value = exponent < 0 ? value / kPowersOfTen[-exponent] : value * kPowersOfTen[exponent];
+    out = negative ? -value : value;
+    p = q;
     return true;
 }
 
@@ -54,6 +106,12 @@ bool parseNumber(const char*& p, const char* end, double& out) {
     const char* digits = start < end && *start == '-' ? start + 1 : start;
     if (digits >= end || !((*digits >= '0' && *digits <= '9') || *digits == '.')) return false;
     double value = 0;
+    if (parseShortNumber(start, end, value)) {
+        if (std::abs(value) > kMaxNumber) return false;
+        p = start;
+        out = value;
+        return true;
+    }
     auto result = std::from_chars(start, end, value);
     if (result.ec == std::errc::result_out_of_range) {
         // Underflow reads as zero; overflow is refused below.

@@ -1,7 +1,8 @@
 #include "session/session.h"
 
 #include <algorithm>
-#include <set>
+#include <string>
+#include <unordered_map>
 #include <sstream>
 
 #include "io/io.h"
@@ -105,13 +106,19 @@ void Session::setUp(const Setup& setup) {
 void Session::select(const std::string& selection) {
     if (selection.empty() || selection == "none") return;
     doc::Document& document = host_.document();
-    std::vector<std::string> ids;
-    if (selection != "all") {
+    std::vector<doc::ArtId> chosen;
+    if (selection == "all") {
+        document.forEach([&](const doc::Art& art) {
+            if (art.kind != doc::ArtKind::layer) chosen.push_back(art.id);
+        });
+    } else {
         // "\," is a comma inside an id, "\\" a backslash.
+        std::unordered_map<std::string, bool> wanted;  // id: found
+        std::vector<std::string> order;
         std::string id;
         for (std::size_t i = 0; i <= selection.size(); ++i) {
             if (i == selection.size() || selection[i] == ',') {
-                if (!id.empty()) ids.push_back(id);
+                if (!id.empty() && wanted.emplace(id, false).second) order.push_back(id);
                 id.clear();
             } else if (selection[i] == '\\' && i + 1 < selection.size()) {
                 id += selection[++i];
@@ -119,18 +126,16 @@ void Session::select(const std::string& selection) {
                 id += selection[i];
             }
         }
+        document.forEach([&](const doc::Art& art) {
+            if (art.kind == doc::ArtKind::layer) return;
+            auto it = wanted.find(art.name);
+            if (it == wanted.end()) return;
+            chosen.push_back(art.id);
+            it->second = true;
+        });
+        for (const std::string& name : order)
+            if (!wanted[name]) throw Error("--select: no object with id \"" + name + "\"");
     }
-    std::vector<doc::ArtId> chosen;
-    std::set<std::string> found;
-    document.forEach([&](const doc::Art& art) {
-        if (art.kind == doc::ArtKind::layer) return;
-        bool wanted = selection == "all" || std::find(ids.begin(), ids.end(), art.name) != ids.end();
-        if (!wanted) return;
-        chosen.push_back(art.id);
-        found.insert(art.name);
-    });
-    for (const std::string& id : ids)
-        if (!found.count(id)) throw Error("--select: no object with id \"" + id + "\"");
     for (doc::ArtId id : chosen) document.setSelected(id, true);
 }
 
