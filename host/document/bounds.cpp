@@ -70,6 +70,10 @@ void addCurve(Box& box, Point p0, Point p1, Point p2, Point p3) {
     double ts[2];
     for (int axis = 0; axis < 2; ++axis) {
         auto co = [axis](Point p) { return static_cast<double>(axis == 0 ? p.x : p.y); };
+        // The curve lies in the hull of its points: with both control points between the end
+        // points on this axis, the end points are its extremes.
+        const double low = std::min(co(p0), co(p3)), high = std::max(co(p0), co(p3));
+        if (co(p1) >= low && co(p1) <= high && co(p2) >= low && co(p2) <= high) continue;
         int n = extremes(co(p0), co(p1), co(p2), co(p3), ts);
         for (int i = 0; i < n; ++i) {
             double t = ts[i];

@@ -12,9 +12,6 @@ void fillDefaults(std::vector<Swatch>& swatches, std::vector<GraphicStyle>& styl
 double floatPrecision(double value) { return static_cast<float>(value); }
 
 // Finite and within float range, so the plug-ins never read an infinity.
-bool finite(double v) { return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(); }
-bool finite(Point p) { return finite(p.x) && finite(p.y); }
-bool finite(const Segment& s) { return finite(s.anchor) && finite(s.in) && finite(s.out); }
 bool finite(const Matrix& m) {
     return std::isfinite(m.a) && std::isfinite(m.b) && std::isfinite(m.c) && std::isfinite(m.d) &&
            std::isfinite(m.tx) && std::isfinite(m.ty);
@@ -538,14 +535,19 @@ Status Document::setStyle(ArtId art, const PathStyle& style) {
     if (!a || a->kind == ArtKind::symbolInstance) return Status::badHandle;
     if (!validStyle(style, d.paintServers.size())) return Status::badParameter;
     PathStyle clamped = clampedStyle(style);
-    std::vector<ArtId> paths;
-    pathsBelow(d, art, paths);
-    for (ArtId id : paths) {
+    auto restyle = [&](ArtId id) {
         Art& p = *d.arts[id];
-        if (p.style == clamped) continue;
+        if (p.style == clamped) return;
         d.record(entry::Style{id, p.style});
         p.style = clamped;
+    };
+    if (a->kind == ArtKind::path) {
+        restyle(art);
+        return Status::ok;
     }
+    std::vector<ArtId> paths;
+    pathsBelow(d, art, paths);
+    for (ArtId id : paths) restyle(id);
     return Status::ok;
 }
 

@@ -3,7 +3,9 @@
 
 #include "document/document.h"
 
+#include <cmath>
 #include <deque>
+#include <limits>
 #include <variant>
 
 namespace kelvo::doc {
@@ -175,9 +177,10 @@ private:
 };
 
 std::size_t indexOf(const std::vector<ArtId>& list, ArtId id);  // list.size() when absent
-bool finite(double v);
-bool finite(Point p);
-bool finite(const Segment& s);
+// Finite and within float range: what the plug-in interface can carry.
+inline bool finite(double v) { return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(); }
+inline bool finite(Point p) { return finite(p.x) && finite(p.y); }
+inline bool finite(const Segment& s) { return finite(s.anchor) && finite(s.in) && finite(s.out); }
 bool finite(const Matrix& m);
 bool validColour(const Colour& c, std::size_t paintServers);
 Colour clampedColour(Colour c);

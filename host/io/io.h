@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <stdexcept>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +39,10 @@ public:
 // "gray(g)"). Symbols are <symbol> with <use>; envelopes are written as their warped paths;
 // gradients and patterns are written back in <defs> as they were imported.
 std::string exportSvg(const doc::Document& document);
+// The same text handed to `sink` in pieces of about a megabyte, in order, so that a large
+// document is written out without being held whole in memory.
+using Sink = std::function<void(std::string_view)>;
+void exportSvg(const doc::Document& document, const Sink& sink);
 
 // The JSON document: {"page": {"width", "height"}, "colourModel", "layers": [{"name", "art":
 // [ART, …]}]}, art bottom first. ART has "type" ("path", "compound", "group", "symbol",
@@ -49,6 +54,7 @@ std::string exportSvg(const doc::Document& document);
 // none 0); gradient and pattern paint add "server" (the paint server's id). Coordinates are
 // artwork coordinates as stored.
 std::string exportJson(const doc::Document& document);
+void exportJson(const doc::Document& document, const Sink& sink);
 
 // PDF (one page, the page size in points) and PNG (the page at dpi / 72 pixels per point,
 // transparent background, 8-bit RGBA). Both draw what the SVG shows: y flipped, paint in sRGB,
@@ -72,6 +78,10 @@ Image renderImage(const doc::Document& document, double dpi);
 // stays as it was. Refuses (io::Error) when `path` names the same file as `inputPath` (when
 // given).
 void writeFileAtomically(const std::string& path, std::string_view bytes,
+                         const std::string& inputPath = {});
+// The same with the bytes made by `produce`, which hands them to its sink in pieces; an
+// exception from `produce` leaves no file behind.
+void writeFileAtomically(const std::string& path, const std::function<void(const Sink&)>& produce,
                          const std::string& inputPath = {});
 
 // While the temporary file exists, SIGINT and SIGTERM remove it before the process ends as the

@@ -1,4 +1,5 @@
-// The JSON document, written by hand into one string: numbers as their shortest text.
+// The JSON document, written by hand into one string (handed on in pieces when a sink takes
+// them): numbers as their shortest text.
 #include <string>
 #include <string_view>
 
@@ -13,12 +14,16 @@ using doc::ArtKind;
 
 class JsonWriter {
 public:
-    explicit JsonWriter(const doc::Document& document) : document_(document) {}
+    JsonWriter(const doc::Document& document, const Sink* sink) : document_(document), sink_(sink) {}
 
     std::string write() {
-        std::size_t segments = 0;
-        document_.forEach([&](const Art& art) { segments += art.segments.size(); });
-        out_.reserve(1024 + segments * 110);
+        if (sink_) {
+            out_.reserve(kPiece + kPiece / 8);
+        } else {
+            std::size_t segments = 0;
+            document_.forEach([&](const Art& art) { segments += art.segments.size(); });
+            out_.reserve(1024 + segments * 110);
+        }
         out_ += "{\"page\":{\"width\":";
         appendCoordinate(out_, document_.width());
         out_ += ",\"height\":";
@@ -39,6 +44,10 @@ public:
             out_ += '}';
         }
         out_ += "]}\n";
+        if (sink_) {
+            (*sink_)(out_);
+            out_.clear();
+        }
         return std::move(out_);
     }
 
@@ -197,18 +206,28 @@ private:
             if (!first) out_ += ',';
             first = false;
             art(*child);
+            if (sink_ && out_.size() >= kPiece) {
+                (*sink_)(out_);
+                out_.clear();
+            }
         }
         out_ += ']';
     }
 
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
     const doc::Document& document_;
+    const Sink* sink_;
     std::string out_;
 };
 
 }  // namespace
 
 std::string exportJson(const doc::Document& document) {
-    return JsonWriter(document).write();
+    return JsonWriter(document, nullptr).write();
+}
+
+void exportJson(const doc::Document& document, const Sink& sink) {
+    JsonWriter(document, &sink).write();
 }
 
 }  // namespace kelvo::io

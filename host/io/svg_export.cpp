@@ -1,4 +1,5 @@
-// SVG export: one pass over the art tree appending to a single reserved string.
+// SVG export: one pass over the art tree appending to one string, handed on in pieces when a
+// sink takes them.
 #include <string>
 #include <vector>
 
@@ -21,10 +22,11 @@ bool straight(const Segment& from, const Segment& to) {
 
 class SvgWriter {
 public:
-    explicit SvgWriter(const doc::Document& document) : document_(document), height_(document.height()) {}
+    SvgWriter(const doc::Document& document, const Sink* sink)
+        : document_(document), height_(document.height()), sink_(sink) {}
 
     std::string write() {
-        out_.reserve(estimateSize());
+        out_.reserve(sink_ ? kPiece + kPiece / 8 : estimateSize());
         out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                 "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
                 " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" width=\"";
@@ -51,6 +53,10 @@ public:
             out_ += "</g>\n";
         }
         out_ += "</svg>\n";
+        if (sink_) {
+            (*sink_)(out_);
+            out_.clear();
+        }
         return std::move(out_);
     }
 
@@ -199,6 +205,10 @@ private:
         styleAttributes(art.style);
         if (art.guide) out_ += " data-kelvo-guide=\"true\"";
         out_ += "/>\n";
+        if (sink_ && out_.size() >= kPiece) {
+            (*sink_)(out_);
+            out_.clear();
+        }
     }
 
     // A path shown on behalf of another object (envelope, symbol without a definition).
@@ -345,8 +355,10 @@ private:
         out_ += "</g>\n";
     }
 
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
     const doc::Document& document_;
     double height_;
+    const Sink* sink_;
     std::string out_;
     std::vector<const Art*> guides_;
 };
@@ -354,7 +366,11 @@ private:
 }  // namespace
 
 std::string exportSvg(const doc::Document& document) {
-    return SvgWriter(document).write();
+    return SvgWriter(document, nullptr).write();
+}
+
+void exportSvg(const doc::Document& document, const Sink& sink) {
+    SvgWriter(document, &sink).write();
 }
 
 }  // namespace kelvo::io

@@ -132,7 +132,19 @@ void Walker::container(const pugi::xml_node& node, const Context& context, const
     if (!group.children.empty()) out.push_back(finishGroup(std::move(group)));
 }
 
+namespace {
+// The room `out` may need for the children of `node` (most elements make one item), taken at
+// once: a long list grown by doubling would hold two copies while it moves.
+void reserveFor(const pugi::xml_node& node, std::vector<Item>& out) {
+    std::size_t count = 0;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+        count += child.type() == pugi::node_element;
+    if (count > 1) out.reserve(out.size() + count);
+}
+}  // namespace
+
 void Walker::children(const pugi::xml_node& node, const Context& context, std::vector<Item>& out) {
+    reserveFor(node, out);
     for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) element(child, context, out);
 }
 
@@ -230,6 +242,7 @@ std::vector<LayerBucket> Walker::walkRoot(const pugi::xml_node& root) {
     // Art outside layer groups goes to a layer of its own, one for each run of it between
     // layer groups; a run that draws nothing (definitions, metadata) makes no layer.
     std::vector<Item> loose;
+    reserveFor(root, loose);
     auto flushLoose = [&] {
         if (loose.empty()) return;
         buckets.push_back(LayerBucket{"Layer " + std::to_string(buckets.size() + 1), false, false, std::move(loose)});

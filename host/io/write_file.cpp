@@ -149,6 +149,11 @@ std::string readFileLimited(const std::string& path, std::size_t limit) {
 }
 
 void writeFileAtomically(const std::string& path, std::string_view bytes, const std::string& inputPath) {
+    writeFileAtomically(path, [bytes](const Sink& sink) { sink(bytes); }, inputPath);
+}
+
+void writeFileAtomically(const std::string& path, const std::function<void(const Sink&)>& produce,
+                         const std::string& inputPath) {
     if (path.empty()) throw Error("no output file given");
     if (!inputPath.empty() && sameFile(path, inputPath))
         throw Error(path + ": refusing to write over the input file");
@@ -160,17 +165,19 @@ void writeFileAtomically(const std::string& path, std::string_view bytes, const 
     mode_t mask = ::umask(0);
     ::umask(mask);
     ::fchmod(temporary.fd(), 0666 & ~mask);
-    const char* data = bytes.data();
-    std::size_t left = bytes.size();
-    while (left > 0) {
-        ssize_t written = ::write(temporary.fd(), data, left);
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            throw Error(systemError(path, "cannot write", errno));
+    produce([&](std::string_view bytes) {
+        const char* data = bytes.data();
+        std::size_t left = bytes.size();
+        while (left > 0) {
+            ssize_t written = ::write(temporary.fd(), data, left);
+            if (written < 0) {
+                if (errno == EINTR) continue;
+                throw Error(systemError(path, "cannot write", errno));
+            }
+            data += written;
+            left -= static_cast<std::size_t>(written);
         }
-        data += written;
-        left -= static_cast<std::size_t>(written);
-    }
+    });
     if (::fsync(temporary.fd()) != 0 && errno != EINVAL) throw Error(systemError(path, "cannot write", errno));
     int fd = temporary.fd();
     temporary.fd() = -1;
@@ -185,10 +192,15 @@ void writeDocument(const doc::Document& document, const std::string& path, doubl
     std::string extension = fs::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
+    // SVG and JSON go to the file as they are written; PDF and PNG are made whole first.
+    if (extension == ".svg" || extension == ".json") {
+        const bool svg = extension == ".svg";
+        writeFileAtomically(
+            path, [&](const Sink& sink) { svg ? exportSvg(document, sink) : exportJson(document, sink); }, inputPath);
+        return;
+    }
     std::string bytes;
-    if (extension == ".svg") bytes = exportSvg(document);
-    else if (extension == ".json") bytes = exportJson(document);
-    else if (extension == ".pdf") bytes = exportPdf(document);
+    if (extension == ".pdf") bytes = exportPdf(document);
     else if (extension == ".png") bytes = exportPng(document, dpi);
     else
         throw Error(path + ": unknown output format \"" + extension + "\" (use .svg, .json, .pdf or .png)");
