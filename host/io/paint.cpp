@@ -224,20 +224,31 @@ Decimal stripZeros(std::uint64_t units, int decimals) {
     return {units, decimals};
 }
 
-// floor(log10(x)) for x > 0 as std::log10 gives it, read off a table of powers of ten where
-// x is clearly between two of them.
-int floorLog10(double x) {
-    static constexpr double kPowers[] = {1e-24, 1e-23, 1e-22, 1e-21, 1e-20, 1e-19, 1e-18, 1e-17, 1e-16, 1e-15,
-                                         1e-14, 1e-13, 1e-12, 1e-11, 1e-10, 1e-9,  1e-8,  1e-7,  1e-6,  1e-5,
-                                         1e-4,  1e-3,  1e-2,  1e-1,  1e0,   1e1,   1e2,   1e3,   1e4,   1e5,
-                                         1e6,   1e7,   1e8,   1e9,   1e10,  1e11,  1e12,  1e13,  1e14,  1e15};
-    constexpr int kFirst = -24, kCount = sizeof kPowers / sizeof kPowers[0];
-    if (x >= kPowers[0] && x < kPowers[kCount - 1]) {
-        int i = static_cast<int>(std::upper_bound(kPowers, kPowers + kCount, x) - kPowers) - 1;
-        const double ratio = x / kPowers[i];
-        if (ratio > 1 + 1e-12 && ratio < 10 - 1e-11) return kFirst + i;
-    }
-    return static_cast<int>(std::floor(std::log10(x)));
+// The binary exponent e of a positive normal x: 2^e <= x < 2^(e+1).
+int binaryExponent(double x) { return static_cast<int>((std::bit_cast<std::uint64_t>(x) >> 52) & 0x7FF) - 1023; }
+
+// The decimals d of the finest grid 10^-d that still exceeds `width` (> 0): the largest d with
+// width · 10^d < 1; -1 when not even whole numbers do, -2 past the table.
+int gridDecimals(double width) {
+    int d = std::max(0, static_cast<int>(-(binaryExponent(width) + 1) * 0.30102999566398120) - 1);
+    if (d > 22) return -2;
+    if (width * kPowersOfTen[d] >= 1) return d == 0 ? -1 : -2;
+    while (d < 22 && width * kPowersOfTen[d + 1] < 1) ++d;
+    return d;
+}
+
+// The exponent of the leading digit of a in [1e-3, 1e8), or kUnsure when a lies so near a power
+// of ten that std::log10 may round across it.
+constexpr int kUnsure = 100;
+int leadingExponent(double a) {
+    // 10^-3 ... 10^8, each with a margin of a few units in the last place on both sides.
+    static constexpr double kPowers[] = {1e-3, 1e-2, 1e-1, 1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8};
+    constexpr double kMargin = 4e-15;
+    int i = std::clamp(static_cast<int>(binaryExponent(a) * 0.30102999566398120) + 3, 0, 10);
+    while (i > 0 && a < kPowers[i]) --i;
+    while (i < 10 && a >= kPowers[i + 1]) ++i;
+    if (a < kPowers[i] * (1 + kMargin) || a > kPowers[i + 1] * (1 - kMargin)) return kUnsure;
+    return i - 3;
 }
 
 int digitCount(std::uint64_t units) {
@@ -269,29 +280,27 @@ char* writeDecimal(char* to, bool negative, Decimal decimal) {
 // and lies within the tolerance), in the notation std::to_chars would choose.
 char* writeWithin(char* to, double value, double tolerance) {
     const double magnitude = std::fabs(value);
-    if (magnitude > tolerance && magnitude >= 1e-4 && magnitude < 1e8) {
+    if (magnitude > tolerance && magnitude >= 1e-3 && magnitude < 1e8) {
         // The common case without a digit search: both rules give the same decimal here. Rounded
-        // to 10^k, `value` is the shortest text itself whenever that has at most 8 digits (which
-        // all have a place in the 10^k grid when it holds 8 digits or more).
-        const int k = floorLog10(2 * tolerance) + 1;
-        const int leading = floorLog10(magnitude);
-        const int digits = leading - k + 1;
-        if (k < 0 && -k <= 22 && digits >= 8 && digits < 16) {
-            const double scaled = magnitude * kPowersOfTen[-k];
-            const double units = std::nearbyint(scaled);
+        // to the grid, `value` is the shortest text itself whenever that has at most 8 digits
+        // (which all have a place in a grid that holds 8 digits or more).
+        const int decimals = gridDecimals(2 * tolerance);
+        const int leading = leadingExponent(magnitude);
+        const int digits = leading + decimals + 1;
+        if (decimals >= 0 && leading != kUnsure && digits >= 8 && digits <= 15) {
+            // Below 10^15, so adding a half is exact and truncating rounds to nearest.
+            const double scaled = magnitude * kPowersOfTen[decimals];
+            const auto units = static_cast<std::uint64_t>(scaled + 0.5);
             // Away from a half, so that the rounding of `scaled` cannot decide the last digit.
-            if (units < 0x1p53 && std::fabs(std::fabs(scaled - units) - 0.5) > 1e-3) {
-                const Decimal decimal = stripZeros(static_cast<std::uint64_t>(units), -k);
-                // A quotient of exact values is correctly rounded, as reading the decimal is.
-                const bool exact = static_cast<double>(decimal.units) / kPowersOfTen[decimal.decimals] == magnitude;
-                int significant = digitCount(decimal.units);
+            if (std::fabs(std::fabs(scaled - static_cast<double>(units)) - 0.5) > 1e-3) {
+                const Decimal decimal = stripZeros(units, decimals);
+                // std::to_chars writes a whole number with trailing zeros in the exponent
+                // notation when that is shorter (fractions in this range never are).
                 bool exponentShorter = false;
-                if (exact && significant <= 8) {
-                    // std::to_chars picks the exponent notation when it is shorter.
-                    const Decimal mantissa = stripZeros(decimal.units, decimal.decimals == 0 ? significant - 1 : 0);
-                    const int mantissaDigits = digitCount(mantissa.units);
-                    const int fixedLength = std::max(leading + 1, 1) + (decimal.decimals > 0 ? decimal.decimals + 1 : 0);
-                    exponentShorter = fixedLength > mantissaDigits + (mantissaDigits > 1 ? 1 : 0) + 4;
+                if (decimal.decimals == 0 && static_cast<double>(decimal.units) == magnitude) {
+                    const int length = digitCount(decimal.units);
+                    const int mantissaDigits = digitCount(stripZeros(decimal.units, length - 1).units);
+                    exponentShorter = length > mantissaDigits + (mantissaDigits > 1 ? 1 : 0) + 4;
                 }
                 if (!exponentShorter) return writeDecimal(to, value < 0, decimal);
             }
