@@ -153,23 +153,31 @@ bool parseNumberList(std::string_view text, std::vector<double>& out) {
 // ---- Path geometry
 
 void PathBuilder::moveTo(Vec p) {
-    subpaths_.push_back({{Segment{p, p, p}}, false});
+    if (used_ < subpaths_.size()) {
+        Subpath& subpath = subpaths_[used_];
+        subpath.segments.clear();
+        subpath.segments.push_back({p, p, p});
+        subpath.closed = false;
+    } else {
+        subpaths_.push_back({{Segment{p, p, p}}, false});
+    }
+    ++used_;
     current_ = start_ = p;
 }
 
 void PathBuilder::ensureStarted() {
-    if (subpaths_.empty() || subpaths_.back().closed) moveTo(current_);
+    if (used_ == 0 || last().closed) moveTo(current_);
 }
 
 void PathBuilder::lineTo(Vec p) {
     ensureStarted();
-    subpaths_.back().segments.push_back({p, p, p});
+    last().segments.push_back({p, p, p});
     current_ = p;
 }
 
 void PathBuilder::cubicTo(Vec c1, Vec c2, Vec p) {
     ensureStarted();
-    auto& segments = subpaths_.back().segments;
+    auto& segments = last().segments;
     segments.back().out = c1;
     segments.push_back({p, c2, p});
     current_ = p;
@@ -224,8 +232,8 @@ void PathBuilder::arcTo(double rx, double ry, double rotation, bool largeArc, bo
 }
 
 void PathBuilder::close() {
-    if (subpaths_.empty() || subpaths_.back().closed) return;
-    auto& subpath = subpaths_.back();
+    if (used_ == 0 || last().closed) return;
+    auto& subpath = last();
     subpath.closed = true;
     auto& segments = subpath.segments;
     if (segments.size() > 1) {

@@ -46,6 +46,11 @@ struct Subpath {
 // Collects path geometry as anchors with direction points.
 class PathBuilder {
 public:
+    // Starts a new outline, keeping the storage of the last one for it.
+    void reset() {
+        used_ = 0;
+        current_ = start_ = {};
+    }
     void moveTo(Vec p);
     void lineTo(Vec p);
     void cubicTo(Vec c1, Vec c2, Vec p);
@@ -54,11 +59,16 @@ public:
     // Closes the current subpath; a last anchor on the first one merges into it.
     void close();
     Vec current() const { return current_; }
-    std::vector<Subpath>& subpaths() { return subpaths_; }
+    std::vector<Subpath>& subpaths() {
+        subpaths_.resize(used_);
+        return subpaths_;
+    }
 
 private:
     void ensureStarted();
-    std::vector<Subpath> subpaths_;
+    Subpath& last() { return subpaths_[used_ - 1]; }
+    std::vector<Subpath> subpaths_;  // the first used_ are this outline's
+    std::size_t used_ = 0;
     Vec current_, start_;
 };
 

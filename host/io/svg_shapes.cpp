@@ -60,7 +60,7 @@ bool Shapes::isShape(std::string_view kind) {
 const std::vector<Subpath>* Shapes::outline(std::string_view kind, const pugi::xml_node& node, const LengthBasis& basis,
                                             bool copy) {
     auto len = [&](const char* name, Axis axis) { return lengthAttribute(source_, node, name, axis, basis, 0); };
-    builder_ = PathBuilder();
+    builder_.reset();
     PathBuilder& builder = builder_;
     if (kind == "path") {
         if (copy)
