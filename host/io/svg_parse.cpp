@@ -38,25 +38,25 @@ bool parseShortNumber(const char*& p, const char* end, double& out) {
     const char* q = p;
     const bool negative = q < end && *q == '-';
     if (negative) ++q;
+    // Leading zeros do not count as digits.
+    const char* first = q;
+    while (q < end && *q == '0') ++q;
     std::uint64_t mantissa = 0;
-    int digits = 0, exponent = 0;
-    bool any = false;
-    auto digit = [&](char ch) {
-        any = true;
-        if (mantissa == 0 && ch == '0') return true;  // leading zeros
-        if (++digits > 19) return false;
-        mantissa = mantissa * 10 + static_cast<unsigned>(ch - '0');
-        return true;
-    };
-    for (; q < end && isDigit(*q); ++q)
-        if (!digit(*q)) return false;
+    const char* digits = q;
+    while (q < end && isDigit(*q)) mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+    int count = static_cast<int>(q - digits), exponent = 0;
+    bool any = q > first;
     if (q < end && *q == '.') {
-        for (++q; q < end && isDigit(*q); ++q) {
-            if (!digit(*q)) return false;
-            --exponent;
-        }
+        const char* fraction = ++q;
+        if (mantissa == 0)
+            while (q < end && *q == '0') ++q;
+        const char* significant = q;
+        while (q < end && isDigit(*q)) mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+        count += static_cast<int>(q - significant);
+        exponent = -static_cast<int>(q - fraction);
+        any = any || q > fraction;
     }
-    if (!any) return false;
+    if (!any || count > 19) return false;
     if (q < end && (*q == 'e' || *q == 'E')) {
         const char* r = q + 1;
         const bool negativeExponent = r < end && *r == '-';
