@@ -97,7 +97,7 @@ doc::Colour PaintServers::documentColour(const Paint& paint, const Rgb& currentC
         case Paint::currentColour:
             return threeColour(currentColour);
         case Paint::colour:
-            if (auto attribute = node.attribute(exactAttribute))
+            if (auto attribute = source_.exactColours() ? node.attribute(exactAttribute) : pugi::xml_attribute())
                 if (auto exact = exactColour(attribute.value()); exact && showsAs(displayRgb(*exact, document_), paint.rgb))
                     return *exact;
             return threeColour(paint.rgb);

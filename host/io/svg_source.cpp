@@ -38,6 +38,11 @@ void Source::index(const pugi::xml_node& root) {
         if (depth > limits_.maxDepth)
             fail(node, "elements nested deeper than " + std::to_string(limits_.maxDepth) + " levels");
         if (localName(node) == "style") readStyleSheet(node);
+        for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
+            std::string_view name = attribute.name();
+            if (depth > 0 && name.starts_with("xmlns")) namespacesBelowRoot_ = true;
+            else if (name == "data-kelvo-fill" || name == "data-kelvo-stroke") exactColours_ = true;
+        }
         // Children pushed in reverse so that they come out in document order.
         std::size_t mark = stack.size();
         for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())

@@ -41,6 +41,10 @@ public:
 
     // The first pass: style sheets (ids are gathered at the first reference); fails past the element or depth limit.
     void index(const pugi::xml_node& root);
+    // What the first pass saw, so that the walk need not look for what no element has: an
+    // element below the root declaring a namespace, a data-kelvo-fill or data-kelvo-stroke.
+    bool namespacesBelowRoot() const { return namespacesBelowRoot_; }
+    bool exactColours() const { return exactColours_; }
 
     // The element an "#id" reference names, or a null node.
     pugi::xml_node find(std::string_view reference);
@@ -69,6 +73,7 @@ private:
     pugi::xml_node root_;
     StyleSheet styleSheet_;
     std::size_t elements_ = 0, segments_ = 0;
+    bool namespacesBelowRoot_ = false, exactColours_ = false;
 };
 
 // The (xlink:)href of an element, as written.

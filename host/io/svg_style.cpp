@@ -22,9 +22,25 @@ constexpr std::array<std::string_view, kPropertyCount> kPropertyNames = {
     "mix-blend-mode", "font-size", "transform", "transform-origin", "clip-path", "mask", "filter",
     "marker-start", "marker-mid", "marker-end", "marker", "stroke-dasharray", "paint-order"};
 
+// The properties by the first letter of their name, for a short search.
+constexpr auto kByFirstLetter = [] {
+    std::array<std::array<signed char, 8>, 26> table{};
+    for (auto& letter : table) letter.fill(-1);
+    for (int i = 0; i < kPropertyCount; ++i) {
+        auto& letter = table[static_cast<std::size_t>(kPropertyNames[i][0] - 'a')];
+        std::size_t free = 0;
+        while (letter[free] >= 0) ++free;
+        letter[free] = static_cast<signed char>(i);
+    }
+    return table;
+}();
+
 int propertyIndex(std::string_view name) {
-    for (int i = 0; i < kPropertyCount; ++i)
-        if (kPropertyNames[i] == name) return i;
+    if (name.empty() || name[0] < 'a' || name[0] > 'z') return -1;
+    for (signed char i : kByFirstLetter[static_cast<std::size_t>(name[0] - 'a')]) {
+        if (i < 0) break;
+        if (kPropertyNames[static_cast<std::size_t>(i)] == name) return i;
+    }
     return -1;
 }
 
@@ -38,12 +54,17 @@ bool presentationAttribute(int property) {
 struct Declared {
     std::array<std::string_view, kPropertyCount> values{};
     std::vector<Declaration> owned;  // style attribute declarations the views point into
+    const char* transformAttribute = nullptr;
 };
 
 void declare(const StyleSheet& styleSheet, const pugi::xml_node& node, Declared& declared) {
+    pugi::xml_attribute style;
     for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
-        int property = propertyIndex(attribute.name());
+        std::string_view name = attribute.name();
+        int property = propertyIndex(name);
         if (presentationAttribute(property)) declared.values[property] = attribute.value();
+        else if (property == pTransform) declared.transformAttribute = attribute.value();
+        else if (name == "style") style = attribute;
     }
     std::vector<const Declaration*> important;
     if (!styleSheet.empty())
@@ -52,7 +73,7 @@ void declare(const StyleSheet& styleSheet, const pugi::xml_node& node, Declared&
             else if (int property = propertyIndex(declaration->name); property >= 0)
                 declared.values[property] = declaration->value;
         }
-    if (pugi::xml_attribute style = node.attribute("style")) {
+    if (style) {
         declared.owned = parseDeclarations(style.value());
         for (const auto& declaration : declared.owned)
             if (int property = propertyIndex(declaration.name); property >= 0) declared.values[property] = declaration.value;
@@ -147,6 +168,7 @@ Style Cascade::computeStyle(const pugi::xml_node& node, const Style& parent, con
     if (set(pTransform))
         if (auto transform = parseTransform(v[pTransform])) own.transform = *transform;
     own.transformOrigin = v[pTransformOrigin];
+    own.transformAttribute = declared.transformAttribute;
     auto unsupported = [&](int property, const char* kind, const char* message) {
         if (set(property) && trim(v[property]) != "none") source_.warn(kind, node, message);
     };
@@ -163,14 +185,13 @@ Style Cascade::computeStyle(const pugi::xml_node& node, const Style& parent, con
 
 std::optional<Transform> Cascade::elementTransform(const pugi::xml_node& node, const Own& own, const LengthBasis& basis) {
     std::optional<Transform> transform = own.transform;
-    if (!transform)
-        if (pugi::xml_attribute attribute = node.attribute("transform")) {
-            transform = parseTransform(attribute.value());
-            if (!transform) {
-                source_.warn("transform", node, std::string("cannot read transform=\"") + attribute.value() + "\"; ignored");
-                transform = Transform{};
-            }
+    if (!transform && own.transformAttribute) {
+        transform = parseTransform(own.transformAttribute);
+        if (!transform) {
+            source_.warn("transform", node, std::string("cannot read transform=\"") + own.transformAttribute + "\"; ignored");
+            transform = Transform{};
         }
+    }
     if (!transform) return std::nullopt;
     std::string_view origin = trim(own.transformOrigin);
     if (origin.empty()) return transform;

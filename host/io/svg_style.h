@@ -36,6 +36,7 @@ struct Own {
     bool display = true;
     std::optional<Transform> transform;  // from CSS, replacing the attribute
     std::string transformOrigin;
+    const char* transformAttribute = nullptr;  // the transform attribute, when it has one
 };
 
 class Cascade {

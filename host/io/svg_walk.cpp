@@ -55,7 +55,8 @@ bool Walker::inSvgNamespace(const pugi::xml_node& node) {
         std::string_view space = declaredNamespace(node, ("xmlns:" + std::string(name.substr(0, colon))).c_str());
         return space.data() == nullptr ? name.substr(0, colon) == "svg" : space == kSvgNamespace;
     }
-    if (pugi::xml_attribute declaration = node.attribute("xmlns")) return declaration.value() == kSvgNamespace;
+    if (source_.namespacesBelowRoot() || node.parent().type() == pugi::node_document)
+        if (pugi::xml_attribute declaration = node.attribute("xmlns")) return declaration.value() == kSvgNamespace;
     if (pugi::xml_node parent = node.parent(); parent != namespaceParent_) {
         namespaceParent_ = parent;
         std::string_view space = declaredNamespace(parent, "xmlns");
