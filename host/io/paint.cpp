@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 
 namespace kelvo::io {
@@ -261,17 +262,40 @@ int digitCount(std::uint64_t units) {
 }
 
 char* writeDecimal(char* to, bool negative, Decimal decimal) {
+    static constexpr std::uint64_t kScales[] = {1ULL,
+                                               10ULL,
+                                               100ULL,
+                                               1000ULL,
+                                               10000ULL,
+                                               100000ULL,
+                                               1000000ULL,
+                                               10000000ULL,
+                                               100000000ULL,
+                                               1000000000ULL,
+                                               10000000000ULL,
+                                               100000000000ULL,
+                                               1000000000000ULL,
+                                               10000000000000ULL,
+                                               100000000000000ULL,
+                                               1000000000000000ULL,
+                                               10000000000000000ULL,
+                                               100000000000000000ULL,
+                                               1000000000000000000ULL,
+                                               10000000000000000000ULL};
     if (negative) *to++ = '-';
-    char digits[24];
-    int count = 0;
-    for (std::uint64_t units = decimal.units; count == 0 || units != 0; units /= 10)
-        digits[count++] = static_cast<char>('0' + units % 10);
-    while (count <= decimal.decimals) digits[count++] = '0';
-    for (int i = count - 1; i >= 0; --i) {
-        *to++ = digits[i];
-        if (i == decimal.decimals && i > 0) *to++ = '.';
-    }
-    return to;
+    const int decimals = decimal.decimals;
+    // Units are below 2^53 < 10^16: with more decimals than that the whole part is 0.
+    const std::uint64_t scale = decimals < 20 ? kScales[decimals] : 0;
+    const std::uint64_t whole = scale != 0 ? decimal.units / scale : 0;
+    to = std::to_chars(to, to + 24, whole).ptr;
+    if (decimals == 0) return to;
+    *to++ = '.';
+    char fraction[24];
+    const int length = static_cast<int>(
+        std::to_chars(fraction, fraction + sizeof fraction, scale != 0 ? decimal.units % scale : decimal.units).ptr - fraction);
+    for (int i = length; i < decimals; ++i) *to++ = '0';
+    std::memcpy(to, fraction, static_cast<std::size_t>(length));
+    return to + length;
 }
 
 // `value` stands for a decimal at most `tolerance` away from it: the shortest text that reads
@@ -288,6 +312,17 @@ char* writeWithin(char* to, double value, double tolerance) {
         const int leading = leadingExponent(magnitude);
         const int digits = leading + decimals + 1;
         if (decimals >= 0 && leading != kUnsure && digits >= 8 && digits <= 15) {
+            // Most numbers have few decimals: a multiple of 10^-d within half the tolerance is
+            // the nearest multiple of the grid, so it is the answer; the smallest d gives it
+            // without trailing zeros. (Whole numbers go the long way, for their notation.)
+            for (int d = 1; d <= std::min(decimals, 4); ++d) {
+                const double scaled = magnitude * kPowersOfTen[d];
+                const auto units = static_cast<std::uint64_t>(scaled + 0.5);
+                if (std::fabs(scaled - static_cast<double>(units)) <= 0.5 * tolerance * kPowersOfTen[d]) {
+                    if (units % 10 != 0) return writeDecimal(to, value < 0, {units, d});
+                    break;
+                }
+            }
             // Below 10^15, so adding a half is exact and truncating rounds to nearest.
             const double scaled = magnitude * kPowersOfTen[decimals];
             const auto units = static_cast<std::uint64_t>(scaled + 0.5);
