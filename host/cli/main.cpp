@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 #include <iostream>
@@ -17,6 +18,13 @@ int main(int argc, char** argv) {
             }
         }
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    // A one-shot command reads, changes and writes a drawing once: large blocks it frees (the
+    // file's text, the element tree) are kept for what it allocates next instead of going back
+    // to the system and being faulted in again. The studio, which lives on, keeps the defaults.
+    if (arguments.empty() || arguments.front() != "studio") {
+        ::mallopt(M_MMAP_THRESHOLD, 256 << 20);
+        ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
+    }
     std::error_code error;
     std::filesystem::path program = std::filesystem::canonical("/proc/self/exe", error);
     std::filesystem::path programDir = error ? std::filesystem::path(argv[0]).parent_path() : program.parent_path();
