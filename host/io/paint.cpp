@@ -361,8 +361,22 @@ char* writeWithin(char* to, double value, double tolerance) {
     return end;
 }
 
+// The shortest text that reads back as the float `value`; short decimals without the general
+// digit search.
 char* writeFloat(char* to, float value) {
     if (value == 0) value = 0;  // no "-0"
+    const double magnitude = std::fabs(static_cast<double>(value));
+    // Fixed notation is the shorter one here; the decimal of d <= 3 decimals is near no point
+    // halfway between two floats, so going through double reads it as directly to float would.
+    if (magnitude >= 1e-3 && magnitude < 1e5) {
+        for (int d = 0; d <= 3; ++d) {
+            const double scaled = magnitude * kPowersOfTen[d];
+            auto units = static_cast<std::uint64_t>(scaled + 0.5);
+            if (static_cast<double>(units) - scaled == 0.5 && units % 2 != 0) --units;  // a tie: the even one
+            if (static_cast<float>(static_cast<double>(units) / kPowersOfTen[d]) == static_cast<float>(magnitude))
+                return writeDecimal(to, value < 0, {units, d});
+        }
+    }
     return std::to_chars(to, to + kMaxNumberText, value).ptr;
 }
 
@@ -379,6 +393,11 @@ char* writeFlipped(char* to, double pageHeight, double y) {
     double flipped = pageHeight - y;
     if (exactFloat(y)) return writeFloat(to, static_cast<float>(flipped));
     return writeWithin(to, flipped, 2 * unitInLastPlace(y) + 4 * unitInLastPlace(flipped));
+}
+
+void appendNumber(std::string& out, float value) {
+    char buffer[kMaxNumberText];
+    out.append(buffer, writeFloat(buffer, value));
 }
 
 void appendCoordinate(std::string& out, double value) {

@@ -26,12 +26,7 @@ int blendModeFromName(std::string_view name);
 bool namedColour(std::string_view name, Rgb& out);
 
 // Appends the shortest text that reads back as the same float ("-0" written as "0").
-inline void appendNumber(std::string& out, float value) {
-    if (value == 0) value = 0;
-    char buffer[32];
-    auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-    out.append(buffer, result.ptr);
-}
+void appendNumber(std::string& out, float value);
 
 // Appends a coordinate as the document keeps it. A value that is exactly a float (what the
 // plug-ins and the host's float arithmetic make) is written as the shortest text of that float,
@@ -63,7 +58,7 @@ void appendJsonString(std::string& out, std::string_view text);
 inline int clampByte(double value) {
     if (!(value > 0)) return 0;
     if (value >= 1) return 255;
-    return static_cast<int>(std::lround(value * 255));
+    return static_cast<int>(value * 255 + 0.5);  // rounds half up, as std::lround does here
 }
 
 }  // namespace kelvo::io
