@@ -262,39 +262,32 @@ int digitCount(std::uint64_t units) {
 }
 
 char* writeDecimal(char* to, bool negative, Decimal decimal) {
-    static constexpr std::uint64_t kScales[] = {1ULL,
-                                               10ULL,
-                                               100ULL,
-                                               1000ULL,
-                                               10000ULL,
-                                               100000ULL,
-                                               1000000ULL,
-                                               10000000ULL,
-                                               100000000ULL,
-                                               1000000000ULL,
-                                               10000000000ULL,
-                                               100000000000ULL,
-                                               1000000000000ULL,
-                                               10000000000000ULL,
-                                               100000000000000ULL,
-                                               1000000000000000ULL,
-                                               10000000000000000ULL,
-                                               100000000000000000ULL,
-                                               1000000000000000000ULL,
-                                               10000000000000000000ULL};
+    static constexpr char kPairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    // Right to left: the decimals, the point, the whole part (at least "0").
+    char buffer[48];
+    char* p = buffer + sizeof buffer;
+    std::uint64_t units = decimal.units;
+    auto pair = [&] {
+        const auto low = static_cast<unsigned>(units % 100);
+        units /= 100;
+        p -= 2;
+        std::memcpy(p, kPairs + 2 * low, 2);
+    };
+    int decimals = decimal.decimals;
+    for (; decimals >= 2; decimals -= 2) pair();
+    if (decimals == 1) {
+        *--p = static_cast<char>('0' + units % 10);
+        units /= 10;
+    }
+    if (decimal.decimals > 0) *--p = '.';
+    while (units >= 10) pair();
+    if (units > 0 || *p == '.' || p == buffer + sizeof buffer) *--p = static_cast<char>('0' + units);
     if (negative) *to++ = '-';
-    const int decimals = decimal.decimals;
-    // Units are below 2^53 < 10^16: with more decimals than that the whole part is 0.
-    const std::uint64_t scale = decimals < 20 ? kScales[decimals] : 0;
-    const std::uint64_t whole = scale != 0 ? decimal.units / scale : 0;
-    to = std::to_chars(to, to + 24, whole).ptr;
-    if (decimals == 0) return to;
-    *to++ = '.';
-    char fraction[24];
-    const int length = static_cast<int>(
-        std::to_chars(fraction, fraction + sizeof fraction, scale != 0 ? decimal.units % scale : decimal.units).ptr - fraction);
-    for (int i = length; i < decimals; ++i) *to++ = '0';
-    std::memcpy(to, fraction, static_cast<std::size_t>(length));
+    const auto length = static_cast<std::size_t>(buffer + sizeof buffer - p);
+    std::memcpy(to, p, length);
     return to + length;
 }
 
