@@ -31,6 +31,10 @@ void appendPdfNumber(std::string& out, double value) {
         out += '0';
         return;
     }
+    if (std::fabs(v) >= 1e-3f && std::fabs(v) < 1e5f) {
+        appendNumber(out, v);  // in fixed notation in this range
+        return;
+    }
     char buffer[64];
     auto result = std::to_chars(buffer, buffer + sizeof buffer, v, std::chars_format::fixed);
     out.append(buffer, result.ptr);
