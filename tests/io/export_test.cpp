@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "io/paint.h"
 #include "test_documents.h"
 
 namespace kelvo::io {
@@ -262,6 +263,33 @@ TEST(NumberRoundTrip, CoordinatesComeBackAsTheyWereRead) {
             auto document = importSvg(pageSvg(height, data), &warnings);
             ASSERT_TRUE(document) << number;
             EXPECT_EQ(firstPathData(exportSvg(*document)), data) << "height " << height << ", number " << number;
+        }
+}
+
+TEST(NumberText, EachNumberIsWrittenInTheFormOfItsKind) {
+    // What the writer chooses, on the quick paths and off them: a float as its shortest text
+    // (ties to the even digit, the exponent form where it is shorter), a number read from a
+    // file as read, a rounding error of a few units in the last place rounded away.
+    struct Case {
+        double value;
+        const char* text;
+    } cases[] = {{87.01f, "87.01"},          {29828.8125f, "29828.812"},    {-62379.8125f, "-62379.812"},
+                 {100000.0f, "1e+05"},       {0.0001f, "1e-04"},            {0.001f, "0.001"},
+                 {1.0f / 3, "0.33333334"},   {-0.0f, "0"},                  {87.01, "87.01"},
+                 {1234567.0, "1234567"},     {1e6 + 0.5, "1000000.5"},      {1e6, "1e+06"},
+                 {0.1 + 0.2, "0.3"},         {0.1 + 0.7, "0.8"},            {1.0 / 3, "0.333333333333333"},
+                 {704.99, "704.99"},         {-0.001234, "-0.001234"},      {123456.789, "123456.789"}};
+    for (const Case& c : cases) {
+        char buffer[kMaxNumberText];
+        EXPECT_EQ(std::string(buffer, writeCoordinate(buffer, c.value)), c.text) << c.value;
+    }
+    // A page y comes back as it was read, whatever the page height.
+    for (double height : {792.0, 841.89, 1e4 / 3})
+        for (double y : {87.01, 0.5, 1234.5678, 9.999999}) {
+            char buffer[kMaxNumberText];
+            char expected[32];
+            std::snprintf(expected, sizeof expected, "%.8g", y);
+            EXPECT_EQ(std::string(buffer, writeFlipped(buffer, height, height - y)), expected) << height << " " << y;
         }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "io/svg_parse.h"
 #include "test_documents.h"
 
 namespace kelvo::io {
@@ -429,3 +430,30 @@ TEST(SvgRoundTrip, LayersNeitherMultiplyNorVanish) {
 
 }  // namespace
 }  // namespace kelvo::io
+
+TEST(SvgNumbers, ReadAsTheNearestDoubleAndNoFurther) {
+    // Common numbers take a quick path, the rest the general reader; both give the nearest
+    // double and stop where the number ends.
+    struct Case {
+        const char* text;
+        double value;
+        std::size_t length;  // 0: not a number
+    } cases[] = {{"87.01", 87.01, 5},          {"-.5e1,", -5, 5},          {"5.", 5, 2},
+                 {".5.5", 0.5, 2},             {"1e", 1, 1},               {"1e+x", 1, 1},
+                 {"0.000123", 0.000123, 8},    {"00012.50", 12.5, 8},      {"1e-22", 1e-22, 5},
+                 {"1.5e-23", 1.5e-23, 7},            {"9007199254.740993", 9007199254.740993, 17},
+                 {"1234567890.1234567890", 1234567890.123456789, 21},      {"1e-400", 0, 6},
+                 {"+3", 3, 2},                 {"-", 0, 0},                {".", 0, 0},
+                 {"e5", 0, 0},                 {"1e16", 0, 0}};  // past the largest number read
+    for (const Case& c : cases) {
+        std::string_view text = c.text;
+        const char* p = text.data();
+        double value = -1;
+        bool read = kelvo::io::svg::parseNumber(p, text.data() + text.size(), value);
+        EXPECT_EQ(read, c.length > 0) << c.text;
+        if (!read) continue;
+        EXPECT_EQ(value, c.value) << c.text;
+        EXPECT_EQ(static_cast<std::size_t>(p - text.data()), c.length) << c.text;
+    }
+}
+

@@ -116,5 +116,29 @@ TEST_F(WriteTest, ReplacesAnExistingFileWhole) {
     EXPECT_EQ(info.st_mode & 0777, 0666 & ~mask);
 }
 
+TEST_F(WriteTest, LargeDocumentsGoOutInPiecesWholeOrNotAtAll) {
+    // Enough paths for several pieces of the streamed SVG and JSON.
+    for (int i = 0; i < 20000; ++i)
+        testing::addRect(document_, i % 600, i / 600 * 3.25f, i % 600 + 2.5f, i / 600 * 3.25f + 1,
+                         testing::fillOnly({doc::kFour, {0.25f, 0.5f, 0, 0.125f}, 0}));
+    for (const char* name : {"big.svg", "big.json"}) {
+        writeDocument(document_, (folder_ / name).string());
+        std::string whole = name[4] == 's' ? exportSvg(document_) : exportJson(document_);
+        ASSERT_GT(whole.size(), 2u << 20) << name;  // more than two pieces
+        EXPECT_EQ(read(folder_ / name), whole) << name;
+    }
+    // A failure after some pieces were written leaves the old file and no temporary.
+    fs::path target = folder_ / "big.svg";
+    std::string before = read(target);
+    EXPECT_THROW(writeFileAtomically(target.string(),
+                                     [](const Sink& sink) {
+                                         sink(std::string(1 << 20, 'x'));
+                                         throw Error("stopped");
+                                     }),
+                 Error);
+    EXPECT_EQ(read(target), before);
+    EXPECT_EQ(entries(), 2u);
+}
+
 }  // namespace
 }  // namespace kelvo::io
