@@ -42,8 +42,15 @@ bool parseShortNumber(const char*& p, const char* end, double& out) {
     const char* first = q;
     while (q < end && *q == '0') ++q;
     std::uint64_t mantissa = 0;
+    auto readDigits = [&] {
+        for (; q < end; ++q) {
+            const unsigned digit = static_cast<unsigned char>(*q) - unsigned{'0'};
+            if (digit > 9) break;
+            mantissa = mantissa * 10 + digit;
+        }
+    };
     const char* digits = q;
-    while (q < end && isDigit(*q)) mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+    readDigits();
     int count = static_cast<int>(q - digits), exponent = 0;
     bool any = q > first;
     if (q < end && *q == '.') {
@@ -51,7 +58,7 @@ bool parseShortNumber(const char*& p, const char* end, double& out) {
         if (mantissa == 0)
             while (q < end && *q == '0') ++q;
         const char* significant = q;
-        while (q < end && isDigit(*q)) mantissa = mantissa * 10 + static_cast<unsigned>(*q++ - '0');
+        readDigits();
         count += static_cast<int>(q - significant);
         exponent = -static_cast<int>(q - fraction);
         any = any || q > fraction;
