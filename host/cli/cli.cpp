@@ -6,8 +6,11 @@
 #include <cstring>
 #include <nlohmann/json.hpp>
 #include <iomanip>
+#include <iostream>
 #include <set>
 #include <sstream>
+
+#include <unistd.h>
 
 #include "cli/options.h"
 #include "io/io.h"
@@ -238,6 +241,23 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
     return kExitDone;
 }
 
+StudioServer gStudioServer = nullptr;
+std::vector<std::string> gCommandLine;  // as given, for the studio program
+
+// Replaces this process with the studio program; returns only when that fails.
+int startStudioProgram(const std::filesystem::path& programDir, std::ostream& err) {
+    const std::string program = (programDir / "kelvo-studio").string();
+    std::vector<std::string> words = {program};
+    words.insert(words.end(), gCommandLine.begin(), gCommandLine.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    std::cout.flush();
+    ::execv(program.c_str(), argv.data());
+    err << "kelvo: studio: cannot start " << program << " (" << std::strerror(errno) << ")\n";
+    return kExitUsage;
+}
+
 // kelvo studio [FILE.svg] [setup options of run] [--port N] [--host ADDRESS]
 int studioCommand(const std::vector<std::string>& arguments, const std::filesystem::path& programDir,
                   std::ostream& out, std::ostream& err) {
@@ -279,9 +299,10 @@ int studioCommand(const std::vector<std::string>& arguments, const std::filesyst
     RunOptions options = parseRunOptions(setup, false);
     if (!options.actions.empty() || options.cancel)
         throw UsageError("studio takes a document and setup options; the dialogs are worked in the page");
+    if (!gStudioServer) return startStudioProgram(programDir, err);
     BudgetScope budget(options.budget);
     serve.setup = setupOf(options);
-    return studio::serve(serve, out, err);
+    return gStudioServer(serve, out, err);
 }
 
 const char* typeLabel(toolkit::ItemType type) {
@@ -573,8 +594,11 @@ Exit status: 0 done, 1 the filter failed, 2 usage, input or output error, 3 canc
 
 }  // namespace
 
+void setStudioServer(StudioServer server) { gStudioServer = server; }
+
 int run(const std::vector<std::string>& arguments, const std::filesystem::path& programDir, std::ostream& out,
         std::ostream& err) {
+    gCommandLine = arguments;
     int status = dispatch(arguments, programDir, out, err);
     // Output that cannot be written is an error, standard output included. A stream that failed
     // earlier tries once more, for the cause.

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+namespace kelvo::studio {
+struct ServeOptions;
+}
+
 namespace kelvo::cli {
 
 // Exit statuses.
@@ -19,5 +23,12 @@ inline constexpr int kExitNoMemory = 4;  // out of memory, or past the document'
 // $KELVO_PLUGIN_PATH and in `programDir`/plugins.
 int run(const std::vector<std::string>& arguments, const std::filesystem::path& programDir, std::ostream& out,
         std::ostream& err);
+
+// The studio's web server is a program of its own, `kelvo-studio` beside `kelvo`, so that the
+// other commands do not load the libraries it needs. That program sets the server here; without
+// one, the studio command, once its arguments are checked, runs `programDir`/kelvo-studio in
+// this process's place with the same arguments.
+using StudioServer = int (*)(const studio::ServeOptions& options, std::ostream& out, std::ostream& err);
+void setStudioServer(StudioServer server);
 
 }  // namespace kelvo::cli

@@ -7,6 +7,9 @@
 #include <iostream>
 
 #include "cli/cli.h"
+#ifdef KELVO_STUDIO_PROGRAM
+#include "studio/server.h"
+#endif
 
 namespace {
 
@@ -43,6 +46,9 @@ int main(int argc, char** argv) {
                 ::close(opened);
             }
         }
+#ifdef KELVO_STUDIO_PROGRAM
+    kelvo::cli::setStudioServer(&kelvo::studio::serve);
+#endif
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // The studio, which lives on, keeps the defaults.
     if (arguments.empty() || arguments.front() != "studio") tuneMemoryForOneShot();

@@ -37,7 +37,8 @@ TEST(Cli, AboutByShortName) {
 
 TEST(Cli, UsageErrorsAreOneLineWithStatusTwo) {
     for (const auto& arguments : std::vector<std::vector<std::string>>{
-             {"about", "nothing"}, {"frobnicate"}, {}, {"list", "--bogus"}, {"about"}}) {
+             {"about", "nothing"}, {"frobnicate"}, {}, {"list", "--bogus"}, {"about"},
+             {"studio"}}) {  // no kelvo-studio beside the program
         Outcome result = kelvo(arguments);
         EXPECT_EQ(result.status, kExitUsage) << result.err;
         ASSERT_FALSE(result.err.empty());

@@ -15,6 +15,8 @@ for name in KV07_Tessivo KV07_Ravelo KV07_Quadrel KV07_Volutia KV07_Chromble; do
   grep -q "^$name	" <<< "$listed" || { echo "installed kelvo does not find $name"; exit 1; }
 done
 [ -z "$(find "$prefix" -name 'KV00_*')" ] || { echo "a test plug-in was installed"; exit 1; }
+# `kelvo studio` runs the studio program beside kelvo.
+[ -x "$prefix/bin/kelvo-studio" ] || { echo "kelvo-studio is not installed beside kelvo"; exit 1; }
 if [ -d "$source/web" ]; then
   for asset in $(cd "$source/web" && find . -type f); do
     cmp -s "$source/web/$asset" "$prefix/share/kelvo/web/$asset" || { echo "web asset $asset is not installed"; exit 1; }
