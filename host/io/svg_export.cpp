@@ -123,13 +123,14 @@ private:
         }
         Rgb rgb = displayRgb(colour, document_);
         static constexpr char kHex[] = "0123456789abcdef";
-        out_ += '#';
-        for (double channel : rgb) {
-            int byte = clampByte(channel);
-            out_ += kHex[byte >> 4];
-            out_ += kHex[byte & 15];
+        char hex[8] = {'#'};
+        for (int i = 0; i < 3; ++i) {
+            int byte = clampByte(rgb[i]);
+            hex[1 + 2 * i] = kHex[byte >> 4];
+            hex[2 + 2 * i] = kHex[byte & 15];
         }
-        out_ += '"';
+        hex[7] = '"';
+        out_.append(hex, sizeof hex);
         if (colour.kind == doc::kFour || colour.kind == doc::kGray) {
             out_ += " data-kelvo-";
             out_ += name;
