@@ -17,6 +17,7 @@
 #include "io/io.h"
 #include "io/paint.h"
 #include "io/pdf_writer.h"
+#include "io/png_encode.h"
 #include "io/svg_css.h"
 #include "io/svg_parse.h"
 
@@ -400,9 +401,8 @@ Image renderImage(const doc::Document& document, double dpi) {
 
 std::string exportPng(const doc::Document& document, double dpi) {
     Surface surface = renderSurface(document, dpi);
-    std::string bytes;
-    check(cairo_surface_write_to_png_stream(surface.get(), appendToString, &bytes), "cannot encode PNG");
-    return bytes;
+    return encodePng(cairo_image_surface_get_data(surface.get()), cairo_image_surface_get_width(surface.get()),
+                     cairo_image_surface_get_height(surface.get()), cairo_image_surface_get_stride(surface.get()));
 }
 
 std::string exportPdf(const doc::Document& document) {

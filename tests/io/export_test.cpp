@@ -2,16 +2,20 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cairo.h>
+#include <png.h>
 #include <zlib.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "io/paint.h"
+#include "io/png_encode.h"
 #include "test_documents.h"
 
 namespace kelvo::io {
@@ -232,6 +236,70 @@ TEST(ImageExport, PngAndPdfAreWellFormed) {
 TEST(ImageExport, RefusesUnusableResolutions) {
     doc::Document document;
     for (double dpi : {0.0, -72.0, std::nan(""), 1e9}) EXPECT_THROW(renderImage(document, dpi), Error) << dpi;
+}
+
+// Straight RGBA bytes of a PNG as libpng decodes it; empty when it cannot.
+std::vector<std::uint8_t> decodedPng(const std::string& png, int width, int height) {
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_memory(&image, png.data(), png.size())) return {};
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<std::uint8_t> rgba(PNG_IMAGE_SIZE(image));
+    bool read = png_image_finish_read(&image, nullptr, rgba.data(), 0, nullptr);
+    png_image_free(&image);
+    if (!read || static_cast<int>(image.width) != width || static_cast<int>(image.height) != height) return {};
+    return rgba;
+}
+
+cairo_status_t appendTo(void* closure, const unsigned char* data, unsigned int length) {
+    static_cast<std::string*>(closure)->append(reinterpret_cast<const char*>(data), length);
+    return CAIRO_STATUS_SUCCESS;
+}
+
+// The PNG cairo's own writer makes of the same pixels.
+std::string cairoPng(Image& image) {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(image.pixels.data()),
+                                                                   CAIRO_FORMAT_ARGB32, image.width, image.height, image.width * 4);
+    std::string png;
+    EXPECT_EQ(cairo_surface_write_to_png_stream(surface, appendTo, &png), CAIRO_STATUS_SUCCESS);
+    cairo_surface_destroy(surface);
+    return png;
+}
+
+TEST(ImageExport, PngHasTheStraightColoursOfTheRenderedPixels) {
+    // Every alpha with colours from 0 to the alpha, at an odd width.
+    Image everyAlpha{257, 3, {}};
+    for (int y = 0; y < everyAlpha.height; ++y)
+        for (std::uint32_t x = 0; x < 257; ++x) {
+            std::uint32_t alpha = x % 256, r = alpha * y / 2, g = (alpha * 37 + x) % (alpha + 1), b = alpha - r;
+            everyAlpha.pixels.push_back(alpha << 24 | r << 16 | g << 8 | b);
+        }
+    // Noise, which packs so badly that the data takes several chunks.
+    Image noise{400, 300, {}};
+    std::mt19937 random(7);
+    for (int i = 0; i < noise.width * noise.height; ++i) {
+        std::uint32_t alpha = random() % 256, r = random() % (alpha + 1), g = random() % (alpha + 1), b = random() % (alpha + 1);
+        noise.pixels.push_back(alpha << 24 | r << 16 | g << 8 | b);
+    }
+    auto encoded = [](const Image& image) {
+        return encodePng(reinterpret_cast<const std::uint8_t*>(image.pixels.data()), image.width, image.height, image.width * 4);
+    };
+    // A page with half-transparent art and antialiased edges, 315 pixels wide.
+    TwoLayers page;
+    Image rendered = renderImage(page.document, 37);
+    ASSERT_EQ(rendered.width, 315);
+    struct Case {
+        const char* name;
+        Image& image;
+        std::string png;
+    } cases[] = {{"every alpha", everyAlpha, encoded(everyAlpha)},
+                 {"noise", noise, encoded(noise)},
+                 {"rendered page", rendered, exportPng(page.document, 37)}};
+    for (Case& c : cases) {
+        std::vector<std::uint8_t> ours = decodedPng(c.png, c.image.width, c.image.height);
+        ASSERT_FALSE(ours.empty()) << c.name;
+        EXPECT_TRUE(ours == decodedPng(cairoPng(c.image), c.image.width, c.image.height)) << c.name;
+    }
 }
 
 
