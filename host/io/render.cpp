@@ -102,11 +102,31 @@ void readStops(const pugi::xml_node& element, std::vector<Gradient::Stop>& stops
     }
 }
 
+// A box in pixels of the image, y down.
+struct PixelBox {
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+
+    void add(double x, double y) {
+        x0 = std::min(x0, x), y0 = std::min(y0, y), x1 = std::max(x1, x), y1 = std::max(y1, y);
+    }
+    void add(const PixelBox& other) {
+        x0 = std::min(x0, other.x0), y0 = std::min(y0, other.y0), x1 = std::max(x1, other.x1), y1 = std::max(y1, other.y1);
+    }
+    bool meets(const PixelBox& other) const { return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1; }
+};
+
 class Renderer {
 public:
-    Renderer(const doc::Document& document, cairo_t* cairo) : document_(document), cr_(cairo), height_(document.height()) {}
+    // `scale`: pixels of the image to a point, when rendering pixels.
+    explicit Renderer(const doc::Document& document, double scale = 1) : document_(document), height_(document.height()), scale_(scale) {}
 
-    void drawPage() {
+    // Draws the page in points with y down into a new context (its matrix maps that to its
+    // surface). When rendering pixels, `visible` is the part of the image the surface holds:
+    // art wholly outside it is skipped, and a group's surface covers only its art.
+    void drawPage(cairo_t* cairo, std::optional<PixelBox> visible = std::nullopt) {
+        cr_ = cairo;
+        visible_ = visible;
+        settings_ = {};
         for (doc::LayerId layerId : document_.layers()) {
             const Art* layer = document_.find(layerId);
             if (layer && !layer->hidden) draw(*layer);
@@ -114,23 +134,91 @@ public:
     }
 
 private:
+    static bool needsGroup(const Art& art) { return art.opacity < 1 || art.blendMode != 0; }
+
     // Opacity below 1 or a blending mode other than normal: the object is drawn into an
-    // isolated group and composited with that mode and alpha.
-    bool beginGroup(const Art& art) {
-        if (art.opacity >= 1 && art.blendMode == 0) return false;
-        cairo_push_group(cr_);
+    // isolated group and composited with that mode and alpha. In pixels the group is clipped to
+    // the whole pixels of `box` (what the art can touch): cairo makes and composites a group as
+    // large as the clip, which would otherwise be the whole image.
+    bool beginGroup(const Art& art, const PixelBox& box) {
+        if (!needsGroup(art)) return false;
         saved_.push_back(settings_);
+        if (visible_) {
+            cairo_save(cr_);
+            cairo_matrix_t matrix;
+            cairo_get_matrix(cr_, &matrix);
+            cairo_identity_matrix(cr_);
+            double x0 = std::floor(std::max(box.x0, visible_->x0)), y0 = std::floor(std::max(box.y0, visible_->y0));
+            double x1 = std::ceil(std::min(box.x1, visible_->x1)), y1 = std::ceil(std::min(box.y1, visible_->y1));
+            cairo_rectangle(cr_, x0 - visible_->x0, y0 - visible_->y0, x1 - x0, y1 - y0);
+            cairo_clip(cr_);
+            cairo_set_matrix(cr_, &matrix);
+        }
+        cairo_push_group(cr_);
         return true;
     }
 
     void endGroup(const Art& art) {
         cairo_pop_group_to_source(cr_);
-        settings_ = saved_.back();  // popping restores what the push saved
-        saved_.pop_back();
-        settings_.solid = false;
         cairo_set_operator(cr_, art.blendMode > 0 && art.blendMode < 16 ? kOperators[art.blendMode] : CAIRO_OPERATOR_OVER);
         cairo_paint_with_alpha(cr_, std::clamp(static_cast<double>(art.opacity), 0.0, 1.0));
-        cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+        settings_ = saved_.back();  // popping restores what the push saved
+        saved_.pop_back();
+        if (visible_) {
+            cairo_restore(cr_);  // the clip, and the source and operator from before the group
+        } else {
+            settings_.solid = false;
+            cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+        }
+    }
+
+    // Whether art that can touch only `box` is skipped: nothing of it would show.
+    bool culled(const PixelBox& box) const { return visible_ && !box.meets(*visible_); }
+
+    // What drawing the paths with `style` can touch, added to `box`: the control points (a
+    // curve keeps within them) widened by the stroke's reach (a miter reaches up to the miter
+    // limit in half widths, a square cap √2 half widths) and a pixel of antialiasing.
+    void addToBox(PixelBox& box, const std::vector<doc::Segment>& segments, const doc::PathStyle& style) const {
+        if (segments.empty()) return;
+        PixelBox points;
+        for (const doc::Segment& segment : segments)
+            for (const doc::Point& point : {segment.anchor, segment.in, segment.out}) points.add(point.x, point.y);
+        double reach = 1 / scale_;
+        if (style.strokePaint && style.stroke.kind != doc::kNone && style.strokeWidth > 0)
+            reach += style.strokeWidth / 2.0 * std::max(static_cast<double>(std::max(1.0f, style.miterLimit)), std::sqrt(2.0));
+        box.add((points.x0 - reach) * scale_, (height_ - points.y1 - reach) * scale_);
+        box.add((points.x1 + reach) * scale_, (height_ - points.y0 + reach) * scale_);
+    }
+
+    // What drawing `art` can touch; only asked for while culling.
+    PixelBox boxOf(const Art& art) const {
+        PixelBox box;
+        if (art.opacity <= 0 || art.hidden || art.guide) return box;
+        switch (art.kind) {
+            case ArtKind::path:
+                addToBox(box, art.segments, art.style);
+                break;
+            case ArtKind::compound: {
+                const Art* first = nullptr;
+                for (doc::ArtId childId : art.children)
+                    if (const Art* child = document_.find(childId); child && !child->guide) {
+                        if (!first) first = child;
+                        addToBox(box, child->segments, first->style);
+                    }
+                break;
+            }
+            case ArtKind::group:
+            case ArtKind::layer:
+                for (doc::ArtId childId : art.children)
+                    if (const Art* child = document_.find(childId)) box.add(boxOf(*child));
+                break;
+            case ArtKind::symbolInstance:
+            case ArtKind::envelope:
+                for (const auto& shown : document_.shownPaths(art.id))
+                    if (!shown.art->guide) addToBox(box, shown.segments, shown.art->style);
+                break;
+        }
+        return box;
     }
 
     // Straight edges as lines: cairo strokes and fills them far faster than flat curves.
@@ -254,11 +342,22 @@ private:
         return true;
     }
 
+    // Curves are drawn as lines at most this far (in pixels, or points for PDF) from the true
+    // curve: cairo's default for strokes, whose joins at the ends of a curve follow its last
+    // line, and coarser for fills in pixels. A quarter pixel is less than antialiasing shows
+    // and gives cairo far fewer edges to rasterize.
+    static constexpr double kTolerance = 0.1, kFillTolerance = 0.25;
+
+    void setTolerance(double tolerance) {
+        if (settings_.tolerance != tolerance) cairo_set_tolerance(cr_, settings_.tolerance = tolerance);
+    }
+
     void paint(const doc::PathStyle& style) {
         bool fill = style.fillPaint && style.fill.kind != doc::kNone;
         bool stroke = style.strokePaint && style.stroke.kind != doc::kNone && style.strokeWidth > 0;
         // Settings are made only when they change; the last paint consumes the path.
         if (fill && setColour(style.fill)) {
+            setTolerance(visible_ ? kFillTolerance : kTolerance);
             if (settings_.evenOdd != style.evenOdd) {
                 cairo_set_fill_rule(cr_, style.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
                 settings_.evenOdd = style.evenOdd;
@@ -267,6 +366,7 @@ private:
             else cairo_fill(cr_);
         }
         if (stroke && setColour(style.stroke)) {
+            setTolerance(kTolerance);
             Settings& now = settings_;
             if (now.width != style.strokeWidth) cairo_set_line_width(cr_, now.width = style.strokeWidth);
             int cap = std::clamp(style.lineCap, 0, 2), join = std::clamp(style.lineJoin, 0, 2);
@@ -280,8 +380,15 @@ private:
     }
 
     void drawShown(const Art& art) {
-        bool grouped = beginGroup(art);
-        for (const auto& shown : document_.shownPaths(art.id)) {
+        auto paths = document_.shownPaths(art.id);
+        PixelBox box;
+        if (visible_) {
+            for (const auto& shown : paths)
+                if (!shown.art->guide) addToBox(box, shown.segments, shown.art->style);
+            if (culled(box)) return;
+        }
+        bool grouped = beginGroup(art, box);
+        for (const auto& shown : paths) {
             if (shown.art->guide) continue;
             addPath(shown.segments, shown.closed);
             paint(shown.art->style);
@@ -294,7 +401,12 @@ private:
         switch (art.kind) {
             case ArtKind::path: {
                 if (art.guide) return;
-                bool grouped = beginGroup(art);
+                PixelBox box;
+                if (visible_) {
+                    addToBox(box, art.segments, art.style);
+                    if (culled(box)) return;
+                }
+                bool grouped = beginGroup(art, box);
                 addPath(art.segments, art.closed);
                 paint(art.style);
                 if (grouped) endGroup(art);
@@ -308,7 +420,9 @@ private:
                     if (!first) first = child;
                 }
                 if (!first) return;
-                bool grouped = beginGroup(art);
+                PixelBox box;
+                if (visible_ && culled(box = boxOf(art))) return;
+                bool grouped = beginGroup(art, box);
                 for (doc::ArtId childId : art.children)
                     if (const Art* child = document_.find(childId); child && !child->guide)
                         addPath(child->segments, child->closed);
@@ -318,7 +432,10 @@ private:
             }
             case ArtKind::group:
             case ArtKind::layer: {
-                bool grouped = beginGroup(art);
+                // Children are culled one by one; the box is needed only to bound a group.
+                PixelBox box;
+                if (visible_ && needsGroup(art) && culled(box = boxOf(art))) return;
+                bool grouped = beginGroup(art, box);
                 for (doc::ArtId childId : art.children)
                     if (const Art* child = document_.find(childId)) draw(*child);
                 if (grouped) endGroup(art);
@@ -332,13 +449,16 @@ private:
     }
 
     const doc::Document& document_;
-    cairo_t* cr_;
     double height_;
+    double scale_;
+    cairo_t* cr_ = nullptr;
+    std::optional<PixelBox> visible_;
     // What cairo is set to (its defaults at first).
     struct Settings {
         Rgb source{};
         bool solid = false, evenOdd = false;
         float width = 2, miter = 10;
+        double tolerance = kTolerance;
         int cap = 0, join = 0;
     } settings_;
     std::vector<Settings> saved_;
@@ -374,12 +494,28 @@ Surface renderSurface(const doc::Document& document, double dpi) {
         throw Error("image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large");
     Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
     check(cairo_surface_status(surface.get()), "cannot create the image");
-    Context cr(cairo_create(surface.get()));
-    check(cairo_status(cr.get()), "cannot draw the image");
-    cairo_scale(cr.get(), scale, scale);
-    Renderer(document, cr.get()).drawPage();
-    check(cairo_status(cr.get()), "drawing failed");
-    cairo_surface_flush(surface.get());
+    // Drawn in bands of rows, each a surface over the same pixels: cairo reads and writes the
+    // image wherever each path lies, and a band of about a megabyte stays in the cache while all
+    // the paths that cross it are drawn.
+    Renderer renderer(document, scale);
+    unsigned char* data = cairo_image_surface_get_data(surface.get());
+    int stride = cairo_image_surface_get_stride(surface.get());
+    int bandRows = std::max(16, (1 << 20) / stride);
+    for (int top = 0; top < height; top += bandRows) {
+        int rows = static_cast<int>(std::min<long long>(bandRows, height - top));
+        Surface band(cairo_image_surface_create_for_data(data + static_cast<std::size_t>(top) * stride, CAIRO_FORMAT_ARGB32,
+                                                         static_cast<int>(width), rows, stride));
+        check(cairo_surface_status(band.get()), "cannot create the image");
+        Context cr(cairo_create(band.get()));
+        check(cairo_status(cr.get()), "cannot draw the image");
+        cairo_translate(cr.get(), 0, -top);
+        cairo_scale(cr.get(), scale, scale);
+        renderer.drawPage(cr.get(), PixelBox{0, static_cast<double>(top), static_cast<double>(width), static_cast<double>(top + rows)});
+        check(cairo_status(cr.get()), "drawing failed");
+        cr.reset();
+        cairo_surface_flush(band.get());
+    }
+    cairo_surface_mark_dirty(surface.get());
     return surface;
 }
 
@@ -413,7 +549,7 @@ std::string exportPdf(const doc::Document& document) {
         Surface surface(cairo_pdf_surface_create_for_stream(appendToString, &bytes, document.width(), document.height()));
         check(cairo_surface_status(surface.get()), "cannot create the PDF");
         Context cr(cairo_create(surface.get()));
-        Renderer(document, cr.get()).drawPage();
+        Renderer(document).drawPage(cr.get());
         check(cairo_status(cr.get()), "drawing failed");
         cairo_show_page(cr.get());
         cr.reset();

@@ -238,6 +238,39 @@ TEST(ImageExport, RefusesUnusableResolutions) {
     for (double dpi : {0.0, -72.0, std::nan(""), 1e9}) EXPECT_THROW(renderImage(document, dpi), Error) << dpi;
 }
 
+// Art is skipped where it cannot show, so what it can reach counts: here a miter join
+// reaching 15 pt into the page from a path that lies wholly left of it, drawn directly and
+// through a half-transparent group (whose surface covers only its art).
+TEST(ImageExport, StrokesReachingInFromOffThePageAreDrawn) {
+    for (const char* opacity : {"1", "0.5"}) {
+        auto document = importSvg(std::string(R"(<svg xmlns="http://www.w3.org/2000/svg" width="100pt" height="100pt" viewBox="0 0 100 100">
+          <path d="M -50 42 L -10 50 L -50 58" fill="none" stroke="#0000ff" stroke-width="10" stroke-miterlimit="10" opacity=")") +
+                                      opacity + "\"/></svg>",
+                                  nullptr);
+        Image image = renderImage(*document, 72);
+        std::uint32_t tip = pixel(image, 4, 50);
+        EXPECT_EQ(tip & 0x00FFFF00u, 0u) << opacity;  // blue only
+        EXPECT_NEAR(static_cast<double>(tip & 0xFF), 255 * std::stod(opacity), 1) << opacity;
+    }
+}
+
+// The image is drawn in bands of rows: art that is the same in every row, including a
+// gradient and an isolated group, comes out the same in every row.
+TEST(ImageExport, ArtCrossingBandsHasNoSeams) {
+    auto document = importSvg(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="500pt" height="100pt" viewBox="0 0 500 100">
+      <defs><linearGradient id="across"><stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/></linearGradient></defs>
+      <rect x="10" y="0" width="480" height="100" fill="url(#across)"/>
+      <g opacity="0.5"><rect x="100" y="0" width="200" height="100" fill="#00ff00"/><rect x="200" y="0" width="200" height="100"/></g>
+    </svg>)svg",
+                              nullptr);
+    Image image = renderImage(*document, 288);  // 2000 × 400 pixels, several bands
+    ASSERT_EQ(image.height, 400);
+    auto row = [&](int y) { return std::vector<std::uint32_t>(image.pixels.begin() + y * image.width, image.pixels.begin() + (y + 1) * image.width); };
+    std::vector<std::uint32_t> first = row(0);
+    EXPECT_NE(first[250 * 4], first[350 * 4]);  // the group's two rectangles differ
+    for (int y = 1; y < image.height; ++y) ASSERT_TRUE(row(y) == first) << "row " << y;
+}
+
 // Straight RGBA bytes of a PNG as libpng decodes it; empty when it cannot.
 std::vector<std::uint8_t> decodedPng(const std::string& png, int width, int height) {
     png_image image{};
