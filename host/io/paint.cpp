@@ -362,9 +362,14 @@ char* writeFloat(char* to, float value) {
     // Fixed notation is the shorter one here; the decimal of d <= 3 decimals is near no point
     // halfway between two floats, so going through double reads it as directly to float would.
     if (magnitude >= 1e-3 && magnitude < 1e5) {
+        // A decimal reads back as this float only within half a unit in the last place of it
+        // (and most floats the plug-ins make have none with few decimals there).
+        const float next = std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(magnitude)) + 1);
+        const double reach = 0.5 * (static_cast<double>(next) - magnitude);
         for (int d = 0; d <= 3; ++d) {
-            const double scaled = magnitude * kPowersOfTen[d];
+            const double scaled = magnitude * kPowersOfTen[d];  // exact: 24 bits times at most 10 bits
             auto units = static_cast<std::uint64_t>(scaled + 0.5);
+            if (std::fabs(scaled - static_cast<double>(units)) > reach * kPowersOfTen[d]) continue;
             if (static_cast<double>(units) - scaled == 0.5 && units % 2 != 0) --units;  // a tie: the even one
             if (static_cast<float>(static_cast<double>(units) / kPowersOfTen[d]) == static_cast<float>(magnitude))
                 return writeDecimal(to, value < 0, {units, d});
