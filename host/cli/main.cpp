@@ -1,9 +1,7 @@
 #include <fcntl.h>
 #include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <iostream>
 
 #include "cli/cli.h"
@@ -13,24 +11,13 @@
 
 namespace {
 
-// A one-shot command reads, changes and writes a drawing once. Large blocks it frees (the file's
+// A one-shot command reads, changes and writes a drawing once: large blocks it frees (the file's
 // text, the element tree) are kept for what it allocates next instead of going back to the
-// system and being faulted in again, and its heap takes its room in one step, in a region the
-// kernel may back with huge pages where it does so on request: a drawing of tens of megabytes
-// then takes a tenth of the page faults. Virtual room only; what is never touched costs nothing.
+// system and being faulted in again. (Huge pages were tried too: on machines that hand freed
+// memory back to their host, every run then pays for faulting it in again.)
 void tuneMemoryForOneShot() {
-    constexpr std::size_t kRoom = std::size_t{256} << 20, kHugePage = std::size_t{2} << 20;
     ::mallopt(M_MMAP_THRESHOLD, 32 << 20);  // the largest malloc takes
-    ::mallopt(M_TRIM_THRESHOLD, static_cast<int>(kRoom));
-    ::mallopt(M_TOP_PAD, static_cast<int>(kRoom));
-    auto* start = static_cast<char*>(::sbrk(0));
-    // More than the heap holds, so that it grows now (volatile: the pair is not optimized away).
-    void* volatile block = ::malloc(std::size_t{1} << 20);
-    ::free(block);
-    auto* end = static_cast<char*>(::sbrk(0));
-    auto first = (reinterpret_cast<std::uintptr_t>(start) + kHugePage - 1) & ~(kHugePage - 1);
-    if (start != reinterpret_cast<char*>(-1) && reinterpret_cast<std::uintptr_t>(end) > first)
-        ::madvise(reinterpret_cast<void*>(first), reinterpret_cast<std::uintptr_t>(end) - first, MADV_HUGEPAGE);
+    ::mallopt(M_TRIM_THRESHOLD, 256 << 20);
 }
 
 }  // namespace
