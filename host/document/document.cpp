@@ -52,6 +52,8 @@ bool isContainer(ArtKind k) { return k == ArtKind::group || k == ArtKind::compou
 
 // ---------------------------------------------------------------- Impl helpers
 
+const ArtExtras Art::kNoExtras;
+
 Art& Document::Impl::make(ArtKind kind) {
     if (arts.empty()) {
         arts.emplace_back();  // id 0 is "none"
@@ -611,15 +613,16 @@ Status Document::setTag(ArtId art, const std::string& name, const std::optional<
     Impl& d = *impl_;
     Art* a = d.get(art);
     if (!a) return Status::badHandle;
-    auto it = a->tags.find(name);
+    const auto& tags = std::as_const(*a).extras().tags;
+    auto it = tags.find(name);
     std::optional<std::string> old;
-    if (it != a->tags.end()) old = it->second;
+    if (it != tags.end()) old = it->second;
     if (old == value) return Status::ok;
     d.record(entry::Tag{art, name, old});
     if (value)
-        a->tags[name] = *value;
+        a->extras().tags[name] = *value;
     else
-        a->tags.erase(name);
+        a->extras().tags.erase(name);
     return Status::ok;
 }
 

@@ -128,6 +128,17 @@ struct Warp {
     bool operator==(const Warp&) const = default;
 };
 
+// What only some objects have, kept apart so that the many paths of a drawing stay small.
+struct ArtExtras {
+    std::map<std::string, std::string> tags;
+    // Symbol instances: the symbol's index and the placement of its definition.
+    int symbol = -1;
+    Matrix placement;
+    // Envelopes: the shape the source is mapped onto (a closed path) and an optional warp.
+    std::vector<Segment> envelopeShape;
+    std::optional<Warp> warp;
+};
+
 struct Art {
     ArtId id = 0;
     ArtKind kind = ArtKind::path;
@@ -142,13 +153,31 @@ struct Art {
     int blendMode = 0;              // 0 ... 15
     bool selected = false, locked = false, hidden = false;
     std::string name;               // layer title, or an imported id
-    std::map<std::string, std::string> tags;
-    // Symbol instances: the symbol's index and the placement of its definition.
-    int symbol = -1;
-    Matrix placement;
-    // Envelopes: the shape the source is mapped onto (a closed path) and an optional warp.
-    std::vector<Segment> envelopeShape;
-    std::optional<Warp> warp;
+
+    // Tags, symbol and placement, envelope shape and warp: the defaults for an object that has
+    // none of them. The changing form makes them on first use.
+    const ArtExtras& extras() const { return extras_.held ? *extras_.held : kNoExtras; }
+    ArtExtras& extras() {
+        if (!extras_.held) extras_.held = std::make_unique<ArtExtras>();
+        return *extras_.held;
+    }
+    bool hasExtras() const { return extras_.held != nullptr; }
+
+private:
+    // Copied with the object.
+    struct Extras {
+        std::unique_ptr<ArtExtras> held;
+        Extras() = default;
+        Extras(const Extras& other) : held(other.held ? std::make_unique<ArtExtras>(*other.held) : nullptr) {}
+        Extras& operator=(const Extras& other) {
+            held = other.held ? std::make_unique<ArtExtras>(*other.held) : nullptr;
+            return *this;
+        }
+        Extras(Extras&&) noexcept = default;
+        Extras& operator=(Extras&&) noexcept = default;
+    };
+    static const ArtExtras kNoExtras;
+    Extras extras_;
 };
 
 struct Swatch {

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <deque>
+#include <utility>
 #include <limits>
 #include <variant>
 
@@ -20,6 +21,16 @@ struct ArtContent {
     Matrix placement;
     std::vector<Segment> envelopeShape;
 };
+
+// Swaps symbol, placement and envelope shape between an object and a content; an object that
+// has none of them and a content of the defaults leave the object without extras.
+inline void swapExtras(Art& a, ArtContent& c) {
+    if (!a.hasExtras() && c.symbol == -1 && c.placement == Matrix{} && c.envelopeShape.empty()) return;
+    ArtExtras& extras = a.extras();
+    std::swap(extras.symbol, c.symbol);
+    std::swap(extras.placement, c.placement);
+    std::swap(extras.envelopeShape, c.envelopeShape);
+}
 
 // One journaled change and what its undo needs. Reverting an entry (Impl::revert) also turns
 // it into its own inverse, so the same entry reverted again re-applies the change: undo

@@ -55,12 +55,13 @@ void dumpArt(const Document& doc, Writer& w, ArtId id, int depth) {
     w << "\n  closed " << a.closed << " guide " << a.guide << " sel " << a.selected << " lock " << a.locked
       << " hide " << a.hidden << " opacity " << a.opacity << " blend " << a.blendMode << " name \"" << a.name
       << "\"\n  " << a.style << "\n  tags";
-    for (const auto& [k, v] : a.tags) w << " " << k << "=" << v;
-    w << "\n  symbol " << a.symbol << " placement " << a.placement << "\n  segments" << a.segments
-      << "\n  shape" << a.envelopeShape << "\n  warp ";
-    if (a.warp)
-        w << a.warp->style << " " << a.warp->bend << " " << a.warp->horizontal << " " << a.warp->vertical << " "
-          << a.warp->horizontalAxis;
+    const ArtExtras& extras = a.extras();
+    for (const auto& [k, v] : extras.tags) w << " " << k << "=" << v;
+    w << "\n  symbol " << extras.symbol << " placement " << extras.placement << "\n  segments" << a.segments
+      << "\n  shape" << extras.envelopeShape << "\n  warp ";
+    if (const auto& warp = extras.warp)
+        w << warp->style << " " << warp->bend << " " << warp->horizontal << " " << warp->vertical << " "
+          << warp->horizontalAxis;
     w << "\n";
     for (ArtId c : a.children) dumpArt(doc, w, c, depth + 1);
 }

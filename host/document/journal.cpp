@@ -18,9 +18,7 @@ void swapContent(Art& a, ArtContent& c) {
     std::swap(a.kind, c.kind);  // segments: swapSegments, which keeps the count
     std::swap(a.closed, c.closed);
     std::swap(a.style.strokeWidth, c.strokeWidth);
-    std::swap(a.symbol, c.symbol);
-    std::swap(a.placement, c.placement);
-    std::swap(a.envelopeShape, c.envelopeShape);
+    swapExtras(a, c);
 }
 }  // namespace
 
@@ -93,7 +91,7 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
                    [&](entry::Blend& c) { std::swap(arts[c.id]->blendMode, c.old); },
                    [&](entry::Name& c) { std::swap(arts[c.id]->name, c.old); },
                    [&](entry::Tag& c) {
-                       auto& tags = arts[c.id]->tags;
+                       auto& tags = arts[c.id]->extras().tags;
                        std::optional<std::string> current;
                        if (auto it = tags.find(c.name); it != tags.end()) {
                            current = std::move(it->second);
@@ -102,7 +100,7 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
                        if (c.old) tags[c.name] = std::move(*c.old);
                        c.old = std::move(current);
                    },
-                   [&](entry::WarpSet& c) { std::swap(arts[c.id]->warp, c.old); },
+                   [&](entry::WarpSet& c) { std::swap(arts[c.id]->extras().warp, c.old); },
                    [&](entry::LayerInserted& c) {
                        if (c.removed) {
                            attach(c.id, 0, c.index);
@@ -167,8 +165,9 @@ std::size_t Document::Impl::treeBytes(ArtId id) const {
     const Art* a = arts[id].get();
     if (!a) return 0;
     std::size_t bytes = sizeof(Art) + a->name.capacity() + a->children.capacity() * sizeof(ArtId) +
-                        (a->segments.capacity() + a->envelopeShape.capacity()) * sizeof(Segment);
-    for (const auto& [name, value] : a->tags) bytes += 64 + name.capacity() + value.capacity();
+                        (a->segments.capacity() + a->extras().envelopeShape.capacity()) * sizeof(Segment);
+    if (a->hasExtras()) bytes += sizeof(ArtExtras);
+    for (const auto& [name, value] : a->extras().tags) bytes += 64 + name.capacity() + value.capacity();
     for (ArtId child : a->children) bytes += treeBytes(child);
     return bytes;
 }

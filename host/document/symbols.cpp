@@ -27,9 +27,9 @@ Status Document::newSymbolFromArt(ArtId art, int* outSymbol) {
     // The art becomes the instance: its children go (kept for undo), its geometry is replaced.
     a = d.get(art);
     while (!a->children.empty()) d.disposeJournaled(a->children.front());
-    if (a->warp) {
-        d.record(entry::WarpSet{art, a->warp});
-        a->warp.reset();
+    if (std::as_const(*a).extras().warp) {
+        d.record(entry::WarpSet{art, a->extras().warp});
+        a->extras().warp.reset();
     }
     auto content = std::make_unique<ArtContent>();
     content->kind = ArtKind::symbolInstance;
@@ -40,9 +40,7 @@ Status Document::newSymbolFromArt(ArtId art, int* outSymbol) {
     std::swap(a->kind, content->kind);
     d.swapSegments(*a, content->segments);
     std::swap(a->closed, content->closed);
-    std::swap(a->symbol, content->symbol);
-    std::swap(a->placement, content->placement);
-    std::swap(a->envelopeShape, content->envelopeShape);
+    swapExtras(*a, *content);
     if (d.journaling()) d.record(entry::Content{art, std::move(content)});
     if (outSymbol) *outSymbol = static_cast<int>(d.symbols.size() - 1);
     return Status::ok;

@@ -24,7 +24,8 @@ bool mapSegments(const Matrix& m, std::vector<Segment>& segs) {
 // The new content of every object at or below `id`; false when a result is not finite.
 bool plan(const Document::Impl& d, ArtId id, const Matrix& m, float lineScale, std::vector<Change>& out) {
     const Art& a = *d.arts[id];
-    ArtContent c{a.kind, {}, a.closed, a.style.strokeWidth, a.symbol, a.placement, {}};
+    const ArtExtras& extras = a.extras();
+    ArtContent c{a.kind, {}, a.closed, a.style.strokeWidth, extras.symbol, extras.placement, {}};
     bool changed = false;
     if (a.kind == ArtKind::path) {
         c.segments = a.segments;
@@ -33,18 +34,18 @@ bool plan(const Document::Impl& d, ArtId id, const Matrix& m, float lineScale, s
         if (!finite(c.strokeWidth)) return false;
         changed = true;
     } else if (a.kind == ArtKind::symbolInstance) {
-        c.placement = a.placement.then(m);
+        c.placement = extras.placement.then(m);
         if (!finite(c.placement)) return false;
         changed = true;
     } else if (a.kind == ArtKind::envelope) {
-        c.envelopeShape = a.envelopeShape;
+        c.envelopeShape = extras.envelopeShape;
         if (!mapSegments(m, c.envelopeShape)) return false;
         changed = true;
     }
     if (changed) {
         // Fields the transform does not touch travel unchanged through the swap.
         if (a.kind != ArtKind::path) c.segments = a.segments;
-        if (a.kind != ArtKind::envelope) c.envelopeShape = a.envelopeShape;
+        if (a.kind != ArtKind::envelope) c.envelopeShape = extras.envelopeShape;
         out.push_back(Change{id, std::move(c)});
     }
     for (ArtId child : a.children)
@@ -66,8 +67,7 @@ Status Document::transform(ArtId art, const Matrix& matrix, float lineScale) {
         ArtContent& c = change.content;
         d.swapSegments(a, c.segments);
         std::swap(a.style.strokeWidth, c.strokeWidth);
-        std::swap(a.placement, c.placement);
-        std::swap(a.envelopeShape, c.envelopeShape);
+        swapExtras(a, c);  // the symbol travels unchanged
         if (d.journaling()) d.record(entry::Content{change.id, std::make_unique<ArtContent>(std::move(c))});
     }
     return Status::ok;

@@ -169,8 +169,8 @@ std::vector<Segment> subdivide(const std::vector<Segment>& segments, bool closed
     return out;
 }
 
-EnvelopeMap::EnvelopeMap(const Art& envelope, const Rect& box) : box_(box), warp_(envelope.warp) {
-    const auto& s = envelope.envelopeShape;
+EnvelopeMap::EnvelopeMap(const Art& envelope, const Rect& box) : box_(box), warp_(envelope.extras().warp) {
+    const auto& s = envelope.extras().envelopeShape;
     Box shapeBox = curveBounds(s, true);
     target_ = shapeBox.empty ? box : shapeBox.rect;
     if (warp_ || s.size() != 4) return;  // a warp, or a shape other than four sides: the box
@@ -261,14 +261,15 @@ void collect(const Document& doc, ArtId id, std::vector<Document::ShownPath>& ou
     case ArtKind::path: out.push_back({a, a->segments, a->closed}); return;
     case ArtKind::symbolInstance: {
         const auto& symbols = doc.symbols();
-        if (a->symbol < 0 || static_cast<std::size_t>(a->symbol) >= symbols.size()) return;
+        const ArtExtras& extras = a->extras();
+        if (extras.symbol < 0 || static_cast<std::size_t>(extras.symbol) >= symbols.size()) return;
         std::size_t from = out.size();
-        collect(doc, symbols[static_cast<std::size_t>(a->symbol)].definition, out);
+        collect(doc, symbols[static_cast<std::size_t>(extras.symbol)].definition, out);
         for (std::size_t i = from; i < out.size(); ++i)
             for (Segment& s : out[i].segments) {
-                s.anchor = a->placement.apply(s.anchor);
-                s.in = a->placement.apply(s.in);
-                s.out = a->placement.apply(s.out);
+                s.anchor = extras.placement.apply(s.anchor);
+                s.in = extras.placement.apply(s.in);
+                s.out = extras.placement.apply(s.out);
             }
         return;
     }
@@ -327,7 +328,7 @@ Status Document::makeEnvelope(ArtId source, ArtId shape, ArtId* outEnvelope) {
     std::size_t index = d.indexIn(parentId, source);
     Art& env = d.make(ArtKind::envelope);
     env.style = src->style;
-    env.envelopeShape = shp->segments;
+    env.extras().envelopeShape = shp->segments;
     ArtId envId = env.id;
     d.attach(envId, parentId, index);
     d.record(entry::Created{envId});
@@ -346,8 +347,8 @@ Status Document::setWarp(ArtId envelope, const Warp& warp) {
     if (warp.style < 1 || warp.style > 15) return Status::badParameter;
     for (float v : {warp.bend, warp.horizontal, warp.vertical})
         if (!finite(v) || v < -1 || v > 1) return Status::badParameter;
-    d.record(entry::WarpSet{envelope, env->warp});
-    env->warp = warp;
+    d.record(entry::WarpSet{envelope, env->extras().warp});
+    env->extras().warp = warp;
     return Status::ok;
 }
 

@@ -179,8 +179,9 @@ private:
                 out_ += "{\"type\":\"symbol\",\"id\":";
                 appendJsonString(out_, art.name);
                 out_ += ",\"symbol\":";
-                appendJsonString(out_, art.symbol >= 0 && static_cast<std::size_t>(art.symbol) < symbols.size()
-                                           ? std::string_view(symbols[art.symbol].name)
+                const int symbol = art.extras().symbol;
+                appendJsonString(out_, symbol >= 0 && static_cast<std::size_t>(symbol) < symbols.size()
+                                           ? std::string_view(symbols[symbol].name)
                                            : std::string_view());
                 blend(art);
                 shownChildren(art);

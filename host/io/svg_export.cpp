@@ -273,8 +273,9 @@ private:
 
     void writeInstance(const Art& art) {
         const auto& symbols = document_.symbols();
-        bool defined = art.symbol >= 0 && static_cast<std::size_t>(art.symbol) < symbols.size() &&
-                       document_.find(symbols[art.symbol].definition) != nullptr;
+        const int symbol = art.extras().symbol;
+        bool defined = symbol >= 0 && static_cast<std::size_t>(symbol) < symbols.size() &&
+                       document_.find(symbols[symbol].definition) != nullptr;
         if (!defined) {
             out_ += "<g";
             commonAttributes(art);
@@ -285,12 +286,12 @@ private:
         }
         // The definition is written in page space (y down); conjugating the artwork placement
         // with the flip y -> H - y gives the placement in page space.
-        const doc::Matrix& p = art.placement;
+        const doc::Matrix& p = art.extras().placement;
         double h = height_;
         out_ += "<use";
         commonAttributes(art);
         out_ += " xlink:href=\"#kelvo-symbol-";
-        appendInteger(out_, art.symbol);
+        appendInteger(out_, symbol);
         out_ += "\" transform=\"matrix(";
         const double values[6] = {p.a, -p.b, -p.c, p.d, p.c * h + p.tx, h - p.d * h - p.ty};
         for (int i = 0; i < 6; ++i) {

@@ -392,8 +392,9 @@ const KvTagSuite kTagSuite = {
             if (outValue != nullptr && capacity > 0) outValue[0] = '\0';
             const doc::Art* found = liveArt(art);
             if (found == nullptr) return kResultBadHandle;
-            auto tag = name != nullptr ? found->tags.find(name) : found->tags.end();
-            if (tag == found->tags.end()) return kResultBadParameter;
+            const auto& tags = found->extras().tags;
+            auto tag = name != nullptr ? tags.find(name) : tags.end();
+            if (tag == tags.end()) return kResultBadParameter;
             copyText(tag->second, outValue, capacity);
             return kResultOk;
         });

@@ -189,8 +189,8 @@ TEST(Symbols, ArtBecomesInstanceOfADetachedCopy) {
     const Art* instance = doc.find(group);
     ASSERT_NE(instance, nullptr);
     EXPECT_EQ(instance->kind, ArtKind::symbolInstance);
-    EXPECT_EQ(instance->symbol, 0);
-    EXPECT_EQ(instance->placement, Matrix{});
+    EXPECT_EQ(instance->extras().symbol, 0);
+    EXPECT_EQ(instance->extras().placement, Matrix{});
     EXPECT_TRUE(instance->children.empty());
     EXPECT_EQ(doc.find(rect), nullptr);
     ArtId definition = doc.symbols()[0].definition;

@@ -82,7 +82,7 @@ TEST_F(EnvelopeFixture, SourceBecomesOnlyChildAndShapeIsConsumed) {
     EXPECT_EQ(env->children, std::vector<ArtId>{source});
     EXPECT_EQ(doc.find(source)->parent, envelope);
     EXPECT_EQ(doc.find(shape), nullptr);
-    EXPECT_EQ(env->envelopeShape.size(), 4u);
+    EXPECT_EQ(env->extras().envelopeShape.size(), 4u);
     EXPECT_EQ(doc.find(doc.currentLayer())->children, (std::vector<ArtId>{below, envelope, above}));
     // The source's own geometry is untouched; what it shows is mapped onto the shape.
     EXPECT_EQ(doc.find(source)->segments[0].anchor, (Point{0, 50}));
