@@ -480,7 +480,8 @@ Rgb hslToRgb(double hue, double saturation, double lightness) {
 
 ColourResult parseColour(std::string_view text, Colour& out) {
     text = trim(text);
-    if (auto icc = text.find("icc-color("); icc != std::string_view::npos && icc > 0) text = trim(text.substr(0, icc));
+    if (text.size() > 10)  // room for a colour and "icc-color("
+        if (auto icc = text.find("icc-color("); icc != std::string_view::npos && icc > 0) text = trim(text.substr(0, icc));
     if (text.empty()) return ColourResult::invalid;
     if (text[0] == '#') {
         std::string_view hex = text.substr(1);
