@@ -366,6 +366,10 @@ char* writeFloat(char* to, float value) {
         // (and most floats the plug-ins make have none with few decimals there).
         const float next = std::bit_cast<float>(std::bit_cast<std::uint32_t>(static_cast<float>(magnitude)) + 1);
         const double reach = 0.5 * (static_cast<double>(next) - magnitude);
+        // With none among the thousandths, there is none with fewer decimals either.
+        const double thousandths = magnitude * 1000;
+        if (std::fabs(thousandths - static_cast<double>(static_cast<std::uint64_t>(thousandths + 0.5))) > reach * 1000)
+            return std::to_chars(to, to + kMaxNumberText, value).ptr;
         for (int d = 0; d <= 3; ++d) {
             const double scaled = magnitude * kPowersOfTen[d];  // exact: 24 bits times at most 10 bits
             auto units = static_cast<std::uint64_t>(scaled + 0.5);
