@@ -18,72 +18,6 @@ const char* cause(doc::Status status) {
     return "refused by the document";
 }
 
-class Builder {
-public:
-    Builder(doc::Document& document, Source& source) : document_(document), source_(source) {}
-
-    void check(doc::Status status, std::ptrdiff_t offset, const char* what) {
-        if (status == doc::Status::overBudget)
-            throw BudgetError(source_.where(offset) + ": cannot add " + what + " to the document: " + cause(status));
-        if (status != doc::Status::ok)
-            throw Error(source_.where(offset) + ": cannot add " + what + " to the document: " + cause(status));
-    }
-
-    void layers(std::vector<LayerBucket>& buckets) {
-        doc::LayerId previous = 0;
-        for (std::size_t i = 0; i < buckets.size(); ++i) {
-            auto& bucket = buckets[i];
-            doc::LayerId layer = 0;
-            if (i == 0) layer = document_.layers().front();
-            else check(document_.insertLayer(previous, doc::Placement::above, &layer), -1, "a layer");
-            check(document_.setName(layer, bucket.name), -1, "a layer's name");
-            for (auto& item : bucket.items) art(item, layer);
-            if (bucket.hidden) check(document_.setLayerHidden(layer, true), -1, "a hidden layer");
-            previous = layer;
-        }
-        if (!document_.layers().empty()) check(document_.setCurrentLayer(document_.layers().front()), -1, "a layer");
-    }
-
-    void art(Item& item, doc::ArtId parent) {
-        doc::ArtId id = 0;
-        switch (item.kind) {
-            case Item::path:
-                check(document_.newArt(doc::ArtKind::path, doc::Placement::insideOnTop, parent, &id), item.offset, "a path");
-                path(id, item.pieces.front(), item);
-                break;
-            case Item::compound:
-                check(document_.newArt(doc::ArtKind::compound, doc::Placement::insideOnTop, parent, &id), item.offset,
-                      "a compound path");
-                for (Piece& piece : item.pieces) {
-                    doc::ArtId child = 0;
-                    check(document_.newArt(doc::ArtKind::path, doc::Placement::insideOnTop, id, &child), item.offset,
-                          "a path");
-                    path(child, piece, item);
-                }
-                break;
-            case Item::group:
-                check(document_.newArt(doc::ArtKind::group, doc::Placement::insideOnTop, parent, &id), item.offset, "a group");
-                for (Item& child : item.children) art(child, id);
-                break;
-        }
-        if (item.kind != Item::group) check(document_.setStyle(id, item.style), item.offset, "the paint");
-        if (item.opacity != 1)
-            check(document_.setOpacity(id, std::clamp(item.opacity, 0.0f, 1.0f)), item.offset, "the opacity");
-        if (item.blend != 0) check(document_.setBlendMode(id, item.blend), item.offset, "the blending mode");
-        if (!item.id.empty()) check(document_.setName(id, item.id), item.offset, "the id");
-    }
-
-    void path(doc::ArtId id, Piece& piece, const Item& item) {
-        check(document_.setAllSegments(id, std::move(piece.segments)), item.offset, "a path's points");
-        check(document_.setClosed(id, piece.closed), item.offset, "a path");
-        if (item.guide) check(document_.setGuide(id, true), item.offset, "a guide");
-    }
-
-private:
-    doc::Document& document_;
-    Source& source_;
-};
-
 }  // namespace
 
 Item finishGroup(Item group) {
@@ -97,16 +31,6 @@ Item finishGroup(Item group) {
     return group;
 }
 
-void wrapInGroup(std::vector<Item>& items, float opacity) {
-    if (items.empty()) return;
-    Item group;
-    group.kind = Item::group;
-    group.opacity = opacity;
-    group.children = std::move(items);
-    items.clear();
-    items.push_back(std::move(group));
-}
-
 void setUpDocument(doc::Document& document, const Page& page, const pugi::xml_node& root, Source& source) {
     if (document.setPage(page.width, page.height) != doc::Status::ok)
         source.fail(root, "cannot use the page size");
@@ -118,8 +42,83 @@ void setUpDocument(doc::Document& document, const Page& page, const pugi::xml_no
     if (document.setColourModel(model) != doc::Status::ok) source.fail(root, "cannot use the colour model");
 }
 
-void buildDocument(doc::Document& document, std::vector<LayerBucket> buckets, Source& source) {
-    Builder(document, source).layers(buckets);
+void Builder::check(doc::Status status, std::ptrdiff_t offset, const char* what) {
+    if (status == doc::Status::overBudget)
+        throw BudgetError(source_.where(offset) + ": cannot add " + what + " to the document: " + cause(status));
+    if (status != doc::Status::ok)
+        throw Error(source_.where(offset) + ": cannot add " + what + " to the document: " + cause(status));
+}
+
+void Builder::beginLayer(const std::string& name, bool guides, float opacity, std::optional<float> outer) {
+    doc::LayerId layer = 0;
+    if (layers_ == 0) layer = document_.layers().front();
+    else check(document_.insertLayer(layer_, doc::Placement::above, &layer), -1, "a layer");
+    check(document_.setName(layer, name), -1, "a layer's name");
+    ++layers_;
+    layer_ = layer;
+    target_ = 0;
+    guides_ = guides;
+    opacity_ = opacity;
+    outer_ = outer;
+}
+
+doc::ArtId Builder::group(doc::ArtId parent, float opacity) {
+    doc::ArtId id = 0;
+    check(document_.newArt(doc::ArtKind::group, doc::Placement::insideOnTop, parent, &id), -1, "a group");
+    if (opacity != 1) check(document_.setOpacity(id, std::clamp(opacity, 0.0f, 1.0f)), -1, "the opacity");
+    return id;
+}
+
+void Builder::add(Item& item) {
+    if (target_ == 0) {
+        target_ = layer_;
+        if (outer_) target_ = group(target_, *outer_);
+        if (opacity_ < 1) target_ = group(target_, opacity_);
+    }
+    art(item, target_);
+}
+
+void Builder::endLayer(bool hidden) {
+    if (hidden) check(document_.setLayerHidden(layer_, true), -1, "a hidden layer");
+}
+
+void Builder::finish() {
+    if (!document_.layers().empty()) check(document_.setCurrentLayer(document_.layers().front()), -1, "a layer");
+}
+
+void Builder::art(Item& item, doc::ArtId parent) {
+    doc::ArtId id = 0;
+    switch (item.kind) {
+        case Item::path:
+            check(document_.newArt(doc::ArtKind::path, doc::Placement::insideOnTop, parent, &id), item.offset, "a path");
+            path(id, item.pieces.front(), item);
+            break;
+        case Item::compound:
+            check(document_.newArt(doc::ArtKind::compound, doc::Placement::insideOnTop, parent, &id), item.offset,
+                  "a compound path");
+            for (Piece& piece : item.pieces) {
+                doc::ArtId child = 0;
+                check(document_.newArt(doc::ArtKind::path, doc::Placement::insideOnTop, id, &child), item.offset,
+                      "a path");
+                path(child, piece, item);
+            }
+            break;
+        case Item::group:
+            check(document_.newArt(doc::ArtKind::group, doc::Placement::insideOnTop, parent, &id), item.offset, "a group");
+            for (Item& child : item.children) art(child, id);
+            break;
+    }
+    if (item.kind != Item::group) check(document_.setStyle(id, item.style), item.offset, "the paint");
+    if (item.opacity != 1)
+        check(document_.setOpacity(id, std::clamp(item.opacity, 0.0f, 1.0f)), item.offset, "the opacity");
+    if (item.blend != 0) check(document_.setBlendMode(id, item.blend), item.offset, "the blending mode");
+    if (!item.id.empty()) check(document_.setName(id, item.id), item.offset, "the id");
+}
+
+void Builder::path(doc::ArtId id, Piece& piece, const Item& item) {
+    check(document_.setAllSegments(id, std::move(piece.segments)), item.offset, "a path's points");
+    check(document_.setClosed(id, piece.closed), item.offset, "a path");
+    if (item.guide || guides_) check(document_.setGuide(id, true), item.offset, "a guide");
 }
 
 }  // namespace kelvo::io::svg

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,27 +32,42 @@ struct Item {
     std::ptrdiff_t offset = -1;  // of the element in the source, for messages
 };
 
-struct LayerBucket {
-    std::string name;
-    bool hidden = false;
-    bool guides = false;
-    std::vector<Item> items;
-};
-
 // A group of `children` (not empty) with its id, opacity and blending; a group of one child
 // passes its opacity on to the child (unless blending is involved), and a group left without
 // id, opacity or blending around one child is the child itself.
 Item finishGroup(Item group);
 
-// Puts `items` into one group of `opacity` (a layer's or the root's opacity); nothing when
-// there are no items.
-void wrapInGroup(std::vector<Item>& items, float opacity);
-
 // The page size and the colour model (data-kelvo-colour-model, else three-colour).
 void setUpDocument(doc::Document& document, const Page& page, const pugi::xml_node& root, Source& source);
 
-// The layers bottom first, each with its art; the first layer is the document's own. The
-// items' segments move into the document.
-void buildDocument(doc::Document& document, std::vector<LayerBucket> buckets, Source& source);
+// Turns the walk's items into document art as they come, layer by layer, bottom first; the
+// first layer is the document's own. The items' segments move into the document.
+class Builder {
+public:
+    Builder(doc::Document& document, Source& source) : document_(document), source_(source) {}
+
+    // A layer and what its art goes into: a group of `opacity` when that is below 1, itself in
+    // a group of `outer` (the root's opacity) when given. The groups are made with the first art,
+    // so a layer that draws nothing holds nothing. Guides mark every path of the layer.
+    void beginLayer(const std::string& name, bool guides, float opacity, std::optional<float> outer);
+    void add(Item& item);  // into the layer begun last
+    void endLayer(bool hidden);
+    std::size_t layerCount() const { return layers_; }
+    void finish();  // the first layer is the current one
+
+private:
+    void check(doc::Status status, std::ptrdiff_t offset, const char* what);
+    void art(Item& item, doc::ArtId parent);
+    void path(doc::ArtId id, Piece& piece, const Item& item);
+    doc::ArtId group(doc::ArtId parent, float opacity);
+
+    doc::Document& document_;
+    Source& source_;
+    std::size_t layers_ = 0;
+    doc::LayerId layer_ = 0, target_ = 0;  // the open layer, and where its art goes (0: not yet)
+    bool guides_ = false;
+    float opacity_ = 1;
+    std::optional<float> outer_;
+};
 
 }  // namespace kelvo::io::svg

@@ -1,6 +1,7 @@
 // SVG import: the file read whole within its size limit, pugixml parses it in place, a first
 // pass checks the limits and reads the style sheets, the walk resolves styles, transforms and
-// references into plain items in artwork coordinates, and the items become document art.
+// references into plain items in artwork coordinates, and the items of each top-level element
+// become document art as soon as they are made.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -70,7 +71,7 @@ std::string readWhole(const std::string& path, std::size_t limit) {
 namespace {
 
 // The import of text the importer owns: the parser works in it in place, and it is freed with
-// the element tree once the walk has made the items, before the document is built.
+// the element tree when the document is built.
 std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::string>* warnings,
                                           const std::string& sourceName, const ImportLimits& limits) {
     if (text.size() > limits.maxFileBytes) throw Error(tooLarge(sourceName, limits.maxFileBytes));
@@ -87,16 +88,14 @@ std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::str
     auto document = std::make_unique<doc::Document>();
     svg::Page page = svg::pageOf(source, root, svg::kMaxCoordinate);
     svg::setUpDocument(*document, page, root, source);
-    std::vector<svg::LayerBucket> layers;
     {
         svg::PaintServers paints(source, *document);
         svg::Cascade cascade(source, paints);
         svg::Shapes shapes(source, paints, page.height);
-        layers = svg::Walker(source, cascade, shapes, page).walkRoot(root);
+        svg::Builder builder(*document, source);
+        svg::Walker(source, cascade, shapes, page, builder).walkRoot(root);
+        builder.finish();
     }
-    xml.reset();
-    std::string().swap(text);
-    svg::buildDocument(*document, std::move(layers), source);
     return document;
 }
 

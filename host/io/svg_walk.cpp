@@ -36,13 +36,6 @@ bool isLayerGroup(const pugi::xml_node& node) {
     return localName(node) == "g" && std::string_view(node.attribute("inkscape:groupmode").value()) == "layer";
 }
 
-void markGuides(std::vector<Item>& items) {
-    for (auto& item : items) {
-        item.guide = true;
-        markGuides(item.children);
-    }
-}
-
 }  // namespace
 
 // Whether the element's prefix (or the default namespace) names SVG; without a declaration,
@@ -212,25 +205,32 @@ void Walker::use(const pugi::xml_node& node, const Context& context, std::vector
     activeUses_.pop_back();
 }
 
-void Walker::layer(const pugi::xml_node& node, const Context& context, std::vector<LayerBucket>& buckets) {
-    LayerBucket bucket;
+void Walker::deliver(std::vector<Item>& items) {
+    for (Item& item : items) builder_.add(item);
+    items.clear();
+}
+
+void Walker::layer(const pugi::xml_node& node, const Context& context, std::optional<float> rootOpacity) {
+    std::string name;
     for (const char* attribute : {"inkscape:label", "data-kelvo-layer", "id"})
-        if (bucket.name.empty()) bucket.name = node.attribute(attribute).value();
-    if (bucket.name.empty()) bucket.name = "Layer " + std::to_string(buckets.size() + 1);
-    bucket.guides = std::string_view(node.attribute("data-kelvo-guides").value()) == "true";
+        if (name.empty()) name = node.attribute(attribute).value();
+    if (name.empty()) name = "Layer " + std::to_string(builder_.layerCount() + 1);
+    const bool guides = std::string_view(node.attribute("data-kelvo-guides").value()) == "true";
     Own own;
     Context inner = context;
     inner.depth = 1;
     inner.style = cascade_.computeStyle(node, context.style, basis(context, context.style), own);
-    bucket.hidden = !own.display && !bucket.guides;
     if (auto transform = cascade_.elementTransform(node, own, basis(context, inner.style))) inner.ctm = inner.ctm * *transform;
-    children(node, inner, bucket.items);
-    if (bucket.guides) markGuides(bucket.items);
-    if (own.opacity < 1) wrapInGroup(bucket.items, static_cast<float>(own.opacity));
-    buckets.push_back(std::move(bucket));
+    builder_.beginLayer(name, guides, own.opacity < 1 ? static_cast<float>(own.opacity) : 1.0f, rootOpacity);
+    std::vector<Item> items;
+    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+        element(child, inner, items);
+        deliver(items);
+    }
+    builder_.endLayer(!own.display && !guides);
 }
 
-std::vector<LayerBucket> Walker::walkRoot(const pugi::xml_node& root) {
+void Walker::walkRoot(const pugi::xml_node& root) {
     Context context;
     context.ctm = page_.transform;
     context.viewport = page_.viewport;
@@ -238,31 +238,29 @@ std::vector<LayerBucket> Walker::walkRoot(const pugi::xml_node& root) {
     Own own;
     context.style = cascade_.computeStyle(root, Style{}, basis(context, Style{}), own);
     source_.rootFontSize = context.style.fontSize;
-    std::vector<LayerBucket> buckets;
-    if (!own.display) return buckets;
+    if (!own.display) return;
+    // Opacity on the root applies to the whole drawing, layer by layer.
+    std::optional<float> rootOpacity;
+    if (own.opacity < 1 || own.blend != 0) rootOpacity = static_cast<float>(own.opacity);
     // Art outside layer groups goes to a layer of its own, one for each run of it between
     // layer groups; a run that draws nothing (definitions, metadata) makes no layer.
-    std::vector<Item> loose;
-    reserveFor(root, loose);
-    auto flushLoose = [&] {
-        if (loose.empty()) return;
-        buckets.push_back(LayerBucket{"Layer " + std::to_string(buckets.size() + 1), false, false, std::move(loose)});
-        loose.clear();
-    };
+    bool looseLayer = false;
+    std::vector<Item> items;
     for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
         if (child.type() != pugi::node_element) continue;
         if (isLayerGroup(child)) {
-            flushLoose();
-            layer(child, context, buckets);
-        } else {
-            element(child, context, loose);
+            if (looseLayer) builder_.endLayer(false);
+            looseLayer = false;
+            layer(child, context, rootOpacity);
+            continue;
         }
+        element(child, context, items);
+        if (items.empty()) continue;
+        if (!looseLayer) builder_.beginLayer("Layer " + std::to_string(builder_.layerCount() + 1), false, 1, rootOpacity);
+        looseLayer = true;
+        deliver(items);
     }
-    flushLoose();
-    // Opacity on the root applies to the whole drawing, layer by layer.
-    if (own.opacity < 1 || own.blend != 0)
-        for (auto& bucket : buckets) wrapInGroup(bucket.items, static_cast<float>(own.opacity));
-    return buckets;
+    if (looseLayer) builder_.endLayer(false);
 }
 
 }  // namespace kelvo::io::svg

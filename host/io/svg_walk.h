@@ -2,11 +2,12 @@
 // layers of its own), groups, nested <svg> viewports, and <use> references expanded in place
 // (of any element, a <symbol> or an <svg>, recursion refused), each element with its context:
 // transform to the page, viewport and inherited style. Counts every element it visits against
-// the limits; produces the items that become document art.
+// the limits; hands the items of each top-level element to the builder as soon as they are made.
 #pragma once
 
 #include <pugixml.hpp>
 
+#include <optional>
 #include <vector>
 
 #include "io/svg_build.h"
@@ -18,11 +19,11 @@ namespace kelvo::io::svg {
 
 class Walker {
 public:
-    Walker(Source& source, Cascade& cascade, Shapes& shapes, const Page& page)
-        : source_(source), cascade_(cascade), shapes_(shapes), page_(page) {}
+    Walker(Source& source, Cascade& cascade, Shapes& shapes, const Page& page, Builder& builder)
+        : source_(source), cascade_(cascade), shapes_(shapes), page_(page), builder_(builder) {}
 
     // The root's children into layers, bottom first; sets the source's root font size.
-    std::vector<LayerBucket> walkRoot(const pugi::xml_node& root);
+    void walkRoot(const pugi::xml_node& root);
 
 private:
     struct Context {
@@ -43,12 +44,14 @@ private:
                    std::vector<Item>& out);
     bool viewport(const pugi::xml_node& node, const pugi::xml_node& sizeNode, Context& context, const Context& parent);
     void use(const pugi::xml_node& node, const Context& context, std::vector<Item>& out);
-    void layer(const pugi::xml_node& node, const Context& context, std::vector<LayerBucket>& buckets);
+    void layer(const pugi::xml_node& node, const Context& context, std::optional<float> rootOpacity);
+    void deliver(std::vector<Item>& items);  // to the builder, emptied
 
     Source& source_;
     Cascade& cascade_;
     Shapes& shapes_;
     Page page_;
+    Builder& builder_;
     std::vector<pugi::xml_node> activeUses_;
     pugi::xml_node namespaceParent_;
     bool parentDefaultIsSvg_ = true;
