@@ -195,10 +195,6 @@ int significantDigits(const char* begin, const char* end) {
     return count;
 }
 
-// Powers of ten that are exact doubles.
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // A decimal units · 10^-decimals, units without trailing zeros unless decimals is 0.
 struct Decimal {
     std::uint64_t units;

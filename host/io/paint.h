@@ -25,6 +25,11 @@ int blendModeFromName(std::string_view name);
 // A CSS colour keyword (lower case, without "transparent" and "currentcolor").
 bool namedColour(std::string_view name, Rgb& out);
 
+// Powers of ten that are exact doubles: a short decimal is read or written with one
+// multiplication or division by one of them, correctly rounded.
+inline constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
 // Appends the shortest text that reads back as the same float ("-0" written as "0").
 void appendNumber(std::string& out, float value);
 

@@ -28,9 +28,6 @@ bool parseFlag(const char*& p, const char* end, bool& out) {
 
 bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 
-constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-                                   1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
 // The common number: at most 19 significant digits whose value is below 2^53, scaled by at most
 // 10^±22. Both factors are exact doubles, so one multiplication or division rounds correctly,
 // as std::from_chars does. False (nothing read) for any other number; `p` at an optional '-'.
