@@ -68,10 +68,14 @@ using JournalEntry = std::variant<entry::Created, entry::Disposed, entry::Moved,
                                   entry::LayerInserted, entry::CurrentLayer, entry::SymbolAdded,
                                   entry::Page, entry::ColourModel, entry::CurrentStyle>;
 
+// In pieces rather than one block: a command changing every object of a large drawing would
+// otherwise hold the old block and the block twice its size at once each time it grows.
+using Journal = std::deque<JournalEntry>;
+
 // A committed command: its journal, kept for undo and redo.
 struct HistoryStep {
     std::string name;
-    std::vector<JournalEntry> entries;
+    Journal entries;
     std::size_t bytes = 0;  // estimate, see entryBytes
 };
 
@@ -92,7 +96,7 @@ struct Document::Impl {
     std::vector<PaintServer> paintServers;
     PathStyle currentStyle;
     bool commandOpen = false;
-    std::vector<JournalEntry> journal;
+    Journal journal;
     std::deque<HistoryStep> undoSteps;     // oldest first
     std::deque<HistoryStep> redoSteps;     // the next to redo last
     std::size_t historyBytes = 0, historyBudget = kDefaultHistoryBudget;
@@ -157,7 +161,7 @@ struct Document::Impl {
     // only a redo would need is neither kept nor copied.
     void revert(JournalEntry& e, bool keepInverse);
     void discard(JournalEntry& e);                      // frees what only it kept
-    void discard(std::vector<JournalEntry>& entries);  // and clears them
+    void discard(Journal& entries);  // and clears them
     void forgetHistory();
     std::size_t entryBytes(const JournalEntry& e) const;
     std::size_t treeBytes(ArtId id) const;

@@ -146,7 +146,7 @@ void Document::Impl::discard(JournalEntry& e) {
     if (auto* s = std::get_if<entry::SymbolAdded>(&e); s && s->removed) freeTree(s->removed->definition);
 }
 
-void Document::Impl::discard(std::vector<JournalEntry>& entries) {
+void Document::Impl::discard(Journal& entries) {
     for (JournalEntry& e : entries) discard(e);
     entries.clear();
 }

@@ -1,12 +1,16 @@
 #include "io/svg_source.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 
 namespace kelvo::io::svg {
 
 Source::Source(std::string_view text, std::vector<std::string>* warnings, std::string name, const ImportLimits& limits)
-    : name_(std::move(name)), limits_(limits), warnings_(warnings) {
+    : name_(std::move(name)), limits_(limits), warnings_(warnings), text_(text) {
     const char* start = text.data();
     const char* end = start + text.size();
     for (const char* p = start; (p = static_cast<const char*>(std::memchr(p, '\n', static_cast<std::size_t>(end - p))));)
@@ -37,11 +41,16 @@ void Source::index(const pugi::xml_node& root) {
         if (++count > limits_.maxElements) fail(node, "more than " + std::to_string(limits_.maxElements) + " elements");
         if (depth > limits_.maxDepth)
             fail(node, "elements nested deeper than " + std::to_string(limits_.maxDepth) + " levels");
-        if (localName(node) == "style") readStyleSheet(node);
+        if (localName(node) == "style") {
+            readStyleSheet(node);
+            refersBack_ = true;
+        }
         for (pugi::xml_attribute attribute = node.first_attribute(); attribute; attribute = attribute.next_attribute()) {
             std::string_view name = attribute.name();
             if (depth > 0 && name.starts_with("xmlns")) namespacesBelowRoot_ = true;
             else if (name == "data-kelvo-fill" || name == "data-kelvo-stroke") exactColours_ = true;
+            if (name != "d" && (name.ends_with("href") || std::string_view(attribute.value()).find("url(") != std::string_view::npos))
+                refersBack_ = true;
         }
         // Children pushed in reverse so that they come out in document order.
         std::size_t mark = stack.size();
@@ -49,6 +58,34 @@ void Source::index(const pugi::xml_node& root) {
             if (child.type() == pugi::node_element) stack.emplace_back(child, depth + 1);
         std::reverse(stack.begin() + static_cast<std::ptrdiff_t>(mark), stack.end());
     }
+}
+
+pugi::xml_node Source::consumed(pugi::xml_node node, pugi::xml_node next) {
+    if (refersBack_) return next;
+    // A node's text runs from its start ('<' just before an element's name) to the next
+    // sibling's; the last child's ends at its parent's end tag, not known here.
+    auto start = [](const pugi::xml_node& at) -> std::size_t {
+        std::ptrdiff_t offset = at.offset_debug();
+        if (offset <= 0) return 0;
+        return static_cast<std::size_t>(at.type() == pugi::node_element ? offset - 1 : offset);
+    };
+    std::size_t from = start(node), to = next ? start(next) : 0;
+    node.parent().remove_child(node);
+    if (from == 0 || to <= from) return next;
+    if (from != released_ + pending_) released_ = from, pending_ = 0;
+    pending_ = to - released_;
+    // Given back a megabyte at a time, in the whole pages inside the range.
+    if (pending_ >= std::size_t{1} << 20) {
+        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+        auto begin = reinterpret_cast<std::uintptr_t>(text_.data() + released_);
+        auto end = reinterpret_cast<std::uintptr_t>(text_.data() + released_ + pending_);
+        begin = (begin + page - 1) / page * page;
+        end = end / page * page;
+        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+        released_ += pending_;
+        pending_ = 0;
+    }
+    return next;
 }
 
 void Source::readStyleSheet(const pugi::xml_node& node) {

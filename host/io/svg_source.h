@@ -23,7 +23,8 @@ namespace kelvo::io::svg {
 class Source {
 public:
     // Notes where the lines of `text` start, so that messages need no text afterwards (the
-    // parser may overwrite it, and it is freed before the document is built).
+    // parser may overwrite it, and parts of it may be given back while the walk goes on).
+    // `text` is the buffer the element tree is parsed in, owned by the importer.
     Source(std::string_view text, std::vector<std::string>* warnings, std::string name, const ImportLimits& limits);
 
     const std::string& name() const { return name_; }
@@ -45,6 +46,12 @@ public:
     // element below the root declaring a namespace, a data-kelvo-fill or data-kelvo-stroke.
     bool namespacesBelowRoot() const { return namespacesBelowRoot_; }
     bool exactColours() const { return exactColours_; }
+
+    // Called by the walk when it is done with `node`, whose next sibling is `next`: when no
+    // element can look back at another (the file has no references and no style sheets), the
+    // node leaves the element tree and the text it was parsed from goes back to the system, so
+    // that the document grows into memory the source gave up. Returns `next`.
+    pugi::xml_node consumed(pugi::xml_node node, pugi::xml_node next);
 
     // The element an "#id" reference names, or a null node.
     pugi::xml_node find(std::string_view reference);
@@ -74,6 +81,11 @@ private:
     StyleSheet styleSheet_;
     std::size_t elements_ = 0, segments_ = 0;
     bool namespacesBelowRoot_ = false, exactColours_ = false;
+    // Whether an element may refer to another (href, url(), a style sheet's selectors), and
+    // the text [released_, pending_) not yet given back.
+    bool refersBack_ = false;
+    std::string_view text_;
+    std::size_t released_ = 0, pending_ = 0;
 };
 
 // The (xlink:)href of an element, as written.

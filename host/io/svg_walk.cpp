@@ -63,14 +63,13 @@ void Walker::element(const pugi::xml_node& node, const Context& parent, std::vec
     source_.countElement(node, parent.depth);
     if (!inSvgNamespace(node)) return;  // another vocabulary
     std::string_view kind = localName(node);
-    if (isSilent(kind)) return;
-    if (isUnsupported(kind)) {
-        source_.warn(std::string(kind), node, "<" + std::string(kind) + "> elements are not supported; skipped");
-        return;
-    }
     bool isContainer = kind == "g" || kind == "a" || kind == "svg" || kind == "use";
     if (!isContainer && !Shapes::isShape(kind)) {
-        source_.warn("element " + std::string(kind), node, "unknown element <" + std::string(kind) + ">; skipped");
+        if (isSilent(kind)) return;
+        if (isUnsupported(kind))
+            source_.warn(std::string(kind), node, "<" + std::string(kind) + "> elements are not supported; skipped");
+        else
+            source_.warn("element " + std::string(kind), node, "unknown element <" + std::string(kind) + ">; skipped");
         return;
     }
     Own own;
@@ -139,7 +138,11 @@ void reserveFor(const pugi::xml_node& node, std::vector<Item>& out) {
 
 void Walker::children(const pugi::xml_node& node, const Context& context, std::vector<Item>& out) {
     reserveFor(node, out);
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) element(child, context, out);
+    for (pugi::xml_node child = node.first_child(), next; child; child = next) {
+        next = child.next_sibling();
+        element(child, context, out);
+        if (activeUses_.empty()) source_.consumed(child, next);  // a <use> target may be drawn again
+    }
 }
 
 // A nested <svg> (or a <symbol> or <svg> drawn by <use>): its viewport and viewBox mapping;
@@ -223,9 +226,11 @@ void Walker::layer(const pugi::xml_node& node, const Context& context, std::opti
     if (auto transform = cascade_.elementTransform(node, own, basis(context, inner.style))) inner.ctm = inner.ctm * *transform;
     builder_.beginLayer(name, guides, own.opacity < 1 ? static_cast<float>(own.opacity) : 1.0f, rootOpacity);
     std::vector<Item> items;
-    for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling()) {
+    for (pugi::xml_node child = node.first_child(), next; child; child = next) {
+        next = child.next_sibling();
         element(child, inner, items);
         deliver(items);
+        source_.consumed(child, next);
     }
     builder_.endLayer(!own.display && !guides);
 }
@@ -246,7 +251,8 @@ void Walker::walkRoot(const pugi::xml_node& root) {
     // layer groups; a run that draws nothing (definitions, metadata) makes no layer.
     bool looseLayer = false;
     std::vector<Item> items;
-    for (pugi::xml_node child = root.first_child(); child; child = child.next_sibling()) {
+    for (pugi::xml_node child = root.first_child(), next; child; child = source_.consumed(child, next)) {
+        next = child.next_sibling();
         if (child.type() != pugi::node_element) continue;
         if (isLayerGroup(child)) {
             if (looseLayer) builder_.endLayer(false);

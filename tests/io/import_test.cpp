@@ -293,6 +293,33 @@ TEST(SvgImport, LayerGroupsBecomeLayersInOrder) {
     EXPECT_EQ(front->children.size(), 1u);
 }
 
+// A file whose elements cannot refer to one another gives its element tree and text back while
+// the walk goes on (megabytes at a time); the drawing must be the one a file that keeps them
+// (here because of an empty style sheet) gives.
+TEST(SvgImport, GivingBackTheSourceAsTheWalkGoesChangesNothing) {
+    // Loose paths, then as many in a group, then a layer: runs of over a megabyte at each level.
+    std::string body;
+    for (int block = 0; block < 40; ++block) {
+        if (block == 18) body += "<g id=\"outer\">";
+        if (block == 36) body += "</g><g inkscape:groupmode=\"layer\" inkscape:label=\"Top\">";
+        for (int i = block * 1000; i < block * 1000 + 1000; ++i) {
+            std::string n = std::to_string(i % 97) + "." + std::to_string(i % 10);
+            body += "<path id=\"p" + std::to_string(i) + "\" d=\"M" + n + " 1L50 " + n + "C1 2 3 4 5 " + n +
+                    "Z\" fill=\"#" + std::to_string(100000 + i) + "\"/>\n";
+        }
+        body += "<!-- a comment --> loose text <g id=\"g" + std::to_string(block) +
+                "\" opacity=\"0.5\"><g><rect width=\"3\" height=\"4\"/></g>text</g>";
+    }
+    body += "</g>";
+    const std::string head = R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" viewBox="0 0 100 100">)";
+    std::vector<std::string> givenBack, kept;
+    auto consumed = load(head + body + "<foreign:x xmlns:foreign=\"urn:x\"/></svg>", &givenBack);
+    auto whole = load(head + "<style/>" + body + "<foreign:x xmlns:foreign=\"urn:x\"/></svg>", &kept);
+    ASSERT_GT(body.size(), std::size_t{2} << 20);
+    EXPECT_EQ(exportSvg(*consumed), exportSvg(*whole));
+    EXPECT_EQ(givenBack, kept);
+}
+
 TEST(SvgImport, UnsupportedFeaturesWarnOncePerKind) {
     std::vector<std::string> warnings;
     auto document = load(wrap(R"svg(<text>a</text>
