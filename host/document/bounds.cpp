@@ -87,10 +87,26 @@ Box curveBounds(const std::vector<Segment>& segments, bool closed) {
     Box box;
     const std::size_t n = segments.size();
     if (n == 0) return box;
-    box.add(segments[0].anchor);
-    for (std::size_t i = 0; i + 1 < n; ++i)
-        addCurve(box, segments[i].anchor, segments[i].out, segments[i + 1].in, segments[i + 1].anchor);
-    if (closed) addCurve(box, segments[n - 1].anchor, segments[n - 1].out, segments[0].in, segments[0].anchor);
+    // The anchors lie on the outline, and a curve lies in the hull of its points: only a curve
+    // with a direction point outside the anchors' box can reach past it.
+    Rect& r = box.rect;
+    r = Rect{segments[0].anchor.x, segments[0].anchor.y, segments[0].anchor.x, segments[0].anchor.y};
+    box.empty = false;
+    for (const Segment& s : segments) {
+        r.left = std::min(r.left, s.anchor.x);
+        r.right = std::max(r.right, s.anchor.x);
+        r.bottom = std::min(r.bottom, s.anchor.y);
+        r.top = std::max(r.top, s.anchor.y);
+    }
+    const Rect anchors = r;
+    auto outside = [&anchors](Point p) {
+        return p.x < anchors.left || p.x > anchors.right || p.y < anchors.bottom || p.y > anchors.top;
+    };
+    auto curve = [&](const Segment& from, const Segment& to) {
+        if (outside(from.out) || outside(to.in)) addCurve(box, from.anchor, from.out, to.in, to.anchor);
+    };
+    for (std::size_t i = 0; i + 1 < n; ++i) curve(segments[i], segments[i + 1]);
+    if (closed) curve(segments[n - 1], segments[0]);
     return box;
 }
 

@@ -27,8 +27,12 @@ bool validColour(const Colour& c, std::size_t paintServers) {
     return true;
 }
 
-Colour clampedColour(Colour c) {
+void clampChannels(Colour& c) {
     for (float& v : c.channel) v = std::clamp(v, 0.0f, 1.0f);
+}
+
+Colour clampedColour(Colour c) {
+    clampChannels(c);
     return c;
 }
 
@@ -296,14 +300,16 @@ const PathStyle* Document::pathStyle(ArtId id) const {
     return nullptr;
 }
 
+namespace {
+void visitTree(const Document::Impl& d, ArtId id, const std::function<void(const Art&)>& visit) {
+    const Art& a = *d.arts[id];
+    visit(a);
+    for (ArtId child : a.children) visitTree(d, child, visit);
+}
+}  // namespace
+
 void Document::forEach(const std::function<void(const Art&)>& visit) const {
-    const Impl& d = *impl_;
-    std::function<void(ArtId)> walk = [&](ArtId id) {
-        const Art& a = *d.arts[id];
-        visit(a);
-        for (ArtId child : a.children) walk(child);
-    };
-    for (LayerId layer : d.layers) walk(layer);
+    for (LayerId layer : impl_->layers) visitTree(*impl_, layer, visit);
 }
 
 Status Document::setPage(double width, double height) {
@@ -536,7 +542,9 @@ Status Document::setStyle(ArtId art, const PathStyle& style) {
     const Art* a = d.get(art);
     if (!a || a->kind == ArtKind::symbolInstance) return Status::badHandle;
     if (!validStyle(style, d.paintServers.size())) return Status::badParameter;
-    PathStyle clamped = clampedStyle(style);
+    PathStyle clamped = style;
+    clampChannels(clamped.fill);
+    clampChannels(clamped.stroke);
     auto restyle = [&](ArtId id) {
         Art& p = *d.arts[id];
         if (p.style == clamped) return;

@@ -199,5 +199,6 @@ inline bool finite(const Segment& s) { return finite(s.anchor) && finite(s.in) &
 bool finite(const Matrix& m);
 bool validColour(const Colour& c, std::size_t paintServers);
 Colour clampedColour(Colour c);
+void clampChannels(Colour& c);  // each channel into 0 ... 1
 
 }  // namespace kelvo::doc

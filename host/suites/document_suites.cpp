@@ -326,8 +326,8 @@ const KvPathStyleSuite kPathStyleSuite = {
     .setPathStyle = [](KvArtHandle art, const KvPathStyle* style) {
         return guarded([&] {
             if (styledArt(art) == nullptr) return kResultBadHandle;
-            if (style == nullptr || !validStyle(*style)) return kResultBadParameter;
-            return toResult(document().setStyle(idOf(art), fromKv(*style)));
+            if (style == nullptr) return kResultBadParameter;
+            return toResult(document().setStyle(idOf(art), fromKv(*style)));  // which checks the values
         });
     },
     .interpolatePathStyle = [](const KvPathStyle* first, const KvPathStyle* second, KvPathStyle* outStyle, float t) {
