@@ -262,9 +262,11 @@ char* writeDecimal(char* to, bool negative, Decimal decimal) {
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    // Right to left: the decimals, the point, the whole part (at least "0").
-    char buffer[48];
-    char* p = buffer + sizeof buffer;
+    // Right to left: the decimals, the point, the whole part (at least "0"), then copied with
+    // room to spare after it, so that the common short text goes in one fixed-size move.
+    char buffer[64];
+    char* const last = buffer + 48;
+    char* p = last;
     std::uint64_t units = decimal.units;
     auto pair = [&] {
         const auto low = static_cast<unsigned>(units % 100);
@@ -280,10 +282,11 @@ char* writeDecimal(char* to, bool negative, Decimal decimal) {
     }
     if (decimal.decimals > 0) *--p = '.';
     while (units >= 10) pair();
-    if (units > 0 || *p == '.' || p == buffer + sizeof buffer) *--p = static_cast<char>('0' + units);
+    if (units > 0 || *p == '.' || p == last) *--p = static_cast<char>('0' + units);
     if (negative) *to++ = '-';
-    const auto length = static_cast<std::size_t>(buffer + sizeof buffer - p);
-    std::memcpy(to, p, length);
+    const auto length = static_cast<std::size_t>(last - p);
+    if (length <= 16) std::memcpy(to, p, 16);  // within the room `to` has
+    else std::memcpy(to, p, length);
     return to + length;
 }
 

@@ -1,6 +1,7 @@
 #include "io/svg_parse.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -475,6 +476,18 @@ Rgb hslToRgb(double hue, double saturation, double lightness) {
 
 }  // namespace
 
+namespace {
+// byte / 255.0, divided once for all bytes.
+double byteFraction(int byte) {
+    static const auto kFractions = [] {
+        std::array<double, 256> fractions{};
+        for (int i = 0; i < 256; ++i) fractions[static_cast<std::size_t>(i)] = i / 255.0;
+        return fractions;
+    }();
+    return kFractions[static_cast<std::size_t>(byte)];
+}
+}  // namespace
+
 ColourResult parseColour(std::string_view text, Colour& out) {
     text = trim(text);
     if (text.size() > 10)  // room for a colour and "icc-color("
@@ -491,9 +504,9 @@ ColourResult parseColour(std::string_view text, Colour& out) {
             return ColourResult::colour;
         }
         if (hex.size() == 6 || hex.size() == 8) {
-            out.rgb = {(digits[0] * 16 + digits[1]) / 255.0, (digits[2] * 16 + digits[3]) / 255.0,
-                       (digits[4] * 16 + digits[5]) / 255.0};
-            out.alpha = hex.size() == 8 ? (digits[6] * 16 + digits[7]) / 255.0 : 1;
+            out.rgb = {byteFraction(digits[0] * 16 + digits[1]), byteFraction(digits[2] * 16 + digits[3]),
+                       byteFraction(digits[4] * 16 + digits[5])};
+            out.alpha = hex.size() == 8 ? byteFraction(digits[6] * 16 + digits[7]) : 1;
             return ColourResult::colour;
         }
         return ColourResult::invalid;
