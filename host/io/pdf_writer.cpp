@@ -7,6 +7,8 @@
 #include <cmath>
 #include <map>
 #include <new>
+#include <optional>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,8 +49,71 @@ bool strokes(const doc::PathStyle& style) {
     return style.strokePaint && style.stroke.kind != doc::kNone && style.strokeWidth > 0;
 }
 
+// The file as it is written: text appended here goes to the sink a megabyte at a time, and the
+// offset of what is appended next is known for the cross-reference table.
+class Output {
+public:
+    explicit Output(const Sink& sink) : sink_(sink) {}
+    ~Output() {
+        if (zlib_) deflateEnd(&*zlib_);
+    }
+    std::string& text() { return buffer_; }
+    std::size_t offset() const { return written_ + buffer_.size(); }
+    void flush() {
+        if (buffer_.empty()) return;
+        sink_(buffer_);
+        written_ += buffer_.size();
+        buffer_.clear();
+    }
+
+    // A compressed stream, its data given piece by piece; end() returns its compressed length.
+    void begin() {
+        zlib_.emplace();
+        int status = deflateInit(&*zlib_, Z_BEST_SPEED);
+        if (status != Z_OK) {
+            zlib_.reset();
+            if (status == Z_MEM_ERROR) throw std::bad_alloc();
+            throw Error("cannot compress the PDF content");
+        }
+        streamStart_ = offset();
+    }
+    void add(std::string_view data) { deflateInto(data, Z_NO_FLUSH); }
+    std::size_t end() {
+        deflateInto({}, Z_FINISH);
+        deflateEnd(&*zlib_);
+        zlib_.reset();
+        return offset() - streamStart_;
+    }
+
+private:
+    void deflateInto(std::string_view data, int mode) {
+        z_stream& z = *zlib_;
+        z.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(data.data()));
+        z.avail_in = static_cast<uInt>(data.size());  // pieces of a few megabytes at most
+        constexpr std::size_t kRoom = 1 << 16;
+        for (;;) {
+            const std::size_t used = buffer_.size();
+            buffer_.resize(used + kRoom);
+            z.next_out = reinterpret_cast<Bytef*>(buffer_.data() + used);
+            z.avail_out = static_cast<uInt>(kRoom);
+            int status = deflate(&z, mode);
+            buffer_.resize(used + kRoom - z.avail_out);
+            if (status == Z_STREAM_ERROR) throw Error("cannot compress the PDF content");
+            if (buffer_.size() >= kPiece) flush();
+            if (mode == Z_FINISH ? status == Z_STREAM_END : z.avail_out != 0) return;
+        }
+    }
+
+    static constexpr std::size_t kPiece = std::size_t{1} << 20;
+    const Sink& sink_;
+    std::string buffer_;
+    std::size_t written_ = 0, streamStart_ = 0;
+    std::optional<z_stream> zlib_;
+};
+
 // One content stream and the graphics state its operators have set so far, so that a colour or
-// line setting is written only when it changes.
+// line setting is written only when it changes. The page's stream is compressed into the file
+// as it grows; a transparency group's is kept whole until the page is done.
 struct Stream {
     std::string text;
     struct State {
@@ -57,22 +122,96 @@ struct Stream {
         float width = 1, miter = 10;
         int cap = 0, join = 0;
     } state;
+    Output* output = nullptr;
+    void spill() {
+        if (output && text.size() >= std::size_t{1} << 20) {
+            output->add(text);
+            text.clear();
+        }
+    }
 };
 
 class PdfWriter {
 public:
     explicit PdfWriter(const doc::Document& document) : document_(document) {}
 
-    std::string write() {
+    // Objects: 1 catalog, 2 page tree, 3 page, 4 resources, 5 page content, 6 its length, 7 …
+    // the transparency groups. The content comes first, written as it is drawn; what refers to
+    // what it turned out to need follows it.
+    void write(const Sink& sink) {
+        Output out(sink);
+        std::vector<std::size_t> offsets(7);
+        auto begin = [&](std::size_t number) {
+            if (offsets.size() <= number) offsets.resize(number + 1);
+            offsets[number] = out.offset();
+            appendInteger(out.text(), static_cast<long long>(number));
+            out.text() += " 0 obj\n";
+        };
+        out.text() += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
+        begin(5);
+        out.text() += "<< /Filter /FlateDecode /Length 6 0 R >>\nstream\n";
+        out.begin();
         Stream page;
-        std::size_t segments = 0;
-        document_.forEach([&](const Art& art) { segments += art.segments.size(); });
-        page.text.reserve(256 + segments * 48);
+        page.output = &out;
         for (doc::LayerId layerId : document_.layers()) {
             const Art* layer = document_.find(layerId);
             if (layer && !layer->hidden) draw(*layer, page);
         }
-        return assemble(page.text);
+        out.add(page.text);
+        page.text = std::string();
+        const std::size_t length = out.end();
+        out.text() += "\nendstream\nendobj\n";
+        begin(6);
+        appendInteger(out.text(), static_cast<long long>(length));
+        out.text() += "\nendobj\n";
+
+        std::string box = "[0 0 ";
+        appendPdfNumber(box, document_.width());
+        box += ' ';
+        appendPdfNumber(box, document_.height());
+        box += ']';
+        for (std::size_t i = 0; i < forms_.size(); ++i) {
+            begin(7 + i);
+            out.text() += "<< /Type /XObject /Subtype /Form /BBox " + box +
+                          " /Resources 4 0 R /Group << /Type /Group /S /Transparency /I true >> /Filter /FlateDecode /Length ";
+            std::string packed = deflated(forms_[i]);
+            forms_[i] = std::string();
+            appendInteger(out.text(), static_cast<long long>(packed.size()));
+            out.text() += " >>\nstream\n";
+            out.text() += packed;
+            out.text() += "\nendstream\nendobj\n";
+            if (out.text().size() >= std::size_t{1} << 20) out.flush();
+        }
+        begin(1);
+        out.text() += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
+        begin(2);
+        out.text() += "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n";
+        begin(3);
+        out.text() += "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Resources 4 0 R /Contents 5 0 R";
+        // Blending as the PNG does, in RGB.
+        if (!states_.empty()) out.text() += " /Group << /Type /Group /S /Transparency /CS /DeviceRGB >>";
+        out.text() += " >>\nendobj\n";
+        begin(4);
+        resources(out.text());
+
+        const std::size_t xref = out.offset();
+        std::string& text = out.text();
+        text += "xref\n0 ";
+        appendInteger(text, static_cast<long long>(offsets.size()));
+        text += "\n0000000000 65535 f \n";
+        for (std::size_t number = 1; number < offsets.size(); ++number) {
+            char entry[32];
+            auto result = std::to_chars(entry, entry + sizeof entry, offsets[number]);
+            text.append(10 - static_cast<std::size_t>(result.ptr - entry), '0');
+            text.append(entry, result.ptr);
+            text += " 00000 n \n";
+        }
+        text += "trailer\n<< /Size ";
+        appendInteger(text, static_cast<long long>(offsets.size()));
+        text += " /Root 1 0 R >>\nstartxref\n";
+        appendInteger(text, static_cast<long long>(xref));
+        text += "\n%%EOF\n";
+        out.flush();
     }
 
 private:
@@ -86,6 +225,7 @@ private:
                     path(t, art.segments, art.closed);
                     paint(t, art.style);
                 });
+                s.spill();
                 return;
             case ArtKind::compound: {
                 const Art* first = nullptr;
@@ -104,6 +244,7 @@ private:
                             path(t, child->segments, child->closed);
                     paint(t, first->style);
                 });
+                s.spill();
                 return;
             }
             case ArtKind::group:
@@ -277,43 +418,7 @@ private:
         return out;
     }
 
-    std::string assemble(const std::string& pageContent) {
-        // 1 catalog, 2 page tree, 3 page, 4 resources, 5 page content, 6 … the groups.
-        std::string out;
-        std::vector<std::size_t> offsets;
-        auto begin = [&](std::size_t number) {
-            offsets.push_back(out.size());
-            appendInteger(out, static_cast<long long>(number));
-            out += " 0 obj\n";
-        };
-        auto stream = [&](const std::string& text, const std::string& dictionary) {
-            std::string packed = deflated(text);
-            out += "<<";
-            out += dictionary;
-            out += " /Filter /FlateDecode /Length ";
-            appendInteger(out, static_cast<long long>(packed.size()));
-            out += " >>\nstream\n";
-            out += packed;
-            out += "\nendstream\nendobj\n";
-        };
-        std::string box = "[0 0 ";
-        appendPdfNumber(box, document_.width());
-        box += ' ';
-        appendPdfNumber(box, document_.height());
-        box += ']';
-
-        out.reserve(pageContent.size() / 2 + 1024);
-        out += "%PDF-1.4\n%\xE2\xE3\xCF\xD3\n";
-        begin(1);
-        out += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
-        begin(2);
-        out += "<< /Type /Pages /Kids [3 0 R] /Count 1 >>\nendobj\n";
-        begin(3);
-        out += "<< /Type /Page /Parent 2 0 R /MediaBox " + box + " /Resources 4 0 R /Contents 5 0 R";
-        // Blending as the PNG does, in RGB.
-        if (!states_.empty()) out += " /Group << /Type /Group /S /Transparency /CS /DeviceRGB >>";
-        out += " >>\nendobj\n";
-        begin(4);
+    void resources(std::string& out) {
         out += "<< /ExtGState <<";
         std::vector<std::pair<float, int>> byIndex(states_.size());
         for (const auto& [key, index] : states_) byIndex[static_cast<std::size_t>(index)] = key;
@@ -333,34 +438,10 @@ private:
             out += " /X";
             appendInteger(out, static_cast<long long>(i));
             out += ' ';
-            appendInteger(out, static_cast<long long>(6 + i));
+            appendInteger(out, static_cast<long long>(7 + i));
             out += " 0 R";
         }
         out += " >> >>\nendobj\n";
-        begin(5);
-        stream(pageContent, "");
-        for (std::size_t i = 0; i < forms_.size(); ++i) {
-            begin(6 + i);
-            stream(forms_[i], " /Type /XObject /Subtype /Form /BBox " + box +
-                                  " /Resources 4 0 R /Group << /Type /Group /S /Transparency /I true >>");
-        }
-        std::size_t xref = out.size();
-        out += "xref\n0 ";
-        appendInteger(out, static_cast<long long>(offsets.size() + 1));
-        out += "\n0000000000 65535 f \n";
-        for (std::size_t offset : offsets) {
-            char entry[32];
-            auto result = std::to_chars(entry, entry + sizeof entry, offset);
-            out.append(10 - static_cast<std::size_t>(result.ptr - entry), '0');
-            out.append(entry, result.ptr);
-            out += " 00000 n \n";
-        }
-        out += "trailer\n<< /Size ";
-        appendInteger(out, static_cast<long long>(offsets.size() + 1));
-        out += " /Root 1 0 R >>\nstartxref\n";
-        appendInteger(out, static_cast<long long>(xref));
-        out += "\n%%EOF\n";
-        return out;
     }
 
     const doc::Document& document_;
@@ -386,8 +467,12 @@ bool pdfWriterCanDraw(const doc::Document& document) {
     return !gradient;
 }
 
+void writePdf(const doc::Document& document, const Sink& sink) { PdfWriter(document).write(sink); }
+
 std::string writePdf(const doc::Document& document) {
-    return PdfWriter(document).write();
+    std::string bytes;
+    writePdf(document, [&](std::string_view piece) { bytes += piece; });
+    return bytes;
 }
 
 }  // namespace kelvo::io

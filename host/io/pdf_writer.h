@@ -8,6 +8,7 @@
 #include <string>
 
 #include "document/document.h"
+#include "io/io.h"
 
 namespace kelvo::io {
 
@@ -15,7 +16,9 @@ namespace kelvo::io {
 // then draws through cairo.
 bool pdfWriterCanDraw(const doc::Document& document);
 
-// The PDF of the document (see exportPdf); content streams compressed.
+// The PDF of the document (see exportPdf); content streams compressed. The sink form hands it
+// over in pieces as it is written, so that the page's content is never held whole.
 std::string writePdf(const doc::Document& document);
+void writePdf(const doc::Document& document, const Sink& sink);
 
 }  // namespace kelvo::io

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "io/io.h"
+#include "io/pdf_writer.h"
 
 namespace kelvo::io {
 namespace {
@@ -192,11 +193,16 @@ void writeDocument(const doc::Document& document, const std::string& path, doubl
     std::string extension = fs::path(path).extension().string();
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char ch) { return static_cast<char>(std::tolower(ch)); });
-    // SVG and JSON go to the file as they are written; PDF and PNG are made whole first.
+    // SVG, JSON and our own PDF go to the file as they are written; PNG, and PDF through cairo,
+    // are made whole first.
     if (extension == ".svg" || extension == ".json") {
         const bool svg = extension == ".svg";
         writeFileAtomically(
             path, [&](const Sink& sink) { svg ? exportSvg(document, sink) : exportJson(document, sink); }, inputPath);
+        return;
+    }
+    if (extension == ".pdf" && pdfWriterCanDraw(document)) {
+        writeFileAtomically(path, [&](const Sink& sink) { writePdf(document, sink); }, inputPath);
         return;
     }
     std::string bytes;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -452,7 +453,7 @@ TEST(PdfExport, OpacityOverFillAndStrokeIsOneGroup) {
     document.setOpacity(square, 0.25f);
     std::string pdf = exportPdf(document);
     EXPECT_NE(pageContent(pdf).find("q /G0 gs\n/X0 Do\nQ"), std::string::npos);
-    std::string group = inflated(pdf, pdf.find("6 0 obj"));
+    std::string group = inflated(pdf, pdf.find("/Subtype /Form"));
     EXPECT_NE(group.find("B\n"), std::string::npos) << group;
     EXPECT_NE(pdf.find("/Group << /Type /Group /S /Transparency /I true >>"), std::string::npos);
 }
@@ -465,6 +466,36 @@ std::string readFile(const std::string& path) {
     std::stringstream text;
     text << in.rdbuf();
     return text.str();
+}
+
+// A page whose content runs to megabytes is compressed as it is drawn, piece by piece, into one
+// stream; the file written goes out the same way and is the same PDF.
+TEST(PdfExport, LongContentIsOneStreamMadeAsItIsDrawn) {
+    doc::Document document;
+    constexpr int kPaths = 40000;
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> at(0, 600);
+    for (int i = 0; i < kPaths; ++i) {
+        const float x = at(random), y = at(random);
+        addRect(document, x, y, x + at(random) / 50, y + at(random) / 50,
+                fillOnly({doc::kThree, {static_cast<float>(i % 7) / 7, 0.5f, 0, 0}, 0}));
+    }
+    std::string pdf = exportPdf(document);
+    std::string content = pageContent(pdf);
+    // More than a megabyte even compressed: several pieces of both.
+    ASSERT_GT(pdf.size(), std::size_t{1} << 20);
+    ASSERT_GT(content.size(), std::size_t{2} << 20);
+    std::size_t fills = 0;
+    for (std::size_t at = content.find("\nf\n"); at != std::string::npos; at = content.find("\nf\n", at + 1)) ++fills;
+    EXPECT_EQ(fills, std::size_t{kPaths});
+
+    char folder[] = "/tmp/kelvo-pdf-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string file = std::string(folder) + "/long.pdf";
+    writeDocument(document, file);
+    EXPECT_EQ(readFile(file), pdf);
+    EXPECT_TRUE(run("qpdf --check " + file));
+    std::filesystem::remove_all(folder);
 }
 
 TEST(PdfExport, ValidAndRendersLikeThePng) {
