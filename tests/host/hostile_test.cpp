@@ -118,6 +118,9 @@ protected:
                 rlimit limit{row.memoryLimit, row.memoryLimit};
                 ::setrlimit(RLIMIT_AS, &limit);
             }
+            // A program to be signalled mid-write yields to this process, so that a busy machine
+            // cannot let it finish the write before the signal is sent.
+            if (row.signal != 0) ::setpriority(PRIO_PROCESS, 0, 19);
             ::execv(argv[0], argv.data());
             ::_exit(127);
         }
