@@ -49,7 +49,11 @@ void Source::index(const pugi::xml_node& root) {
             std::string_view name = attribute.name();
             if (depth > 0 && name.starts_with("xmlns")) namespacesBelowRoot_ = true;
             else if (name == "data-kelvo-fill" || name == "data-kelvo-stroke") exactColours_ = true;
-            if (name != "d" && (name.ends_with("href") || std::string_view(attribute.value()).find("url(") != std::string_view::npos))
+            // What the walk resolves: <use> and gradient links, and paint servers named in fill and
+            // stroke, whether as attributes or in a style attribute.
+            if (name.ends_with("href") ||
+                ((name == "fill" || name == "stroke" || name == "style") &&
+                 std::string_view(attribute.value()).find("url(") != std::string_view::npos))
                 refersBack_ = true;
         }
         // Children pushed in reverse so that they come out in document order.
@@ -62,12 +66,15 @@ void Source::index(const pugi::xml_node& root) {
 
 pugi::xml_node Source::consumed(pugi::xml_node node, pugi::xml_node next) {
     if (refersBack_) return next;
-    // A node's text runs from its start ('<' just before an element's name) to the next
-    // sibling's; the last child's ends at its parent's end tag, not known here.
-    auto start = [](const pugi::xml_node& at) -> std::size_t {
-        std::ptrdiff_t offset = at.offset_debug();
-        if (offset <= 0) return 0;
-        return static_cast<std::size_t>(at.type() == pugi::node_element ? offset - 1 : offset);
+    // A node's text runs from its start ('<' just before an element's name, the first character
+    // of a text) to the next sibling's; the last child's ends at its parent's end tag, not known
+    // here. The parser works in place, so names and texts point into the text.
+    const auto base = reinterpret_cast<std::uintptr_t>(text_.data());
+    auto start = [&](const pugi::xml_node& at) -> std::size_t {
+        const bool element = at.type() == pugi::node_element;
+        const auto where = reinterpret_cast<std::uintptr_t>(element ? at.name() : at.value());
+        if (where <= base || where - base >= text_.size()) return 0;
+        return where - base - (element ? 1 : 0);
     };
     std::size_t from = start(node), to = next ? start(next) : 0;
     node.parent().remove_child(node);
