@@ -193,7 +193,8 @@ private:
 
 std::size_t indexOf(const std::vector<ArtId>& list, ArtId id);  // list.size() when absent
 // Finite and within float range: what the plug-in interface can carry.
-inline bool finite(double v) { return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max(); }
+// (A NaN or an infinity fails the comparison.)
+inline bool finite(double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); }
 inline bool finite(float v) { return std::isfinite(v); }  // a finite float is within its own range
 inline bool finite(Point p) { return finite(p.x) && finite(p.y); }
 inline bool finite(const Segment& s) { return finite(s.anchor) && finite(s.in) && finite(s.out); }
