@@ -18,6 +18,7 @@
 #include "io/paint.h"
 #include "io/pdf_writer.h"
 #include "io/png_encode.h"
+#include "io/raster.h"
 #include "io/svg_css.h"
 #include "io/svg_parse.h"
 
@@ -122,15 +123,24 @@ public:
 
     // Draws the page in points with y down into a new context (its matrix maps that to its
     // surface). When rendering pixels, `visible` is the part of the image the surface holds:
-    // art wholly outside it is skipped, and a group's surface covers only its art.
-    void drawPage(cairo_t* cairo, std::optional<PixelBox> visible = std::nullopt) {
+    // art wholly outside it is skipped, and a group's surface covers only its art; `band` is
+    // that image surface, whose pixels solid paint outside groups is drawn into directly.
+    void drawPage(cairo_t* cairo, std::optional<PixelBox> visible = std::nullopt, cairo_surface_t* band = nullptr) {
         cr_ = cairo;
         visible_ = visible;
+        band_ = band;
+        if (band) {
+            canvas_ = {cairo_image_surface_get_data(band), cairo_image_surface_get_width(band), cairo_image_surface_get_height(band),
+                       cairo_image_surface_get_stride(band)};
+            cairo_surface_flush(band);
+        }
+        ownDrawn_ = cairoDrawn_ = false;
         settings_ = {};
         for (doc::LayerId layerId : document_.layers()) {
             const Art* layer = document_.find(layerId);
             if (layer && !layer->hidden) draw(*layer);
         }
+        if (ownDrawn_) cairo_surface_mark_dirty(band_);
     }
 
 private:
@@ -160,6 +170,7 @@ private:
 
     void endGroup(const Art& art) {
         cairo_pop_group_to_source(cr_);
+        toCairo();
         cairo_set_operator(cr_, art.blendMode > 0 && art.blendMode < 16 ? kOperators[art.blendMode] : CAIRO_OPERATOR_OVER);
         cairo_paint_with_alpha(cr_, std::clamp(static_cast<double>(art.opacity), 0.0, 1.0));
         settings_ = saved_.back();  // popping restores what the push saved
@@ -362,6 +373,7 @@ private:
                 cairo_set_fill_rule(cr_, style.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
                 settings_.evenOdd = style.evenOdd;
             }
+            toCairo();
             if (stroke) cairo_fill_preserve(cr_);
             else cairo_fill(cr_);
         }
@@ -374,9 +386,79 @@ private:
             if (now.join != join) cairo_set_line_join(cr_, kJoins[now.join = join]);
             float miter = std::max(1.0f, style.miterLimit);
             if (now.miter != miter) cairo_set_miter_limit(cr_, now.miter = miter);
+            toCairo();
             cairo_stroke(cr_);
         }
         cairo_new_path(cr_);
+    }
+
+    // Our own drawing and cairo's take turns on the band's pixels: each sees what the other drew.
+    void toCairo() {
+        if (ownDrawn_) cairo_surface_mark_dirty(band_), ownDrawn_ = false;
+        cairoDrawn_ = true;
+    }
+
+    void toOwn() {
+        if (cairoDrawn_) cairo_surface_flush(band_), cairoDrawn_ = false;
+        ownDrawn_ = true;
+    }
+
+    bool solid(const doc::Colour& colour) { return colour.kind != doc::kGradient || !gradientOf(colour.reference); }
+
+    // The paths' outline in the band's pixels, curves within `tolerance`.
+    void addOutline(raster::Outline& outline, const std::vector<doc::Segment>& segments, bool closed, double tolerance) const {
+        if (segments.empty()) return;
+        double top = visible_->y0;
+        auto at = [&](const doc::Point& p) { return raster::Point{p.x * scale_, (height_ - p.y) * scale_ - top}; };
+        outline.moveTo(at(segments[0].anchor));
+        auto edge = [&](const doc::Segment& from, const doc::Segment& to) {
+            if (from.out == from.anchor && to.in == to.anchor) outline.lineTo(at(to.anchor));
+            else outline.curveTo(at(from.out), at(to.in), at(to.anchor), tolerance);
+        };
+        for (std::size_t i = 1; i < segments.size(); ++i) edge(segments[i - 1], segments[i]);
+        if (closed) {
+            const doc::Segment &last = segments.back(), &first = segments.front();
+            if (!(last.out == last.anchor && first.in == first.anchor)) edge(last, first);
+            outline.close();
+        }
+    }
+
+    // Solid fill and stroke of `art`'s paths with `style`, outside any group, drawn into the
+    // band by our own rasterizer: the same picture as cairo's up to antialiasing, in a fraction
+    // of its time. The object's opacity becomes the colour's alpha, which is the same only
+    // when a single paint shows (a stroke over its fill would show the fill through it).
+    // False when cairo must draw it.
+    template <typename EachPath>
+    bool drawOwn(const Art& art, const doc::PathStyle& style, EachPath eachPath) {
+        if (!canvas_.data || !saved_.empty() || art.blendMode != 0) return false;
+        bool fill = style.fillPaint && style.fill.kind != doc::kNone;
+        bool stroke = style.strokePaint && style.stroke.kind != doc::kNone && style.strokeWidth > 0;
+        if ((fill && !solid(style.fill)) || (stroke && !solid(style.stroke)) || (fill && stroke && art.opacity < 1)) return false;
+        toOwn();
+        double alpha = std::clamp(static_cast<double>(art.opacity), 0.0, 1.0);
+        auto colour = [&](const doc::Colour& paint) {
+            Rgb rgb = displayRgb(paint, document_);
+            return raster::Colour{rgb[0], rgb[1], rgb[2], alpha};
+        };
+        if (fill) {
+            path_.clear();
+            eachPath([&](const std::vector<doc::Segment>& segments, bool closed) { addOutline(path_, segments, closed, kFillTolerance); });
+            rasterizer_.fill(path_, style.evenOdd, colour(style.fill), canvas_);
+        }
+        if (stroke) {
+            path_.clear();
+            eachPath([&](const std::vector<doc::Segment>& segments, bool closed) { addOutline(path_, segments, closed, kTolerance); });
+            raster::StrokeStyle pen;
+            pen.width = style.strokeWidth * scale_;
+            pen.cap = static_cast<raster::Cap>(std::clamp(style.lineCap, 0, 2));
+            pen.join = static_cast<raster::Join>(std::clamp(style.lineJoin, 0, 2));
+            pen.miterLimit = std::max(1.0f, style.miterLimit);
+            pen.tolerance = kTolerance;
+            outline_.clear();
+            raster::strokeOutline(path_, pen, outline_);
+            rasterizer_.fill(outline_, false, colour(style.stroke), canvas_);
+        }
+        return true;
     }
 
     void drawShown(const Art& art) {
@@ -406,6 +488,7 @@ private:
                     addToBox(box, art.segments, art.style);
                     if (culled(box)) return;
                 }
+                if (drawOwn(art, art.style, [&](auto add) { add(art.segments, art.closed); })) return;
                 bool grouped = beginGroup(art, box);
                 addPath(art.segments, art.closed);
                 paint(art.style);
@@ -422,10 +505,13 @@ private:
                 if (!first) return;
                 PixelBox box;
                 if (visible_ && culled(box = boxOf(art))) return;
+                auto eachChild = [&](auto add) {
+                    for (doc::ArtId childId : art.children)
+                        if (const Art* child = document_.find(childId); child && !child->guide) add(child->segments, child->closed);
+                };
+                if (drawOwn(art, first->style, eachChild)) return;
                 bool grouped = beginGroup(art, box);
-                for (doc::ArtId childId : art.children)
-                    if (const Art* child = document_.find(childId); child && !child->guide)
-                        addPath(child->segments, child->closed);
+                eachChild([&](const std::vector<doc::Segment>& segments, bool closed) { addPath(segments, closed); });
                 paint(first->style);
                 if (grouped) endGroup(art);
                 return;
@@ -463,6 +549,12 @@ private:
     } settings_;
     std::vector<Settings> saved_;
     std::map<int, std::optional<Gradient>> gradients_;
+    // Our own drawing: the band's pixels, and whether they changed since the other drew.
+    cairo_surface_t* band_ = nullptr;
+    raster::Canvas canvas_;
+    bool ownDrawn_ = false, cairoDrawn_ = false;
+    raster::Rasterizer rasterizer_;
+    raster::Outline path_, outline_;
 };
 
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
@@ -510,7 +602,8 @@ Surface renderSurface(const doc::Document& document, double dpi) {
         check(cairo_status(cr.get()), "cannot draw the image");
         cairo_translate(cr.get(), 0, -top);
         cairo_scale(cr.get(), scale, scale);
-        renderer.drawPage(cr.get(), PixelBox{0, static_cast<double>(top), static_cast<double>(width), static_cast<double>(top + rows)});
+        renderer.drawPage(cr.get(), PixelBox{0, static_cast<double>(top), static_cast<double>(width), static_cast<double>(top + rows)},
+                          band.get());
         check(cairo_status(cr.get()), "drawing failed");
         cr.reset();
         cairo_surface_flush(band.get());

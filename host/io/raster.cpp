@@ -1,0 +1,364 @@
+#include "io/raster.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+namespace kelvo::io::raster {
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+Point operator+(Point a, Point b) { return {a.x + b.x, a.y + b.y}; }
+Point operator-(Point a, Point b) { return {a.x - b.x, a.y - b.y}; }
+Point operator*(double k, Point a) { return {k * a.x, k * a.y}; }
+double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
+double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
+Point normal(Point d) { return {-d.y, d.x}; }
+
+// Points closer than this (in pixels) are one point to the stroker: a segment this short has no
+// direction worth following.
+constexpr double kSamePoint = 1.0 / 512;
+
+class Stroker {
+public:
+    Stroker(const StrokeStyle& style, Outline& out) : style_(style), out_(out), h_(style.width / 2) {
+        double tolerance = std::max(style.tolerance, 1e-3);
+        arcStep_ = tolerance >= h_ ? kPi / 2 : 2 * std::acos(1 - tolerance / h_);
+    }
+
+    void subpath(const Point* points, const std::vector<bool>& corners, std::uint32_t begin, std::uint32_t end, bool closed) {
+        if (end - begin < 1) return;
+        points_.clear(), corners_.clear();
+        for (std::uint32_t i = begin; i < end; ++i) {
+            Point p = points[i];
+            if (!points_.empty()) {
+                Point step = p - points_.back();
+                if (dot(step, step) < kSamePoint * kSamePoint) {
+                    corners_.back() = corners_.back() || corners[i];
+                    continue;
+                }
+            }
+            points_.push_back(p);
+            corners_.push_back(corners[i]);
+        }
+        if (closed && points_.size() > 1) {
+            Point step = points_.front() - points_.back();
+            if (dot(step, step) < kSamePoint * kSamePoint) points_.pop_back(), corners_.pop_back();
+        }
+        if (points_.size() == 1) {
+            if (end - begin > 1 || closed) dot_(points_.front());
+            return;
+        }
+        // There and back: the joins at both ends turn right round, as the caps of an open line.
+        cap_ = style_.cap;
+        if (closed && points_.size() == 2) closed = false, cap_ = style_.join == Join::round ? Cap::round : Cap::butt;
+        std::size_t n = points_.size(), segments = closed ? n : n - 1;
+        directions_.resize(segments);
+        lengths_.resize(segments);
+        for (std::size_t i = 0; i < segments; ++i) {
+            Point step = points_[(i + 1) % n] - points_[i];
+            lengths_[i] = std::sqrt(dot(step, step));
+            directions_[i] = (1 / lengths_[i]) * step;
+        }
+        if (closed) {
+            side(1, true, contour_);
+            emit(contour_, false);
+            side(-1, true, contour_);
+            emit(contour_, true);
+        } else {
+            side(1, false, contour_);
+            Point last = points_.back(), d = directions_.back();
+            cap(contour_, last, d);
+            side(-1, false, reverse_);
+            contour_.insert(contour_.end(), reverse_.rbegin(), reverse_.rend());
+            cap(contour_, points_.front(), -1 * directions_.front());
+            emit(contour_, false);
+        }
+    }
+
+private:
+    void emit(const std::vector<Point>& contour, bool reversed) {
+        if (contour.empty()) return;
+        if (reversed) {
+            out_.moveTo(contour.back());
+            for (std::size_t i = contour.size() - 1; i-- > 0;) out_.lineTo(contour[i]);
+        } else {
+            out_.moveTo(contour.front());
+            for (std::size_t i = 1; i < contour.size(); ++i) out_.lineTo(contour[i]);
+        }
+        out_.close();
+    }
+
+    // Points of the arc of radius h around `centre` from the direction `from` turning by
+    // `sweep` radians, the two ends left out.
+    void arc(std::vector<Point>& to, Point centre, Point from, double sweep) {
+        int steps = static_cast<int>(std::ceil(std::abs(sweep) / arcStep_));
+        for (int k = 1; k < steps; ++k) {
+            double angle = sweep * k / steps, c = std::cos(angle), s = std::sin(angle);
+            to.push_back(centre + h_ * Point{from.x * c - from.y * s, from.x * s + from.y * c});
+        }
+    }
+
+    // The end cap at `p`, the stroke arriving in direction `d`: from the left edge to the right.
+    void cap(std::vector<Point>& to, Point p, Point d) {
+        Point n = normal(d);
+        if (cap_ == Cap::square) {
+            to.push_back(p + h_ * (n + d));
+            to.push_back(p + h_ * (d - n));
+        } else if (cap_ == Cap::round) {
+            arc(to, p, n, -kPi);
+        }
+    }
+
+    void dot_(Point p) {
+        if (style_.cap == Cap::butt) return;
+        contour_.clear();
+        if (style_.cap == Cap::square) {
+            contour_ = {{p.x - h_, p.y - h_}, {p.x + h_, p.y - h_}, {p.x + h_, p.y + h_}, {p.x - h_, p.y + h_}};
+        } else {
+            contour_.push_back(p + h_ * Point{1, 0});
+            arc(contour_, p, {1, 0}, 2 * kPi);
+        }
+        emit(contour_, false);
+    }
+
+    // One edge of the stroke, `sign` 1 on the left of the path's direction and -1 on its right,
+    // with the joins between segments (and at the start too when closed).
+    void side(double sign, bool closed, std::vector<Point>& to) {
+        to.clear();
+        std::size_t segments = directions_.size(), n = points_.size();
+        for (std::size_t i = 0; i < segments; ++i) {
+            Point p = points_[i], d = directions_[i], offset = sign * h_ * normal(d);
+            if (i > 0 || closed) {
+                std::size_t previous = i > 0 ? i - 1 : segments - 1;
+                join(to, sign, p, directions_[previous], d, lengths_[previous], lengths_[i], corners_[i]);
+            } else {
+                to.push_back(p + offset);
+            }
+            if (i + 1 == segments && !closed) to.push_back(points_[(i + 1) % n] + offset);
+        }
+    }
+
+    // The stroke's edge on side `sign` around point `p` where direction `in` turns to `out`,
+    // ending at the start of the next segment's edge.
+    void join(std::vector<Point>& to, double sign, Point p, Point in, Point out, double inLength, double outLength, bool corner) {
+        Point nIn = normal(in), nOut = normal(out);
+        Point from = p + sign * h_ * nIn, next = p + sign * h_ * nOut;
+        double turn = cross(in, out), along = dot(in, out);
+        if (std::abs(turn) < 1e-9 && along > 0) {  // straight on
+            to.push_back(next);
+            return;
+        }
+        bool outer = sign * turn < 0 || (turn == 0 && sign > 0);
+        if (!outer) {
+            // The inner edges meet where they cross, when that is within both segments;
+            // otherwise they go round the point itself, overlapping.
+            double reach = h_ * std::abs(turn) / (1 + along);
+            if (along > -0.999 && reach <= inLength / 2 && reach <= outLength / 2) {
+                to.push_back(p + (sign * h_ / (1 + along)) * (nIn + nOut));
+            } else {
+                to.push_back(from);
+                to.push_back(p);
+                to.push_back(next);
+            }
+            return;
+        }
+        to.push_back(from);
+        Join kind = corner ? style_.join : Join::round;
+        if (kind == Join::miter && 2 <= style_.miterLimit * style_.miterLimit * (1 + along))
+            to.push_back(p + (sign * h_ / (1 + along)) * (nIn + nOut));
+        else if (kind == Join::round)
+            arc(to, p, sign * nIn, turn == 0 ? -kPi : std::atan2(turn, along));
+        to.push_back(next);
+    }
+
+    const StrokeStyle& style_;
+    Outline& out_;
+    double h_, arcStep_;
+    Cap cap_ = Cap::butt;
+    std::vector<Point> points_, directions_, contour_, reverse_;
+    std::vector<bool> corners_;
+    std::vector<double> lengths_;
+};
+
+// Pixel arithmetic on premultiplied 8-bit channels, two at a time: x * a / 255, rounded.
+std::uint32_t multiply(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t low = (x & 0xff00ffu) * a + 0x800080u;
+    low = ((low + ((low >> 8) & 0xff00ffu)) >> 8) & 0xff00ffu;
+    std::uint32_t high = ((x >> 8) & 0xff00ffu) * a + 0x800080u;
+    high = (high + ((high >> 8) & 0xff00ffu)) & 0xff00ff00u;
+    return high | low;
+}
+
+}  // namespace
+
+void Outline::moveTo(Point p) {
+    auto at = static_cast<std::uint32_t>(points_.size());
+    subpaths_.push_back({at, at + 1, false});
+    points_.push_back(p);
+    corners_.push_back(true);
+}
+
+void Outline::lineTo(Point p) {
+    if (subpaths_.empty()) return moveTo(p);
+    if (subpaths_.back().closed) moveTo(points_[subpaths_.back().begin]);
+    points_.push_back(p);
+    corners_.push_back(true);
+    subpaths_.back().end = static_cast<std::uint32_t>(points_.size());
+}
+
+void Outline::curveTo(Point c1, Point c2, Point p, double tolerance) {
+    if (subpaths_.empty()) moveTo(c1);
+    if (subpaths_.back().closed) moveTo(points_[subpaths_.back().begin]);
+    Point p0 = points_.back();
+    // Lines through n equal steps of t stay within 3/4 · d / n² of a cubic whose control
+    // polygon bends by at most d.
+    Point b1 = p0 - 2 * c1 + c2, b2 = c1 - 2 * c2 + p;
+    double bend = std::sqrt(std::max(dot(b1, b1), dot(b2, b2)));
+    int steps = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * bend / std::max(tolerance, 1e-3)))), 1, 1000);
+    for (int i = 1; i < steps; ++i) {
+        double t = static_cast<double>(i) / steps, u = 1 - t;
+        double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
+        points_.push_back({a * p0.x + b * c1.x + c * c2.x + d * p.x, a * p0.y + b * c1.y + c * c2.y + d * p.y});
+        corners_.push_back(false);
+    }
+    points_.push_back(p);
+    corners_.push_back(true);
+    subpaths_.back().end = static_cast<std::uint32_t>(points_.size());
+}
+
+void Outline::close() {
+    if (!subpaths_.empty()) subpaths_.back().closed = true;
+}
+
+void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out) {
+    if (!(style.width > 0)) return;
+    Stroker stroker(style, out);
+    for (const auto& subpath : path.subpaths())
+        stroker.subpath(path.points().data(), path.corners(), subpath.begin, subpath.end, subpath.closed);
+}
+
+// Each edge adds, to every cell it crosses, the signed area between it and the cell's right
+// side (the winding it brings, weighted by how much of the cell it covers), and to the cell
+// after, the rest of its height: summed along a row from the left, the cells give each pixel's
+// covered winding.
+void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
+    if (y0 == y1) return;
+    float direction = 1;
+    if (y0 > y1) std::swap(x0, x1), std::swap(y0, y1), direction = -1;
+    if (y1 <= 0 || y0 >= height_) return;
+    double slope = (x1 - x0) / (y1 - y0);
+    double x = x0;
+    if (y0 < 0) x -= y0 * slope, y0 = 0;
+    double bottom = std::min(y1, static_cast<double>(height_)), right = width_;
+    for (int y = static_cast<int>(y0), last = static_cast<int>(std::ceil(bottom)); y < last; ++y) {
+        double dy = std::min(y + 1.0, bottom) - std::max(static_cast<double>(y), y0);
+        double xNext = x + slope * dy;
+        float d = static_cast<float>(dy) * direction;
+        double xa = std::clamp(std::min(x, xNext), 0.0, right), xb = std::clamp(std::max(x, xNext), 0.0, right);
+        float* row = cells_.data() + static_cast<std::size_t>(y) * pitch_;
+        double xaFloor = std::floor(xa), xbCeil = std::ceil(xb);
+        int ia = static_cast<int>(xaFloor), ib = static_cast<int>(xbCeil);
+        if (ib <= ia + 1) {
+            // Within one cell: the area right of the edge's middle.
+            float middle = static_cast<float>(0.5 * (xa + xb) - xaFloor);
+            row[ia] += d - d * middle;
+            row[ia + 1] += d * middle;
+            ib = ia + 1;
+        } else {
+            float inverse = static_cast<float>(1 / (xb - xa));
+            float fa = static_cast<float>(xa - xaFloor), fb = static_cast<float>(xb - xbCeil + 1);
+            float first = 0.5f * inverse * (1 - fa) * (1 - fa), final = 0.5f * inverse * fb * fb;
+            row[ia] += d * first;
+            if (ib == ia + 2) {
+                row[ia + 1] += d * (1 - first - final);
+            } else {
+                float second = inverse * (1.5f - fa);
+                row[ia + 1] += d * (second - first);
+                for (int i = ia + 2; i < ib - 1; ++i) row[i] += d * inverse;
+                float before = second + static_cast<float>(ib - ia - 3) * inverse;
+                row[ib - 1] += d * (1 - before - final);
+            }
+            row[ib] += d * final;
+        }
+        rowMin_[y] = std::min(rowMin_[y], ia);
+        rowMax_[y] = std::max(rowMax_[y], ib);
+        x = xNext;
+    }
+}
+
+// Left of the box an edge is kept as a vertical one on its left side (it still covers the
+// row to its right); right of it, on its right side.
+void Rasterizer::addClippedLine(double x0, double y0, double x1, double y1) {
+    double right = width_;
+    for (double bound : {0.0, right})
+        if ((x0 < bound) != (x1 < bound) && x0 != bound && x1 != bound) {
+            double y = y0 + (bound - x0) * (y1 - y0) / (x1 - x0);
+            addClippedLine(x0, y0, bound, y);
+            addClippedLine(bound, y, x1, y1);
+            return;
+        }
+    addLine(std::clamp(x0, 0.0, right), y0, std::clamp(x1, 0.0, right), y1);
+}
+
+void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour, const Canvas& canvas) {
+    const auto& points = outline.points();
+    if (points.empty() || !(colour.a > 0)) return;
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+    for (const Point& p : points) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    if (!(x0 < canvas.width && y0 < canvas.height && x1 > 0 && y1 > 0)) return;
+    left_ = static_cast<int>(std::max(0.0, std::floor(x0)));
+    top_ = static_cast<int>(std::max(0.0, std::floor(y0)));
+    width_ = static_cast<int>(std::min<double>(canvas.width, std::ceil(x1))) - left_;
+    height_ = static_cast<int>(std::min<double>(canvas.height, std::ceil(y1))) - top_;
+    if (width_ <= 0 || height_ <= 0) return;
+    pitch_ = width_ + 2;
+    std::size_t size = static_cast<std::size_t>(pitch_) * height_;
+    if (cells_.size() < size) cells_.resize(size);  // the sweep leaves every cell at zero
+    rowMin_.assign(height_, INT_MAX);
+    rowMax_.assign(height_, -1);
+
+    for (const auto& subpath : outline.subpaths()) {
+        if (subpath.end - subpath.begin < 2) continue;
+        Point previous = points[subpath.end - 1];
+        for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) {
+            addClippedLine(previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_);
+            previous = points[i];
+        }
+    }
+
+    auto channel = [](double value) { return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
+    double alpha = std::clamp(colour.a, 0.0, 1.0);
+    std::uint32_t source = channel(alpha) << 24 | channel(colour.r * alpha) << 16 | channel(colour.g * alpha) << 8 | channel(colour.b * alpha);
+    bool opaque = source >> 24 == 255;
+    for (int y = 0; y < height_; ++y) {
+        if (rowMax_[y] < 0) continue;
+        float* row = cells_.data() + static_cast<std::size_t>(y) * pitch_;
+        auto* pixels = reinterpret_cast<std::uint32_t*>(canvas.data + static_cast<std::size_t>(top_ + y) * canvas.stride) + left_;
+        int end = std::min(rowMax_[y], width_ - 1);
+        float winding = 0;
+        for (int x = rowMin_[y]; x <= end; ++x) {
+            winding += row[x];
+            row[x] = 0;
+            float cover = std::abs(winding);
+            if (evenOdd) {
+                cover -= 2 * std::floor(cover * 0.5f);
+                if (cover > 1) cover = 2 - cover;
+            } else if (cover > 1) {
+                cover = 1;
+            }
+            auto mask = static_cast<std::uint32_t>(cover * 255 + 0.5f);
+            if (mask == 0) continue;
+            if (mask == 255 && opaque) {
+                pixels[x] = source;
+            } else {
+                std::uint32_t painted = mask == 255 ? source : multiply(source, mask);
+                pixels[x] = painted + multiply(pixels[x], 255 - (painted >> 24));
+            }
+        }
+        for (int x = end + 1; x <= rowMax_[y]; ++x) row[x] = 0;
+    }
+}
+
+}  // namespace kelvo::io::raster

@@ -1,0 +1,85 @@
+// Drawing of plain paths into premultiplied 32-bit pixels without cairo: outlines of straight
+// edges, the outline of a stroke, and a scan converter with exact-area antialiasing.
+// Independent of the document and of cairo; render.cpp draws solid paint with it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace kelvo::io::raster {
+
+struct Point {
+    double x = 0, y = 0;
+};
+
+// Subpaths of points joined by straight edges, in pixels (y down). A fill closes every subpath;
+// a stroke closes only those marked closed. `corner` is false at the inner points of a flattened
+// curve, where a stroke always joins round (the curve has no corner there).
+class Outline {
+public:
+    struct Subpath {
+        std::uint32_t begin, end;  // into points()
+        bool closed;
+    };
+
+    void clear() { points_.clear(), corners_.clear(), subpaths_.clear(); }
+    void moveTo(Point p);
+    void lineTo(Point p);
+    // A cubic from the current point, drawn as lines within `tolerance` pixels of the curve.
+    void curveTo(Point c1, Point c2, Point p, double tolerance);
+    void close();
+
+    const std::vector<Point>& points() const { return points_; }
+    const std::vector<bool>& corners() const { return corners_; }
+    const std::vector<Subpath>& subpaths() const { return subpaths_; }
+
+private:
+    std::vector<Point> points_;
+    std::vector<bool> corners_;
+    std::vector<Subpath> subpaths_;
+};
+
+enum class Cap { butt, round, square };
+enum class Join { miter, round, bevel };
+
+struct StrokeStyle {
+    double width = 1;  // in pixels
+    Cap cap = Cap::butt;
+    Join join = Join::miter;
+    double miterLimit = 4;  // at least 1
+    double tolerance = 0.1;  // pixels, for round joins and caps
+};
+
+// Appends to `out` the outline of the stroke of `path`, to be filled with the non-zero rule.
+// A subpath of one point draws nothing; a subpath of zero length (a closed point, or points all
+// in one place) draws a dot with round and square caps, the square's sides along the axes.
+void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out);
+
+// Pixels of a cairo ARGB32 image: premultiplied, native-endian 32-bit words, rows `stride`
+// bytes apart.
+struct Canvas {
+    std::uint8_t* data = nullptr;
+    int width = 0, height = 0, stride = 0;
+};
+
+// sRGB 0 to 1 and alpha 0 to 1, not premultiplied.
+struct Colour {
+    double r = 0, g = 0, b = 0, a = 1;
+};
+
+// Fills outlines onto a canvas with a solid colour, composited over what is there. Keeps its
+// buffers from one fill to the next: reuse one for many paths.
+class Rasterizer {
+public:
+    void fill(const Outline& outline, bool evenOdd, const Colour& colour, const Canvas& canvas);
+
+private:
+    void addLine(double x0, double y0, double x1, double y1);
+    void addClippedLine(double x0, double y0, double x1, double y1);
+
+    std::vector<float> cells_;  // per pixel of the box: signed area, swept along each row
+    std::vector<int> rowMin_, rowMax_;  // the cells each row touched
+    int left_ = 0, top_ = 0, width_ = 0, height_ = 0, pitch_ = 0;
+};
+
+}  // namespace kelvo::io::raster

@@ -1,0 +1,220 @@
+// Our own fills and strokes against cairo's drawing of the same shapes.
+#include <gtest/gtest.h>
+
+#include <cairo.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "io/png_encode.h"
+#include "io/raster.h"
+
+namespace kelvo::io {
+namespace {
+
+using raster::Cap;
+using raster::Join;
+
+// A path in pixels: 'M' x y, 'L' x y, 'C' x1 y1 x2 y2 x y, 'Z'.
+struct Op {
+    char kind;
+    double v[6];
+};
+
+struct Case {
+    const char* name;
+    std::vector<Op> path;
+    bool stroke = false, evenOdd = false;
+    raster::StrokeStyle style{};
+    raster::Colour colour{0.2, 0.4, 0.8, 1};
+    bool background = false;  // an opaque orange square under the shape
+    int worst = 32;           // the largest difference in a channel allowed
+};
+
+constexpr int kSize = 64;
+
+Case stroked(const char* name, std::vector<Op> path, double width, Cap cap, Join join, double miterLimit = 4) {
+    Case c{name, std::move(path), true};
+    c.style.width = width, c.style.cap = cap, c.style.join = join, c.style.miterLimit = miterLimit;
+    return c;
+}
+
+const std::vector<Op> kStar = {{'M', {32, 4}}, {'L', {49, 58}}, {'L', {4, 24}}, {'L', {60, 24}}, {'L', {15, 58}}, {'Z', {}}};
+const std::vector<Op> kVee = {{'M', {8, 12}}, {'L', {32.3, 50.6}}, {'L', {56, 12}}};
+const std::vector<Op> kSharp = {{'M', {6, 20}}, {'L', {58, 31.2}}, {'L', {6, 42}}};
+const std::vector<Op> kTriangle = {{'M', {12, 50}}, {'L', {32, 10.5}}, {'L', {52.7, 50}}, {'Z', {}}};
+const std::vector<Op> kCurve = {{'M', {6, 50}}, {'C', {10, 0, 40, 70, 58, 10}}};
+
+std::vector<Case> cases() {
+    std::vector<Case> all;
+    // Where edges cross inside a pixel, the rule applies to the pixel's summed winding.
+    Case star{"star non-zero", kStar};
+    star.worst = 64;
+    all.push_back(star);
+    star.name = "star even-odd", star.evenOdd = true, star.worst = 100;
+    all.push_back(star);
+    all.push_back(stroked("butt cap miter join", kVee, 7, Cap::butt, Join::miter));
+    all.push_back(stroked("round cap round join", kVee, 7, Cap::round, Join::round));
+    all.push_back(stroked("square cap bevel join", kVee, 7, Cap::square, Join::bevel));
+    all.push_back(stroked("miter past its limit", kSharp, 5, Cap::butt, Join::miter, 4));
+    all.push_back(stroked("miter within its limit", kSharp, 5, Cap::butt, Join::miter, 12));
+    all.push_back(stroked("open triangle", {kTriangle.begin(), kTriangle.end() - 1}, 4, Cap::butt, Join::miter));
+    all.push_back(stroked("closed triangle", kTriangle, 4, Cap::butt, Join::miter));
+    all.push_back(stroked("thin closed triangle", kTriangle, 1.1, Cap::butt, Join::miter));
+    all.push_back(stroked("curve", kCurve, 3, Cap::butt, Join::miter));
+    Case curveFill{"curve filled", kCurve};
+    all.push_back(curveFill);
+    all.push_back(stroked("dot, round cap", {{'M', {20.3, 30.6}}, {'L', {20.3, 30.6}}}, 9, Cap::round, Join::miter));
+    all.push_back(stroked("closed dot, round cap", {{'M', {40.5, 30.5}}, {'Z', {}}}, 9, Cap::round, Join::miter));
+    all.push_back(stroked("there and back, closed", {{'M', {10, 30}}, {'L', {50, 34}}, {'Z', {}}}, 6, Cap::butt, Join::round));
+    Case outside = stroked("partly outside", {{'M', {-20, -10}}, {'L', {40, 30}}, {'L', {90, 20}}, {'L', {30, 80}}, {'Z', {}}}, 5,
+                           Cap::butt, Join::round);
+    all.push_back(outside);
+    outside.name = "partly outside, filled", outside.stroke = false;
+    all.push_back(outside);
+    Case glass{"half-transparent over colour", kTriangle};
+    glass.colour = {0.1, 0.7, 0.3, 0.5};
+    glass.background = true;
+    all.push_back(glass);
+    return all;
+}
+
+std::vector<unsigned char> blank() {
+    std::vector<unsigned char> pixels(kSize * kSize * 4, 0);
+    return pixels;
+}
+
+void drawWithCairo(const Case& c, unsigned char* data) {
+    cairo_surface_t* surface = cairo_image_surface_create_for_data(data, CAIRO_FORMAT_ARGB32, kSize, kSize, kSize * 4);
+    cairo_t* cr = cairo_create(surface);
+    if (c.background) {
+        cairo_set_source_rgb(cr, 1, 0.5, 0);
+        cairo_rectangle(cr, 8, 8, 40, 40);
+        cairo_fill(cr);
+    }
+    for (const Op& op : c.path) {
+        if (op.kind == 'M') cairo_move_to(cr, op.v[0], op.v[1]);
+        if (op.kind == 'L') cairo_line_to(cr, op.v[0], op.v[1]);
+        if (op.kind == 'C') cairo_curve_to(cr, op.v[0], op.v[1], op.v[2], op.v[3], op.v[4], op.v[5]);
+        if (op.kind == 'Z') cairo_close_path(cr);
+    }
+    cairo_set_source_rgba(cr, c.colour.r, c.colour.g, c.colour.b, c.colour.a);
+    if (c.stroke) {
+        cairo_set_line_width(cr, c.style.width);
+        cairo_set_line_cap(cr, c.style.cap == Cap::butt ? CAIRO_LINE_CAP_BUTT : c.style.cap == Cap::round ? CAIRO_LINE_CAP_ROUND : CAIRO_LINE_CAP_SQUARE);
+        cairo_set_line_join(cr, c.style.join == Join::miter ? CAIRO_LINE_JOIN_MITER
+                                : c.style.join == Join::round ? CAIRO_LINE_JOIN_ROUND
+                                                              : CAIRO_LINE_JOIN_BEVEL);
+        cairo_set_miter_limit(cr, c.style.miterLimit);
+        cairo_stroke(cr);
+    } else {
+        cairo_set_fill_rule(cr, c.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+        cairo_fill(cr);
+    }
+    cairo_destroy(cr);
+    cairo_surface_flush(surface);
+    cairo_surface_destroy(surface);
+}
+
+void drawOurs(const Case& c, unsigned char* data) {
+    raster::Canvas canvas{data, kSize, kSize, kSize * 4};
+    raster::Rasterizer rasterizer;
+    raster::Outline path, square;
+    if (c.background) {
+        square.moveTo({8, 8}), square.lineTo({48, 8}), square.lineTo({48, 48}), square.lineTo({8, 48});
+        rasterizer.fill(square, false, {1, 0.5, 0, 1}, canvas);
+    }
+    for (const Op& op : c.path) {
+        if (op.kind == 'M') path.moveTo({op.v[0], op.v[1]});
+        if (op.kind == 'L') path.lineTo({op.v[0], op.v[1]});
+        if (op.kind == 'C') path.curveTo({op.v[0], op.v[1]}, {op.v[2], op.v[3]}, {op.v[4], op.v[5]}, 0.1);
+        if (op.kind == 'Z') path.close();
+    }
+    if (c.stroke) {
+        raster::Outline outline;
+        raster::strokeOutline(path, c.style, outline);
+        rasterizer.fill(outline, false, c.colour, canvas);
+    } else {
+        rasterizer.fill(path, c.evenOdd, c.colour, canvas);
+    }
+}
+
+std::string fileName(std::string name) {
+    std::replace_if(name.begin(), name.end(), [](char ch) { return !std::isalnum(static_cast<unsigned char>(ch)); }, '_');
+    return name;
+}
+
+// Antialiasing differs (cairo samples rows, we take exact areas), the shapes must not: a
+// channel may differ by an eighth, and by more than 24 levels in a few pixels only.
+TEST(Raster, DrawsAsCairoDoes) {
+    for (const Case& c : cases()) {
+        SCOPED_TRACE(c.name);
+        auto expected = blank(), actual = blank();
+        drawWithCairo(c, expected.data());
+        drawOurs(c, actual.data());
+        int worst = 0, differing = 0, painted = 0;
+        for (std::size_t i = 0; i < expected.size(); i += 4) {
+            int most = 0;
+            for (int k = 0; k < 4; ++k) most = std::max(most, std::abs(expected[i + k] - actual[i + k]));
+            worst = std::max(worst, most);
+            differing += most > 24;
+            painted += expected[i + 3] != 0;
+        }
+        EXPECT_GT(painted, 0);
+        EXPECT_LE(worst, c.worst);
+        EXPECT_LE(differing, 4);
+        if (worst > c.worst || differing > 4 || std::getenv("KELVO_RASTER_PNGS")) {
+            std::string base = std::string(KELVO_BUILD_DIR) + "/raster_" + fileName(c.name);
+            std::ofstream(base + "_cairo.png", std::ios::binary) << encodePng(expected.data(), kSize, kSize, kSize * 4);
+            std::ofstream(base + "_ours.png", std::ios::binary) << encodePng(actual.data(), kSize, kSize, kSize * 4);
+            std::printf("%s: worst %d, %d pixels differ by more than 24 (see %s_*.png)\n", c.name, worst, differing, base.c_str());
+        }
+    }
+}
+
+// A subpath of one point is not stroked; one of zero length is nothing with butt caps and a dot
+// with round and square caps (cairo's image stroker leaves the square out), the square's sides
+// along the axes.
+TEST(Raster, DotsOfZeroLength) {
+    for (Cap cap : {Cap::butt, Cap::round, Cap::square}) {
+        raster::Outline lone, outline;
+        lone.moveTo({10, 10});
+        raster::StrokeStyle style;
+        style.width = 4, style.cap = cap;
+        raster::strokeOutline(lone, style, outline);
+        EXPECT_TRUE(outline.points().empty());
+        if (cap != Cap::butt) continue;
+        for (bool closed : {false, true}) {
+            raster::Outline dot;
+            dot.moveTo({10, 10});
+            if (closed) dot.close();
+            else dot.lineTo({10, 10});
+            raster::strokeOutline(dot, style, outline);
+            EXPECT_TRUE(outline.points().empty());
+        }
+    }
+    for (bool closed : {false, true}) {
+        raster::Outline dot, outline;
+        dot.moveTo({40.5, 30.5});
+        if (closed) dot.close();
+        else dot.lineTo({40.5, 30.5});
+        raster::StrokeStyle style;
+        style.width = 9, style.cap = Cap::square;
+        raster::strokeOutline(dot, style, outline);
+        auto pixels = blank();
+        raster::Rasterizer().fill(outline, false, {0, 0, 0, 1}, {pixels.data(), kSize, kSize, kSize * 4});
+        auto alpha = [&](int x, int y) { return pixels[(y * kSize + x) * 4 + 3]; };
+        EXPECT_EQ(alpha(36, 26), 255);
+        EXPECT_EQ(alpha(44, 34), 255);
+        EXPECT_EQ(alpha(35, 30), 0);
+        EXPECT_EQ(alpha(45, 30), 0);
+        EXPECT_EQ(alpha(40, 25), 0);
+        EXPECT_EQ(alpha(40, 35), 0);
+    }
+}
+
+}  // namespace
+}  // namespace kelvo::io
