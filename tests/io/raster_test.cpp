@@ -9,8 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "io/io.h"
 #include "io/png_encode.h"
 #include "io/raster.h"
+#include "test_documents.h"
 
 namespace kelvo::io {
 namespace {
@@ -214,6 +216,26 @@ TEST(Raster, DotsOfZeroLength) {
         EXPECT_EQ(alpha(40, 25), 0);
         EXPECT_EQ(alpha(40, 35), 0);
     }
+}
+
+// Solid paint is drawn by us, groups and gradients by cairo, into the same pixels in turns:
+// each must see what the other drew before it and cover it.
+TEST(Raster, OursAndCairosDrawingKeepTheStackingOrder) {
+    auto document = importSvg(R"(<svg xmlns="http://www.w3.org/2000/svg" width="40pt" height="10pt" viewBox="0 0 40 10">
+      <rect x="0" y="0" width="30" height="10" fill="#ff0000"/>
+      <rect x="10" y="0" width="30" height="10" fill="#00ff00" style="mix-blend-mode:multiply"/>
+      <rect x="20" y="0" width="10" height="10" fill="#0000ff"/>
+      <g opacity="0.5"><rect x="25" y="0" width="10" height="10" fill="#ffffff"/></g>
+    </svg>)",
+                              nullptr);
+    Image image = renderImage(*document, 72);
+    using testing::pixel;
+    EXPECT_EQ(pixel(image, 5, 5), 0xFFFF0000u);   // ours alone
+    EXPECT_EQ(pixel(image, 15, 5), 0xFF000000u);  // cairo's multiply of our red by green
+    EXPECT_EQ(pixel(image, 22, 5), 0xFF0000FFu);  // ours over cairo's
+    std::uint32_t veiled = pixel(image, 27, 5);   // cairo's half white over our blue
+    EXPECT_NEAR(static_cast<int>((veiled >> 16) & 0xFF), 128, 1);
+    EXPECT_EQ(veiled & 0xFF, 255u);
 }
 
 }  // namespace
