@@ -24,7 +24,8 @@ class Stroker {
 public:
     Stroker(const StrokeStyle& style, Outline& out) : style_(style), out_(out), h_(style.width / 2) {
         double tolerance = std::max(style.tolerance, 1e-3);
-        arcStep_ = tolerance >= h_ ? kPi / 2 : 2 * std::acos(1 - tolerance / h_);
+        arcStep_ = tolerance >= h_ ? kPi / 2 : std::max(2 * std::acos(1 - tolerance / h_), kPi / 512);
+        flat_ = std::cos(arcStep_);
     }
 
     void subpath(const Point* points, const std::vector<bool>& corners, std::uint32_t begin, std::uint32_t end, bool closed) {
@@ -93,7 +94,8 @@ private:
     // Points of the arc of radius h around `centre` from the direction `from` turning by
     // `sweep` radians, the two ends left out.
     void arc(std::vector<Point>& to, Point centre, Point from, double sweep) {
-        int steps = static_cast<int>(std::ceil(std::abs(sweep) / arcStep_));
+        double count = std::ceil(std::abs(sweep) / arcStep_);
+        int steps = count < 1024 ? static_cast<int>(count) : 1024;
         for (int k = 1; k < steps; ++k) {
             double angle = sweep * k / steps, c = std::cos(angle), s = std::sin(angle);
             to.push_back(centre + h_ * Point{from.x * c - from.y * s, from.x * s + from.y * c});
@@ -168,14 +170,14 @@ private:
         Join kind = corner ? style_.join : Join::round;
         if (kind == Join::miter && 2 <= style_.miterLimit * style_.miterLimit * (1 + along))
             to.push_back(p + (sign * h_ / (1 + along)) * (nIn + nOut));
-        else if (kind == Join::round)
+        else if (kind == Join::round && along < flat_)  // else the arc is within tolerance of its chord
             arc(to, p, sign * nIn, turn == 0 ? -kPi : std::atan2(turn, along));
         to.push_back(next);
     }
 
     const StrokeStyle& style_;
     Outline& out_;
-    double h_, arcStep_;
+    double h_, arcStep_, flat_;
     Cap cap_ = Cap::butt;
     std::vector<Point> points_, directions_, contour_, reverse_;
     std::vector<bool> corners_;
@@ -216,7 +218,8 @@ void Outline::curveTo(Point c1, Point c2, Point p, double tolerance) {
     // polygon bends by at most d.
     Point b1 = p0 - 2 * c1 + c2, b2 = c1 - 2 * c2 + p;
     double bend = std::sqrt(std::max(dot(b1, b1), dot(b2, b2)));
-    int steps = std::clamp(static_cast<int>(std::ceil(std::sqrt(0.75 * bend / std::max(tolerance, 1e-3)))), 1, 1000);
+    double count = std::ceil(std::sqrt(0.75 * bend / std::max(tolerance, 1e-3)));
+    int steps = count >= 1 ? static_cast<int>(std::min(count, 1000.0)) : 1;
     for (int i = 1; i < steps; ++i) {
         double t = static_cast<double>(i) / steps, u = 1 - t;
         double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
@@ -305,8 +308,12 @@ void Rasterizer::addClippedLine(double x0, double y0, double x1, double y1) {
 void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour, const Canvas& canvas) {
     const auto& points = outline.points();
     if (points.empty() || !(colour.a > 0)) return;
-    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
-    for (const Point& p : points) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    double x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY, sum = 0;
+    for (const Point& p : points) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+        sum += p.x + p.y;
+    }
+    if (!std::isfinite(sum)) return;  // a point at infinity or not a number: no picture to make
     if (!(x0 < canvas.width && y0 < canvas.height && x1 > 0 && y1 > 0)) return;
     left_ = static_cast<int>(std::max(0.0, std::floor(x0)));
     top_ = static_cast<int>(std::max(0.0, std::floor(y0)));

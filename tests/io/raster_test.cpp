@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,22 @@ TEST(Raster, DotsOfZeroLength) {
         EXPECT_EQ(alpha(45, 30), 0);
         EXPECT_EQ(alpha(40, 25), 0);
         EXPECT_EQ(alpha(40, 35), 0);
+    }
+}
+
+TEST(Raster, OutlinesWithPointsAtInfinityOrNotANumberDrawNothing) {
+    for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
+        raster::Outline path, outline;
+        path.moveTo({10, 10}), path.lineTo({50, bad}), path.curveTo({40, 5}, {30, 60}, {12, 50}, 0.1), path.close();
+        raster::StrokeStyle style;
+        style.width = 5, style.join = Join::round;
+        raster::strokeOutline(path, style, outline);
+        auto pixels = blank();
+        raster::Rasterizer rasterizer;
+        raster::Canvas canvas{pixels.data(), kSize, kSize, kSize * 4};
+        rasterizer.fill(path, false, {0, 0, 0, 1}, canvas);
+        rasterizer.fill(outline, false, {0, 0, 0, 1}, canvas);
+        EXPECT_EQ(pixels, blank());
     }
 }
 
