@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <initializer_list>
 
 namespace kelvo::io::raster {
 namespace {
@@ -16,6 +17,13 @@ double dot(Point a, Point b) { return a.x * b.x + a.y * b.y; }
 double cross(Point a, Point b) { return a.x * b.y - a.y * b.x; }
 Point normal(Point d) { return {-d.y, d.x}; }
 
+// The first of `directions` that is not zero, or zero.
+Point firstDirection(std::initializer_list<Point> directions) {
+    for (Point d : directions)
+        if (d.x != 0 || d.y != 0) return d;
+    return {};
+}
+
 // Points closer than this (in pixels) are one point to the stroker: a segment this short has no
 // direction worth following.
 constexpr double kSamePoint = 1.0 / 512;
@@ -28,24 +36,30 @@ public:
         flat_ = std::cos(arcStep_);
     }
 
-    void subpath(const Point* points, const std::vector<bool>& corners, std::uint32_t begin, std::uint32_t end, bool closed) {
+    void subpath(const Point* points, const Outline::Vertex* vertices, std::uint32_t begin, std::uint32_t end, bool closed) {
         if (end - begin < 1) return;
-        points_.clear(), corners_.clear();
+        points_.clear(), vertices_.clear();
         for (std::uint32_t i = begin; i < end; ++i) {
             Point p = points[i];
             if (!points_.empty()) {
                 Point step = p - points_.back();
-                if (dot(step, step) < kSamePoint * kSamePoint) {
-                    corners_.back() = corners_.back() || corners[i];
+                if (dot(step, step) < kSamePoint * kSamePoint) {  // one point: arriving as the first, leaving as the second
+                    vertices_.back().corner = vertices_.back().corner || vertices[i].corner;
+                    if (vertices[i].out.x != 0 || vertices[i].out.y != 0) vertices_.back().out = vertices[i].out;
                     continue;
                 }
             }
             points_.push_back(p);
-            corners_.push_back(corners[i]);
+            vertices_.push_back(vertices[i]);
         }
         if (closed && points_.size() > 1) {
             Point step = points_.front() - points_.back();
-            if (dot(step, step) < kSamePoint * kSamePoint) points_.pop_back(), corners_.pop_back();
+            if (dot(step, step) < kSamePoint * kSamePoint) {
+                Outline::Vertex last = vertices_.back();
+                points_.pop_back(), vertices_.pop_back();
+                vertices_.front().corner = vertices_.front().corner || last.corner;
+                if (last.in.x != 0 || last.in.y != 0) vertices_.front().in = last.in;
+            }
         }
         if (points_.size() == 1) {
             if (end - begin > 1 || closed) dot_(points_.front());
@@ -69,11 +83,10 @@ public:
             emit(contour_, true);
         } else {
             side(1, false, contour_);
-            Point last = points_.back(), d = directions_.back();
-            cap(contour_, last, d);
+            cap(contour_, points_.back(), arriving(n - 1, directions_.back()));
             side(-1, false, reverse_);
             contour_.insert(contour_.end(), reverse_.rbegin(), reverse_.rend());
-            cap(contour_, points_.front(), -1 * directions_.front());
+            cap(contour_, points_.front(), -1 * leaving(0, directions_.front()));
             emit(contour_, false);
         }
     }
@@ -125,20 +138,32 @@ private:
         emit(contour_, false);
     }
 
+    // The direction in which the stroke arrives at and leaves point i, whose edge has direction
+    // `edge`: at the end of a curve the curve's own, as long as the edge that stands for it
+    // roughly agrees (control points next to their anchor can turn the curve's end anywhere).
+    Point arriving(std::size_t i, Point edge) const { return bend(vertices_[i].in, edge); }
+    Point leaving(std::size_t i, Point edge) const { return bend(vertices_[i].out, edge); }
+    static Point bend(Point tangent, Point edge) {
+        double length = std::sqrt(dot(tangent, tangent));
+        if (!(length > 0)) return edge;
+        Point unit = (1 / length) * tangent;
+        return dot(unit, edge) >= 0.9 ? unit : edge;
+    }
+
     // One edge of the stroke, `sign` 1 on the left of the path's direction and -1 on its right,
     // with the joins between segments (and at the start too when closed).
     void side(double sign, bool closed, std::vector<Point>& to) {
         to.clear();
-        std::size_t segments = directions_.size(), n = points_.size();
+        std::size_t segments = directions_.size();
         for (std::size_t i = 0; i < segments; ++i) {
-            Point p = points_[i], d = directions_[i], offset = sign * h_ * normal(d);
+            Point p = points_[i], d = directions_[i];
             if (i > 0 || closed) {
                 std::size_t previous = i > 0 ? i - 1 : segments - 1;
-                join(to, sign, p, directions_[previous], d, lengths_[previous], lengths_[i], corners_[i]);
+                join(to, sign, p, arriving(i, directions_[previous]), leaving(i, d), lengths_[previous], lengths_[i], vertices_[i].corner);
             } else {
-                to.push_back(p + offset);
+                to.push_back(p + sign * h_ * normal(leaving(i, d)));
             }
-            if (i + 1 == segments && !closed) to.push_back(points_[(i + 1) % n] + offset);
+            if (i + 1 == segments && !closed) to.push_back(points_[i + 1] + sign * h_ * normal(arriving(i + 1, d)));
         }
     }
 
@@ -180,7 +205,7 @@ private:
     double h_, arcStep_, flat_;
     Cap cap_ = Cap::butt;
     std::vector<Point> points_, directions_, contour_, reverse_;
-    std::vector<bool> corners_;
+    std::vector<Outline::Vertex> vertices_;
     std::vector<double> lengths_;
 };
 
@@ -199,14 +224,14 @@ void Outline::moveTo(Point p) {
     auto at = static_cast<std::uint32_t>(points_.size());
     subpaths_.push_back({at, at + 1, false});
     points_.push_back(p);
-    corners_.push_back(true);
+    vertices_.push_back({});
 }
 
 void Outline::lineTo(Point p) {
     if (subpaths_.empty()) return moveTo(p);
     if (subpaths_.back().closed) moveTo(points_[subpaths_.back().begin]);
     points_.push_back(p);
-    corners_.push_back(true);
+    vertices_.push_back({});
     subpaths_.back().end = static_cast<std::uint32_t>(points_.size());
 }
 
@@ -214,6 +239,7 @@ void Outline::curveTo(Point c1, Point c2, Point p, double tolerance) {
     if (subpaths_.empty()) moveTo(c1);
     if (subpaths_.back().closed) moveTo(points_[subpaths_.back().begin]);
     Point p0 = points_.back();
+    vertices_.back().out = firstDirection({c1 - p0, c2 - p0, p - p0});
     // Lines through n equal steps of t stay within 3/4 · d / n² of a cubic whose control
     // polygon bends by at most d.
     Point b1 = p0 - 2 * c1 + c2, b2 = c1 - 2 * c2 + p;
@@ -224,10 +250,10 @@ void Outline::curveTo(Point c1, Point c2, Point p, double tolerance) {
         double t = static_cast<double>(i) / steps, u = 1 - t;
         double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
         points_.push_back({a * p0.x + b * c1.x + c * c2.x + d * p.x, a * p0.y + b * c1.y + c * c2.y + d * p.y});
-        corners_.push_back(false);
+        vertices_.push_back({{}, {}, false});
     }
     points_.push_back(p);
-    corners_.push_back(true);
+    vertices_.push_back({firstDirection({p - c2, p - c1, p - p0}), {}, true});
     subpaths_.back().end = static_cast<std::uint32_t>(points_.size());
 }
 
@@ -239,7 +265,7 @@ void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out) 
     if (!(style.width > 0)) return;
     Stroker stroker(style, out);
     for (const auto& subpath : path.subpaths())
-        stroker.subpath(path.points().data(), path.corners(), subpath.begin, subpath.end, subpath.closed);
+        stroker.subpath(path.points().data(), path.vertices().data(), subpath.begin, subpath.end, subpath.closed);
 }
 
 // Each edge adds, to every cell it crosses, the signed area between it and the cell's right

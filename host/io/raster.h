@@ -13,16 +13,22 @@ struct Point {
 };
 
 // Subpaths of points joined by straight edges, in pixels (y down). A fill closes every subpath;
-// a stroke closes only those marked closed. `corner` is false at the inner points of a flattened
-// curve, where a stroke always joins round (the curve has no corner there).
+// a stroke closes only those marked closed.
 class Outline {
 public:
     struct Subpath {
         std::uint32_t begin, end;  // into points()
         bool closed;
     };
+    // How a stroke meets a point: at the ends of a curve, the curve's own direction arriving
+    // and leaving (zero where the edge's serves); `corner` is false at the inner points of a
+    // flattened curve, where a stroke always joins round (the curve has no corner there).
+    struct Vertex {
+        Point in, out;
+        bool corner = true;
+    };
 
-    void clear() { points_.clear(), corners_.clear(), subpaths_.clear(); }
+    void clear() { points_.clear(), vertices_.clear(), subpaths_.clear(); }
     void moveTo(Point p);
     void lineTo(Point p);
     // A cubic from the current point, drawn as lines within `tolerance` pixels of the curve.
@@ -30,12 +36,12 @@ public:
     void close();
 
     const std::vector<Point>& points() const { return points_; }
-    const std::vector<bool>& corners() const { return corners_; }
+    const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<Subpath>& subpaths() const { return subpaths_; }
 
 private:
     std::vector<Point> points_;
-    std::vector<bool> corners_;
+    std::vector<Vertex> vertices_;
     std::vector<Subpath> subpaths_;
 };
 

@@ -68,6 +68,9 @@ std::vector<Case> cases() {
     all.push_back(stroked("closed triangle", kTriangle, 4, Cap::butt, Join::miter));
     all.push_back(stroked("thin closed triangle", kTriangle, 1.1, Cap::butt, Join::miter));
     all.push_back(stroked("curve", kCurve, 3, Cap::butt, Join::miter));
+    // The miter follows the curves' own directions at their ends, not their last lines'.
+    all.push_back(stroked("sharp miter between curves", {{'M', {4, 60}}, {'C', {4, 26, 16, 14.4, 36, 14.4}}, {'C', {28, 22, 26, 40, 30, 60}}}, 6,
+                          Cap::butt, Join::miter, 10));
     Case curveFill{"curve filled", kCurve};
     all.push_back(curveFill);
     all.push_back(stroked("dot, round cap", {{'M', {20.3, 30.6}}, {'L', {20.3, 30.6}}}, 9, Cap::round, Join::miter));
