@@ -123,8 +123,6 @@ const char* const kSkewedStroke =
 const char* const kStretchedStroke =
     "a stroke under a non-uniform scale keeps a uniform width (scaled by the square root of the determinant); the "
     "reference's frame has upright sides twice as wide as its level ones";
-const char* const kDegenerateCap =
-    "the curve's end tangents are horizontal; cairo puts the caps along them, the reference along the chord";
 
 const std::map<std::string, std::string> kUnsupported = {
     {"painting/color/recursive-nested-context-without-color.svg", kContextPaint},
@@ -161,7 +159,6 @@ const std::map<std::string, std::string> kUnsupported = {
     {"painting/stroke-opacity/on-text.svg", kText},
     {"painting/stroke-opacity/with-pattern.svg", kPatterns},
     {"painting/stroke-width/negative.svg", kUndefined},
-    {"painting/stroke/line-as-curve-2.svg", kDegenerateCap},
     {"painting/stroke/linear-gradient-on-text.svg", kText},
     {"painting/stroke/pattern-on-text.svg", kText},
     {"painting/stroke/pattern.svg", kPatterns},
