@@ -62,7 +62,7 @@ public:
             }
         }
         if (points_.size() == 1) {
-            if (end - begin > 1 || closed) dot_(points_.front());
+            if (end - begin > 1 || closed) dotAt(points_.front());
             return;
         }
         // There and back: the joins at both ends turn right round, as the caps of an open line.
@@ -126,7 +126,7 @@ private:
         }
     }
 
-    void dot_(Point p) {
+    void dotAt(Point p) {
         if (style_.cap == Cap::butt) return;
         contour_.clear();
         if (style_.cap == Cap::square) {
