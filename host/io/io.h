@@ -1,5 +1,6 @@
 // File input and output of documents: SVG import and export, the JSON document, PDF (our own
-// writer, cairo for gradients) and PNG (drawn by cairo, encoded by our own writer).
+// writer, cairo for gradients) and PNG (solid paint outside groups drawn by our own scan
+// converter, the rest by cairo; encoded by our own writer).
 //
 // Every function here reads the document only; none opens a command or changes it. Failures
 // throw io::Error with a one-line message that names the file and, where known, the line
