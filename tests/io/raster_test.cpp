@@ -222,6 +222,27 @@ TEST(Raster, DotsOfZeroLength) {
     }
 }
 
+// A stroke wider than the closed shape it follows covers all of it: its inner edge turns inside
+// out (cairo's stroker leaves a hole in the middle here).
+TEST(Raster, StrokeWiderThanItsShapeCoversTheMiddle) {
+    raster::Outline circle, outline;
+    circle.moveTo({38, 30});
+    circle.curveTo({38, 33.3}, {35.3, 36}, {32, 36}, 0.1);
+    circle.curveTo({28.7, 36}, {26, 33.3}, {26, 30}, 0.1);
+    circle.curveTo({26, 26.7}, {28.7, 24}, {32, 24}, 0.1);
+    circle.curveTo({35.3, 24}, {38, 26.7}, {38, 30}, 0.1);
+    circle.close();
+    raster::StrokeStyle style;
+    style.width = 20;
+    raster::strokeOutline(circle, style, outline);
+    auto pixels = blank();
+    raster::Rasterizer().fill(outline, false, {0, 0, 0, 1}, {pixels.data(), kSize, kSize, kSize * 4});
+    auto alpha = [&](int x, int y) { return pixels[(y * kSize + x) * 4 + 3]; };
+    for (int x = 17; x < 47; ++x) EXPECT_EQ(alpha(x, 30), 255) << x;  // across the whole disc of radius 16
+    EXPECT_EQ(alpha(31, 12), 0);
+    EXPECT_EQ(alpha(49, 30), 0);
+}
+
 TEST(Raster, OutlinesWithPointsAtInfinityOrNotANumberDrawNothing) {
     for (double bad : {std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()}) {
         raster::Outline path, outline;
