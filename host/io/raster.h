@@ -29,6 +29,7 @@ public:
     };
 
     void clear() { points_.clear(), vertices_.clear(), subpaths_.clear(); }
+    // After close(), lineTo and curveTo begin a new subpath at the closed one's first point.
     void moveTo(Point p);
     void lineTo(Point p);
     // A cubic from the current point, drawn as lines within `tolerance` pixels of the curve.
