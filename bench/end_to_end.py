@@ -4,7 +4,7 @@ Run through bench/end_to_end.sh. Makes drawings of SIZE paths (about 170 bytes a
 and two lines with two-decimal coordinates, fill and stroke), then runs each job and its floor in
 turn, ROUNDS times each, and prints the median cpu time (user + system of the process, from
 wait4, as /usr/bin/time reports it), the ratio to the floor, and the peak memory (maximum
-resident set) against the input's size.
+resident set, from one more run under GNU time) against the input's size.
 """
 import os
 import random
@@ -30,7 +30,7 @@ def make_drawing(count, path):
 
 
 def measure(command, stdout=None):
-    """cpu seconds and peak resident KiB of one run."""
+    """cpu seconds of one run."""
     with open(stdout or os.devnull, "wb") as sink:
         process = subprocess.Popen(command, stdout=sink, stderr=subprocess.PIPE)
         _, status, usage = os.wait4(process.pid, 0)
@@ -38,7 +38,16 @@ def measure(command, stdout=None):
         process.stderr.close()
     if status != 0:
         sys.exit(f"failed ({status}): {' '.join(command)}\n{error.decode(errors='replace')}")
-    return usage.ru_utime + usage.ru_stime, usage.ru_maxrss
+    return usage.ru_utime + usage.ru_stime
+
+
+def peak_memory(command, stdout=None):
+    """Peak resident KiB of one run, taken by GNU time: a child of this Python would count the
+    Python's own memory (the kernel keeps the largest resident set across exec)."""
+    with tempfile.NamedTemporaryFile("r") as report, open(stdout or os.devnull, "wb") as sink:
+        subprocess.run(["/usr/bin/time", "-f", "%M", "-o", report.name, *command], stdout=sink,
+                       stderr=subprocess.DEVNULL, check=True)
+        return int(report.read().split()[-1])
 
 
 LXML = """
@@ -80,12 +89,11 @@ def main():
             if have_lxml:
                 jobs["lxml"] = [lxml_python, "-c", LXML, source, out("lxml.svg")]
             times = {name: [] for name in jobs}
-            peaks = {name: 0 for name in jobs}
             for _ in range(rounds):
                 for name, command in jobs.items():  # in turn, so every job sees the same load
-                    cpu, peak = measure(command, out("sed.svg") if name == "sed" else None)
-                    times[name].append(cpu)
-                    peaks[name] = max(peaks[name], peak)
+                    times[name].append(measure(command, out("sed.svg") if name == "sed" else None))
+            peaks = {name: peak_memory(command, out("sed.svg") if name == "sed" else None)
+                     for name, command in jobs.items()}
             med = {name: statistics.median(values) for name, values in times.items()}
 
             def row(job, name, floor=None):
