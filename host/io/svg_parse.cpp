@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <numbers>
 
 namespace kelvo::io::svg {
@@ -32,6 +34,8 @@ bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 // The common number: at most 19 significant digits whose value is below 2^53, scaled by at most
 // 10^±22. Both factors are exact doubles, so one multiplication or division rounds correctly,
 // as std::from_chars does. False (nothing read) for any other number; `p` at an optional '-'.
+constexpr std::uint64_t kPowersOfTenInteger[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
+
 bool parseShortNumber(const char*& p, const char* end, double& out) {
     const char* q = p;
     const bool negative = q < end && *q == '-';
@@ -41,6 +45,28 @@ bool parseShortNumber(const char*& p, const char* end, double& out) {
     while (q < end && *q == '0') ++q;
     std::uint64_t mantissa = 0;
     auto readDigits = [&] {
+        // Up to eight digits at once where eight bytes are there to load: a run's length varies
+        // from number to number, so a loop's end would mispredict about once a run.
+        if (end - q >= 8) {
+            std::uint64_t chunk;
+            std::memcpy(&chunk, q, 8);
+            if constexpr (std::endian::native == std::endian::little) {
+                const std::uint64_t values = chunk - 0x3030303030303030;  // a digit's value in its byte
+                // High bit of each byte that is no digit: below '0' borrows, above '9' carries.
+                const std::uint64_t other = (values | (chunk + 0x4646464646464646)) & 0x8080808080808080;
+                const int run = other != 0 ? std::countr_zero(other) / 8 : 8;
+                if (run > 0) {
+                    // The run moved up to the top bytes, zeros in front, then summed in pairs, fours, eights.
+                    std::uint64_t v = values << (8 * (8 - run));
+                    v = v * 10 + (v >> 8);
+                    v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
+                         (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >> 32;
+                    mantissa = mantissa * kPowersOfTenInteger[run] + (v & 0xFFFFFFFF);
+                    q += run;
+                }
+                if (run < 8) return;
+            }
+        }
         for (; q < end; ++q) {
             const unsigned digit = static_cast<unsigned char>(*q) - unsigned{'0'};
             if (digit > 9) break;
@@ -423,11 +449,17 @@ std::optional<Transform> parseTransform(std::string_view text) {
 
 namespace {
 
+// By table: the digits of a colour are as random as colours are, and branches on them mispredict.
 int hexDigit(char ch) {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    return -1;
+    static constexpr auto kValues = [] {
+        std::array<std::int8_t, 256> values{};
+        for (int i = 0; i < 256; ++i) {
+            values[static_cast<std::size_t>(i)] = static_cast<std::int8_t>(
+                i >= '0' && i <= '9' ? i - '0' : i >= 'a' && i <= 'f' ? i - 'a' + 10 : i >= 'A' && i <= 'F' ? i - 'A' + 10 : -1);
+        }
+        return values;
+    }();
+    return kValues[static_cast<unsigned char>(ch)];
 }
 
 // The arguments of a functional notation: numbers with optional '%', separated by commas or
