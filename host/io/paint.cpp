@@ -296,6 +296,15 @@ char* writeDecimal(char* to, bool negative, Decimal decimal) {
 // and lies within the tolerance), in the notation std::to_chars would choose.
 char* writeWithin(char* to, double value, double tolerance) {
     const double magnitude = std::fabs(value);
+    // Most coordinates read from a file have a few decimals: the multiple of 10^-4 nearest
+    // `value`, when it lies within half the tolerance, is the decimal the search below finds,
+    // once its trailing zeros are gone. (Whole numbers go the long way, for their notation.)
+    if (magnitude > tolerance && magnitude >= 1e-3 && magnitude < 1e7) {
+        const double scaled = magnitude * 1e4;
+        const auto units = static_cast<std::uint64_t>(scaled + 0.5);
+        if (std::fabs(scaled - static_cast<double>(units)) <= 0.5 * tolerance * 1e4 && units % 10000 != 0)
+            return writeDecimal(to, value < 0, stripZeros(units, 4));
+    }
     if (magnitude > tolerance && magnitude >= 1e-3 && magnitude < 1e8) {
         // The common case without a digit search: both rules give the same decimal here. Rounded
         // to the grid, `value` is the shortest text itself whenever that has at most 8 digits

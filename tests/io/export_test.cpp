@@ -380,7 +380,9 @@ TEST(NumberText, EachNumberIsWrittenInTheFormOfItsKind) {
                  {1.0f / 3, "0.33333334"},   {-0.0f, "0"},                  {87.01, "87.01"},
                  {1234567.0, "1234567"},     {1e6 + 0.5, "1000000.5"},      {1e6, "1e+06"},
                  {0.1 + 0.2, "0.3"},         {0.1 + 0.7, "0.8"},            {1.0 / 3, "0.333333333333333"},
-                 {704.99, "704.99"},         {-0.001234, "-0.001234"},      {123456.789, "123456.789"}};
+                 {704.99, "704.99"},         {-0.001234, "-0.001234"},      {123456.789, "123456.789"},
+                 // Rounding errors where the units in the last place are widest for the digits.
+                 {std::nextafter(1019.227, 0.0), "1019.227"}, {std::nextafter(1048267.1, 0.0), "1048267.1"}};
     for (const Case& c : cases) {
         char buffer[kMaxNumberText];
         EXPECT_EQ(std::string(buffer, writeCoordinate(buffer, c.value)), c.text) << c.value;
