@@ -249,12 +249,29 @@ int leadingExponent(double a) {
 }
 
 int digitCount(std::uint64_t units) {
-    int count = 1;
-    while (units >= 10) {
-        units /= 10;
-        ++count;
-    }
-    return count;
+    static constexpr std::uint64_t kPowers[] = {1,
+                                                10,
+                                                100,
+                                                1000,
+                                                10000,
+                                                100000,
+                                                1000000,
+                                                10000000,
+                                                100000000,
+                                                1000000000,
+                                                10000000000,
+                                                100000000000,
+                                                1000000000000,
+                                                10000000000000,
+                                                100000000000000,
+                                                1000000000000000,
+                                                10000000000000000,
+                                                100000000000000000,
+                                                1000000000000000000,
+                                                10000000000000000000u};
+    // log10 from the binary length (1233 / 4096 ≈ log10 2), then one comparison to correct it.
+    const int guess = ((64 - std::countl_zero(units | 1)) * 1233) >> 12;
+    return guess + (units >= kPowers[guess] ? 1 : 0);
 }
 
 char* writeDecimal(char* to, bool negative, Decimal decimal) {
@@ -262,32 +279,30 @@ char* writeDecimal(char* to, bool negative, Decimal decimal) {
         "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
         "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
         "8081828384858687888990919293949596979899";
-    // Right to left: the decimals, the point, the whole part (at least "0"), then copied with
-    // room to spare after it, so that the common short text goes in one fixed-size move.
-    char buffer[64];
-    char* const last = buffer + 48;
-    char* p = last;
+    if (negative) *to++ = '-';
+    // Straight into place, right to left: the decimals (with their leading zeros), the point,
+    // the whole part (at least "0"). Its length is known first.
     std::uint64_t units = decimal.units;
+    const int decimals = decimal.decimals;
+    const int whole = std::max(digitCount(units) - decimals, 1);
+    char* const end = to + whole + (decimals > 0 ? decimals + 1 : 0);
+    char* p = end;
     auto pair = [&] {
-        const auto low = static_cast<unsigned>(units % 100);
-        units /= 100;
         p -= 2;
-        std::memcpy(p, kPairs + 2 * low, 2);
+        std::memcpy(p, kPairs + 2 * (units % 100), 2);
+        units /= 100;
     };
-    int decimals = decimal.decimals;
-    for (; decimals >= 2; decimals -= 2) pair();
-    if (decimals == 1) {
+    int left = decimals;
+    for (; left >= 2; left -= 2) pair();
+    if (left == 1) {
         *--p = static_cast<char>('0' + units % 10);
         units /= 10;
     }
-    if (decimal.decimals > 0) *--p = '.';
-    while (units >= 10) pair();
-    if (units > 0 || *p == '.' || p == last) *--p = static_cast<char>('0' + units);
-    if (negative) *to++ = '-';
-    const auto length = static_cast<std::size_t>(last - p);
-    if (length <= 16) std::memcpy(to, p, 16);  // within the room `to` has
-    else std::memcpy(to, p, length);
-    return to + length;
+    if (decimals > 0) *--p = '.';
+    while (units >= 100) pair();
+    if (units >= 10) pair();
+    else *--p = static_cast<char>('0' + units);
+    return end;
 }
 
 // `value` stands for a decimal at most `tolerance` away from it: the shortest text that reads
