@@ -49,9 +49,9 @@ void Source::index(const pugi::xml_node& root) {
             std::string_view name = attribute.name();
             if (depth > 0 && name.starts_with("xmlns")) namespacesBelowRoot_ = true;
             else if (name == "data-kelvo-fill" || name == "data-kelvo-stroke") exactColours_ = true;
-            // What the walk resolves: <use> and gradient links, and paint servers named in fill and
-            // stroke, whether as attributes or in a style attribute.
-            if (name.ends_with("href") ||
+            // What the walk resolves by reference: <use> and gradient links (href, xlink:href), and
+            // paint servers in fill and stroke, whether as attributes or in a style attribute.
+            if (name == "href" || name == "xlink:href" ||
                 ((name == "fill" || name == "stroke" || name == "style") &&
                  std::string_view(attribute.value()).find("url(") != std::string_view::npos))
                 refersBack_ = true;
