@@ -68,9 +68,47 @@ using JournalEntry = std::variant<entry::Created, entry::Disposed, entry::Moved,
                                   entry::LayerInserted, entry::CurrentLayer, entry::SymbolAdded,
                                   entry::Page, entry::ColourModel, entry::CurrentStyle>;
 
-// In pieces rather than one block: a command changing every object of a large drawing would
-// otherwise hold the old block and the block twice its size at once each time it grows.
-using Journal = std::deque<JournalEntry>;
+// The entries of a command, oldest first, in blocks: the last block grows as a vector does up
+// to kBlock entries, then the next begins. A command changing every object of a large drawing
+// so never holds a block and its copy twice its size at once, as one vector would while it
+// grows; a small command keeps a small block.
+class Journal {
+public:
+    bool empty() const { return blocks_.empty(); }
+    std::size_t size() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlock + blocks_.back().size(); }
+    void push_back(JournalEntry entry) {
+        if (blocks_.empty() || blocks_.back().size() == kBlock) {
+            blocks_.emplace_back();
+            if (blocks_.size() > 1) blocks_.back().reserve(kBlock);
+        }
+        blocks_.back().push_back(std::move(entry));
+    }
+    JournalEntry& back() { return blocks_.back().back(); }
+    void pop_back() {
+        blocks_.back().pop_back();
+        if (blocks_.back().empty()) blocks_.pop_back();
+    }
+    void clear() { blocks_.clear(); }
+    template <class Visit>
+    void forEach(Visit visit) {
+        for (auto& block : blocks_)
+            for (JournalEntry& entry : block) visit(entry);
+    }
+    template <class Visit>
+    void forEach(Visit visit) const {
+        for (const auto& block : blocks_)
+            for (const JournalEntry& entry : block) visit(entry);
+    }
+    template <class Visit>
+    void forEachNewestFirst(Visit visit) {
+        for (auto block = blocks_.rbegin(); block != blocks_.rend(); ++block)
+            for (auto entry = block->rbegin(); entry != block->rend(); ++entry) visit(*entry);
+    }
+
+private:
+    static constexpr std::size_t kBlock = 4096;
+    std::vector<std::vector<JournalEntry>> blocks_;  // none empty; all but the last full
+};
 
 // A committed command: its journal, kept for undo and redo.
 struct HistoryStep {

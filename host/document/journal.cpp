@@ -147,7 +147,7 @@ void Document::Impl::discard(JournalEntry& e) {
 }
 
 void Document::Impl::discard(Journal& entries) {
-    for (JournalEntry& e : entries) discard(e);
+    entries.forEach([this](JournalEntry& e) { discard(e); });
     entries.clear();
 }
 
@@ -199,16 +199,15 @@ std::size_t Document::Impl::entryBytes(const JournalEntry& e) const {
 namespace {
 std::size_t stepBytes(const Document::Impl& d, const HistoryStep& step) {
     std::size_t bytes = sizeof(HistoryStep) + step.name.capacity();
-    for (const JournalEntry& e : step.entries) bytes += d.entryBytes(e);
+    step.entries.forEach([&](const JournalEntry& e) { bytes += d.entryBytes(e); });
     return bytes;
 }
 
 // Reverts a step's entries (newest first for undo, oldest first for redo) and re-estimates it.
 void revertStep(Document::Impl& d, HistoryStep& step, bool newestFirst) {
-    if (newestFirst)
-        for (auto e = step.entries.rbegin(); e != step.entries.rend(); ++e) d.revert(*e, true);
-    else
-        for (JournalEntry& e : step.entries) d.revert(e, true);
+    auto revert = [&d](JournalEntry& e) { d.revert(e, true); };
+    if (newestFirst) step.entries.forEachNewestFirst(revert);
+    else step.entries.forEach(revert);
     d.historyBytes -= step.bytes;
     step.bytes = stepBytes(d, step);
     d.historyBytes += step.bytes;
