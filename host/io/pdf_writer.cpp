@@ -49,7 +49,10 @@ bool strokes(const doc::PathStyle& style) {
     return style.strokePaint && style.stroke.kind != doc::kNone && style.strokeWidth > 0;
 }
 
-// The file as it is written: text appended here goes to the sink a megabyte at a time, and the
+// How much text is gathered before it is compressed or handed to the sink.
+constexpr std::size_t kPiece = std::size_t{1} << 20;
+
+// The file as it is written: text appended here goes to the sink a piece at a time, and the
 // offset of what is appended next is known for the cross-reference table.
 class Output {
 public:
@@ -104,7 +107,6 @@ private:
         }
     }
 
-    static constexpr std::size_t kPiece = std::size_t{1} << 20;
     const Sink& sink_;
     std::string buffer_;
     std::size_t written_ = 0, streamStart_ = 0;
@@ -124,7 +126,7 @@ struct Stream {
     } state;
     Output* output = nullptr;
     void spill() {
-        if (output && text.size() >= std::size_t{1} << 20) {
+        if (output && text.size() >= kPiece) {
             output->add(text);
             text.clear();
         }
@@ -180,7 +182,7 @@ public:
             out.text() += " >>\nstream\n";
             out.text() += packed;
             out.text() += "\nendstream\nendobj\n";
-            if (out.text().size() >= std::size_t{1} << 20) out.flush();
+            if (out.text().size() >= kPiece) out.flush();
         }
         begin(1);
         out.text() += "<< /Type /Catalog /Pages 2 0 R >>\nendobj\n";
