@@ -249,29 +249,9 @@ int leadingExponent(double a) {
 }
 
 int digitCount(std::uint64_t units) {
-    static constexpr std::uint64_t kPowers[] = {1,
-                                                10,
-                                                100,
-                                                1000,
-                                                10000,
-                                                100000,
-                                                1000000,
-                                                10000000,
-                                                100000000,
-                                                1000000000,
-                                                10000000000,
-                                                100000000000,
-                                                1000000000000,
-                                                10000000000000,
-                                                100000000000000,
-                                                1000000000000000,
-                                                10000000000000000,
-                                                100000000000000000,
-                                                1000000000000000000,
-                                                10000000000000000000u};
     // log10 from the binary length (1233 / 4096 ≈ log10 2), then one comparison to correct it.
     const int guess = ((64 - std::countl_zero(units | 1)) * 1233) >> 12;
-    return guess + (units >= kPowers[guess] ? 1 : 0);
+    return guess + (units >= kWholePowersOfTen[static_cast<std::size_t>(guess)] ? 1 : 0);
 }
 
 char* writeDecimal(char* to, bool negative, Decimal decimal) {

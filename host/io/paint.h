@@ -4,6 +4,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -29,6 +30,13 @@ bool namedColour(std::string_view name, Rgb& out);
 // multiplication or division by one of them, correctly rounded.
 inline constexpr double kPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
                                           1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// The same as whole numbers, as far as 64 bits hold them.
+inline constexpr auto kWholePowersOfTen = [] {
+    std::array<std::uint64_t, 20> powers{};
+    std::uint64_t power = 1;
+    for (auto& entry : powers) entry = power, power *= 10;
+    return powers;
+}();
 
 // Appends the shortest text that reads back as the same float ("-0" written as "0").
 void appendNumber(std::string& out, float value);

@@ -34,8 +34,6 @@ bool isDigit(char ch) { return ch >= '0' && ch <= '9'; }
 // The common number: at most 19 significant digits whose value is below 2^53, scaled by at most
 // 10^±22. Both factors are exact doubles, so one multiplication or division rounds correctly,
 // as std::from_chars does. False (nothing read) for any other number; `p` at an optional '-'.
-constexpr std::uint64_t kPowersOfTenInteger[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000};
-
 bool parseShortNumber(const char*& p, const char* end, double& out) {
     const char* q = p;
     const bool negative = q < end && *q == '-';
@@ -61,7 +59,7 @@ bool parseShortNumber(const char*& p, const char* end, double& out) {
                     v = v * 10 + (v >> 8);
                     v = (((v & 0x000000FF000000FF) * (100 + (1000000ULL << 32))) +
                          (((v >> 16) & 0x000000FF000000FF) * (1 + (10000ULL << 32)))) >> 32;
-                    mantissa = mantissa * kPowersOfTenInteger[run] + (v & 0xFFFFFFFF);
+                    mantissa = mantissa * kWholePowersOfTen[static_cast<std::size_t>(run)] + (v & 0xFFFFFFFF);
                     q += run;
                 }
                 if (run < 8) return;
