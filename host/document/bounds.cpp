@@ -83,14 +83,18 @@ void addCurve(Box& box, Point p0, Point p1, Point p2, Point p3) {
 }
 }  // namespace
 
-Box curveBounds(const std::vector<Segment>& segments, bool closed) {
+namespace {
+template <class Segments>
+Box boundsOf(const Segments& segments, bool closed) {
     Box box;
-    const std::size_t n = segments.size();
-    if (n == 0) return box;
+    auto it = segments.begin();
+    const auto stop = segments.end();
+    if (it == stop) return box;
+    const Segment first = *it;
     // The anchors lie on the outline, and a curve lies in the hull of its points: only a curve
     // with a direction point outside the anchors' box can reach past it.
     Rect& r = box.rect;
-    r = Rect{segments[0].anchor.x, segments[0].anchor.y, segments[0].anchor.x, segments[0].anchor.y};
+    r = Rect{first.anchor.x, first.anchor.y, first.anchor.x, first.anchor.y};
     box.empty = false;
     for (const Segment& s : segments) {
         r.left = std::min(r.left, s.anchor.x);
@@ -105,10 +109,19 @@ Box curveBounds(const std::vector<Segment>& segments, bool closed) {
     auto curve = [&](const Segment& from, const Segment& to) {
         if (outside(from.out) || outside(to.in)) addCurve(box, from.anchor, from.out, to.in, to.anchor);
     };
-    for (std::size_t i = 0; i + 1 < n; ++i) curve(segments[i], segments[i + 1]);
-    if (closed) curve(segments[n - 1], segments[0]);
+    Segment previous = first;
+    for (++it; it != stop; ++it) {
+        const Segment s = *it;
+        curve(previous, s);
+        previous = s;
+    }
+    if (closed) curve(previous, first);
     return box;
 }
+}  // namespace
+
+Box curveBounds(const std::vector<Segment>& segments, bool closed) { return boundsOf(segments, closed); }
+Box curveBounds(const SegmentList& segments, bool closed) { return boundsOf(segments, closed); }
 
 namespace {
 Box artBounds(const Document& doc, const Art& a) {

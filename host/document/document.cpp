@@ -75,7 +75,20 @@ Art& Document::Impl::make(ArtKind kind) {
 
 void Document::Impl::swapSegments(Art& art, std::vector<Segment>& segments) {
     segmentCount = segmentCount - art.segments.size() + segments.size();
-    std::swap(art.segments, segments);
+    std::vector<Segment> old = art.segments.toVector();
+    art.segments.assign(segments);
+    segments = std::move(old);
+}
+
+std::vector<Segment>& Document::Impl::editSegments(Art& art) {
+    if (!art.segments.editing()) editedPaths.push_back(art.id);
+    return art.segments.edit();
+}
+
+void Document::Impl::compactEdited() {
+    for (ArtId id : editedPaths)
+        if (arts[id]) arts[id]->segments.compact();
+    editedPaths.clear();
 }
 
 void Document::Impl::countTree(ArtId id, std::size_t* objects, std::size_t* segments) const {
@@ -458,15 +471,17 @@ Status Document::setSegments(ArtId path, std::size_t index, const std::vector<Se
         if (!(last && last->id == path && index >= last->oldCount)) {
             const std::size_t kept = std::min(end, count) - index + Impl::kEntryCost;
             if (!d.journalRoom(kept)) return Status::overBudget;
-            std::vector<Segment> replaced(a->segments.begin() + static_cast<std::ptrdiff_t>(index),
-                                          a->segments.begin() + static_cast<std::ptrdiff_t>(std::min(end, count)));
+            const std::vector<Segment>& held = d.editSegments(*a);
+            std::vector<Segment> replaced(held.begin() + static_cast<std::ptrdiff_t>(index),
+                                          held.begin() + static_cast<std::ptrdiff_t>(std::min(end, count)));
             d.record(entry::Spliced{path, index, count, std::move(replaced)});
             d.journalSegments += kept;
         }
     }
-    if (end > count) a->segments.resize(end);
+    std::vector<Segment>& held = d.editSegments(*a);
+    if (end > count) held.resize(end);
     d.segmentCount += added;
-    std::copy(segments.begin(), segments.end(), a->segments.begin() + static_cast<std::ptrdiff_t>(index));
+    std::copy(segments.begin(), segments.end(), held.begin() + static_cast<std::ptrdiff_t>(index));
     return Status::ok;
 }
 

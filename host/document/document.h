@@ -13,7 +13,9 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
+#include <iterator>
 #include <functional>
 #include <map>
 #include <memory>
@@ -103,6 +105,72 @@ struct Segment {
     bool operator==(const Segment&) const = default;
 };
 
+// The segments of a path. At rest they are kept compactly: a direction point that lies on its
+// anchor, as both do on every straight edge, is not stored, so a path of straight edges costs two
+// numbers a point. A change of single segments opens the list for editing (a plain vector, as
+// quick to change point by point as any); compact() closes it again. Segments are read by value.
+class SegmentList {
+public:
+    class const_iterator {
+    public:
+        using value_type = Segment;
+        using reference = Segment;
+        using pointer = void;
+        using difference_type = std::ptrdiff_t;
+        using iterator_category = std::input_iterator_tag;
+        Segment operator*() const;
+        const_iterator& operator++();
+        const_iterator operator++(int) {
+            const_iterator before = *this;
+            ++*this;
+            return before;
+        }
+        bool operator==(const const_iterator& other) const { return position_ == other.position_; }
+
+    private:
+        friend class SegmentList;
+        // Editing: position_ walks the vector's segments. Compact: position_ walks the flags
+        // and values_ the stored numbers.
+        const void* position_ = nullptr;
+        const double* values_ = nullptr;
+    };
+
+    SegmentList() = default;
+    explicit SegmentList(const std::vector<Segment>& segments) { assign(segments); }
+    SegmentList(const SegmentList& other);
+    SegmentList(SegmentList&& other) noexcept : held_(other.held_) { other.held_ = 0; }
+    SegmentList& operator=(const SegmentList& other);
+    SegmentList& operator=(SegmentList&& other) noexcept;
+    ~SegmentList() { release(); }
+
+    std::size_t size() const;
+    bool empty() const { return size() == 0; }
+    const_iterator begin() const;
+    const_iterator end() const;
+    Segment operator[](std::size_t index) const;  // index < size(); a few steps at most
+    Segment at(std::size_t index) const;          // std::out_of_range past the end
+    Segment front() const { return (*this)[0]; }
+    Segment back() const { return (*this)[size() - 1]; }
+    std::vector<Segment> toVector() const;
+
+    void assign(const std::vector<Segment>& segments);  // compact
+    void clear() { release(); }
+    // The segments as a vector to change in place, until compact().
+    std::vector<Segment>& edit();
+    bool editing() const { return (held_ & kEditing) != 0; }
+    void compact();
+    std::size_t heapBytes() const;  // what the list allocated, about
+
+    friend bool operator==(const SegmentList& a, const SegmentList& b);
+    friend bool operator==(const SegmentList& a, const std::vector<Segment>& b);
+
+private:
+    static constexpr std::uintptr_t kEditing = 1;  // held_ points to a std::vector<Segment>
+    void release();
+    // 0, a compact block (see segment_list.cpp), or a vector's address | kEditing.
+    std::uintptr_t held_ = 0;
+};
+
 struct Colour {
     int kind = kFour;
     std::array<float, 4> channel{};  // 0 to 1; unused channels 0
@@ -145,7 +213,7 @@ struct Art {
     ArtId parent = 0;               // 0 only for layer groups
     std::vector<ArtId> children;    // stacking order, bottom first
     // Paths.
-    std::vector<Segment> segments;
+    SegmentList segments;
     bool closed = false, guide = false;
     // Paint: paths hold their own; a compound path's style is the style of its children.
     PathStyle style;

@@ -78,8 +78,12 @@ public:
     std::size_t size() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlock + blocks_.back().size(); }
     void push_back(JournalEntry entry) {
         if (blocks_.empty() || blocks_.back().size() == kBlock) {
-            blocks_.emplace_back();
-            if (blocks_.size() > 1) blocks_.back().reserve(kBlock);
+            // Made whole before it joins: out of memory leaves no empty block behind.
+            std::vector<JournalEntry> block;
+            if (!blocks_.empty()) block.reserve(kBlock);
+            block.push_back(std::move(entry));
+            blocks_.push_back(std::move(block));
+            return;
         }
         blocks_.back().push_back(std::move(entry));
     }
@@ -174,6 +178,11 @@ struct Document::Impl {
     Art& make(ArtKind kind);  // a live, unattached object with a new id
     // Replaces a path's segments, keeping segmentCount; `segments` receives the old ones.
     void swapSegments(Art& art, std::vector<Segment>& segments);
+    // A path's segments opened for editing in place; they are compacted again when the command
+    // is committed or a step undone or redone (compactEdited).
+    std::vector<Segment>& editSegments(Art& art);
+    void compactEdited();
+    std::vector<ArtId> editedPaths;  // opened by editSegments since the last compactEdited
     // Objects and segments of a subtree, for the budget check before copying it.
     void countTree(ArtId id, std::size_t* objects, std::size_t* segments) const;
     // The layer an object lies in, 0 for objects of symbol definitions.
@@ -213,6 +222,7 @@ struct Box {
     void add(const Box& other);
 };
 Box curveBounds(const std::vector<Segment>& segments, bool closed);
+Box curveBounds(const SegmentList& segments, bool closed);
 // Each cubic split in `pieces` parts, the result as segments of the same outline.
 std::vector<Segment> subdivide(const std::vector<Segment>& segments, bool closed, int pieces);
 // The envelope's map from the source's bounds box onto the shape or warp.

@@ -1,6 +1,7 @@
 // A canonical text form of the whole document.
 #include "document/document_impl.h"
 
+#include <concepts>
 #include <cstdio>
 
 namespace kelvo::doc {
@@ -38,7 +39,9 @@ public:
                      << s.strokeWidth << " eo" << s.evenOdd << " cap" << s.lineCap << " join" << s.lineJoin
                      << " miter" << s.miterLimit;
     }
-    Writer& operator<<(const std::vector<Segment>& segs) {
+    template <class Segments>
+        requires std::same_as<Segments, std::vector<Segment>> || std::same_as<Segments, SegmentList>
+    Writer& operator<<(const Segments& segs) {
         for (const Segment& s : segs) *this << " {" << s.anchor << s.in << s.out << s.corner << "}";
         return *this;
     }

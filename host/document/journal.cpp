@@ -48,7 +48,7 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
                        c.index = index;
                    },
                    [&](entry::Spliced& c) {
-                       auto& segs = arts[c.id]->segments;
+                       std::vector<Segment>& segs = editSegments(*arts[c.id]);
                        segmentCount = segmentCount - segs.size() + c.oldCount;
                        if (!keepInverse) {
                            segs.resize(c.oldCount);
@@ -165,7 +165,8 @@ std::size_t Document::Impl::treeBytes(ArtId id) const {
     const Art* a = arts[id].get();
     if (!a) return 0;
     std::size_t bytes = sizeof(Art) + a->name.capacity() + a->children.capacity() * sizeof(ArtId) +
-                        (a->segments.capacity() + a->extras().envelopeShape.capacity()) * sizeof(Segment);
+                        a->segments.heapBytes() +
+                        a->extras().envelopeShape.capacity() * sizeof(Segment);
     if (a->hasExtras()) bytes += sizeof(ArtExtras);
     for (const auto& [name, value] : a->extras().tags) bytes += 64 + name.capacity() + value.capacity();
     for (ArtId child : a->children) bytes += treeBytes(child);
@@ -249,6 +250,7 @@ void Document::beginCommand() { impl_->commandOpen = true; }
 void Document::commitCommand(std::string name) {
     Impl& d = *impl_;
     d.commandOpen = false;
+    d.compactEdited();
     d.journalSegments = 0;  // the journal becomes a step of the history, under its own budget
     if (d.journal.empty()) return;  // nothing changed: no step, and what can be redone stays
     for (HistoryStep& step : d.redoSteps) {
@@ -278,8 +280,16 @@ void Document::undo() {
     d.journalSegments = 0;
 }
 
-bool Document::undoCommand() { return moveStep(*impl_, impl_->undoSteps, impl_->redoSteps, true); }
-bool Document::redoCommand() { return moveStep(*impl_, impl_->redoSteps, impl_->undoSteps, false); }
+bool Document::undoCommand() {
+    const bool moved = moveStep(*impl_, impl_->undoSteps, impl_->redoSteps, true);
+    impl_->compactEdited();
+    return moved;
+}
+bool Document::redoCommand() {
+    const bool moved = moveStep(*impl_, impl_->redoSteps, impl_->undoSteps, false);
+    impl_->compactEdited();
+    return moved;
+}
 
 bool Document::canUndo() const { return !impl_->commandOpen && !impl_->undoSteps.empty(); }
 bool Document::canRedo() const { return !impl_->commandOpen && !impl_->redoSteps.empty(); }

@@ -28,7 +28,7 @@ bool plan(const Document::Impl& d, ArtId id, const Matrix& m, float lineScale, s
     ArtContent c{a.kind, {}, a.closed, a.style.strokeWidth, extras.symbol, extras.placement, {}};
     bool changed = false;
     if (a.kind == ArtKind::path) {
-        c.segments = a.segments;
+        c.segments = a.segments.toVector();
         if (!mapSegments(m, c.segments)) return false;
         c.strokeWidth = a.style.strokeWidth * lineScale;
         if (!finite(c.strokeWidth)) return false;
@@ -44,7 +44,7 @@ bool plan(const Document::Impl& d, ArtId id, const Matrix& m, float lineScale, s
     }
     if (changed) {
         // Fields the transform does not touch travel unchanged through the swap.
-        if (a.kind != ArtKind::path) c.segments = a.segments;
+        if (a.kind != ArtKind::path) c.segments = a.segments.toVector();
         if (a.kind != ArtKind::envelope) c.envelopeShape = extras.envelopeShape;
         out.push_back(Change{id, std::move(c)});
     }

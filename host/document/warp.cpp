@@ -258,7 +258,7 @@ void collect(const Document& doc, ArtId id, std::vector<Document::ShownPath>& ou
     const Art* a = doc.find(id);
     if (!a || a->hidden) return;
     switch (a->kind) {
-    case ArtKind::path: out.push_back({a, a->segments, a->closed}); return;
+    case ArtKind::path: out.push_back({a, a->segments.toVector(), a->closed}); return;
     case ArtKind::symbolInstance: {
         const auto& symbols = doc.symbols();
         const ArtExtras& extras = a->extras();
@@ -328,7 +328,7 @@ Status Document::makeEnvelope(ArtId source, ArtId shape, ArtId* outEnvelope) {
     std::size_t index = d.indexIn(parentId, source);
     Art& env = d.make(ArtKind::envelope);
     env.style = src->style;
-    env.extras().envelopeShape = shp->segments;
+    env.extras().envelopeShape = shp->segments.toVector();
     ArtId envId = env.id;
     d.attach(envId, parentId, index);
     d.record(entry::Created{envId});

@@ -101,12 +101,15 @@ private:
     }
 
     // Each segment is written into a small buffer and appended at once.
-    void segments(const std::vector<doc::Segment>& segments) {
+    // (The document's compact list, or the vector of a shown path.)
+    template <class Segments>
+    void segments(const Segments& segments) {
         out_ += ",\"segments\":[";
-        for (std::size_t i = 0; i < segments.size(); ++i) {
-            const auto& s = segments[i];
+        bool first = true;
+        for (const doc::Segment& s : segments) {
             char buffer[6 * kMaxNumberText + 64];
-            char* end = text(buffer, i ? ",{\"anchor\":" : "{\"anchor\":");
+            char* end = text(buffer, first ? "{\"anchor\":" : ",{\"anchor\":");
+            first = false;
             end = pair(end, s.anchor);
             end = text(end, ",\"in\":");
             end = pair(end, s.in);
@@ -118,7 +121,8 @@ private:
         out_ += ']';
     }
 
-    void path(const Art& art, const std::vector<doc::Segment>& segmentList, bool closed) {
+    template <class Segments>
+    void path(const Art& art, const Segments& segmentList, bool closed) {
         out_ += "{\"type\":\"path\",\"id\":";
         appendJsonString(out_, art.name);
         out_ += ",\"closed\":";

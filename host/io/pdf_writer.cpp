@@ -325,13 +325,22 @@ private:
         out += "c\n";
     }
 
-    void path(Stream& s, const std::vector<Segment>& segments, bool closed) {
-        if (segments.empty()) return;
-        point(s.text, segments[0].anchor);
+    template <class Segments>  // the document's compact list, or the vector of a shown path
+    void path(Stream& s, const Segments& segments, bool closed) {
+        auto it = segments.begin();
+        const auto stop = segments.end();
+        if (it == stop) return;
+        const Segment first = *it;
+        point(s.text, first.anchor);
         s.text += "m\n";
-        for (std::size_t i = 1; i < segments.size(); ++i) edge(s.text, segments[i - 1], segments[i]);
+        Segment previous = first;
+        for (++it; it != stop; ++it) {
+            const Segment next = *it;
+            edge(s.text, previous, next);
+            previous = next;
+        }
         if (closed) {
-            if (!straight(segments.back(), segments[0])) edge(s.text, segments.back(), segments[0]);
+            if (!straight(previous, first)) edge(s.text, previous, first);
             s.text += "h\n";
         }
     }

@@ -116,6 +116,28 @@ struct PixelBox {
     bool meets(const PixelBox& other) const { return x0 < other.x1 && other.x0 < x1 && y0 < other.y1 && other.y0 < y1; }
 };
 
+// Walks a path's outline: `start` at the first anchor, `edge` from each segment to the next,
+// and on a closed path the closing edge, unless it is straight (closing draws that line), then
+// `close`. Takes the document's compact list and the vector of a shown path alike.
+template <class Segments, class Start, class Edge, class Close>
+void walkOutline(const Segments& segments, bool closed, Start start, Edge edge, Close close) {
+    auto it = segments.begin();
+    const auto stop = segments.end();
+    if (it == stop) return;
+    const doc::Segment first = *it;
+    start(first.anchor);
+    doc::Segment previous = first;
+    for (++it; it != stop; ++it) {
+        const doc::Segment next = *it;
+        edge(previous, next);
+        previous = next;
+    }
+    if (closed) {
+        if (!(previous.out == previous.anchor && first.in == first.anchor)) edge(previous, first);
+        close();
+    }
+}
+
 class Renderer {
 public:
     // `scale`: pixels of the image to a point, when rendering pixels.
@@ -189,7 +211,8 @@ private:
     // What drawing the paths with `style` can touch, added to `box`: the control points (a
     // curve keeps within them) widened by the stroke's reach (a miter reaches up to the miter
     // limit in half widths, a square cap √2 half widths) and a pixel of antialiasing.
-    void addToBox(PixelBox& box, const std::vector<doc::Segment>& segments, const doc::PathStyle& style) const {
+    template <class Segments>
+    void addToBox(PixelBox& box, const Segments& segments, const doc::PathStyle& style) const {
         if (segments.empty()) return;
         PixelBox points;
         for (const doc::Segment& segment : segments)
@@ -233,20 +256,16 @@ private:
     }
 
     // Straight edges as lines: cairo strokes and fills them far faster than flat curves.
-    void addPath(const std::vector<doc::Segment>& segments, bool closed) {
-        if (segments.empty()) return;
+    template <class Segments>
+    void addPath(const Segments& segments, bool closed) {
         auto y = [this](double v) { return height_ - v; };
-        cairo_move_to(cr_, segments[0].anchor.x, y(segments[0].anchor.y));
-        auto edge = [&](const doc::Segment& from, const doc::Segment& to) {
-            if (from.out == from.anchor && to.in == to.anchor) cairo_line_to(cr_, to.anchor.x, y(to.anchor.y));
-            else cairo_curve_to(cr_, from.out.x, y(from.out.y), to.in.x, y(to.in.y), to.anchor.x, y(to.anchor.y));
-        };
-        for (std::size_t i = 1; i < segments.size(); ++i) edge(segments[i - 1], segments[i]);
-        if (closed) {
-            const doc::Segment &last = segments.back(), &first = segments.front();
-            if (!(last.out == last.anchor && first.in == first.anchor)) edge(last, first);
-            cairo_close_path(cr_);
-        }
+        walkOutline(
+            segments, closed, [&](const doc::Point& p) { cairo_move_to(cr_, p.x, y(p.y)); },
+            [&](const doc::Segment& from, const doc::Segment& to) {
+                if (from.out == from.anchor && to.in == to.anchor) cairo_line_to(cr_, to.anchor.x, y(to.anchor.y));
+                else cairo_curve_to(cr_, from.out.x, y(from.out.y), to.in.x, y(to.in.y), to.anchor.x, y(to.anchor.y));
+            },
+            [&] { cairo_close_path(cr_); });
     }
 
     // False when the paint shows nothing: a gradient without stops, or one in the units of an
@@ -406,21 +425,17 @@ private:
     bool solid(const doc::Colour& colour) { return colour.kind != doc::kGradient || !gradientOf(colour.reference); }
 
     // The paths' outline in the band's pixels, curves within `tolerance`.
-    void addOutline(raster::Outline& outline, const std::vector<doc::Segment>& segments, bool closed, double tolerance) const {
-        if (segments.empty()) return;
+    template <class Segments>
+    void addOutline(raster::Outline& outline, const Segments& segments, bool closed, double tolerance) const {
         double top = visible_->y0;
         auto at = [&](const doc::Point& p) { return raster::Point{p.x * scale_, (height_ - p.y) * scale_ - top}; };
-        outline.moveTo(at(segments[0].anchor));
-        auto edge = [&](const doc::Segment& from, const doc::Segment& to) {
-            if (from.out == from.anchor && to.in == to.anchor) outline.lineTo(at(to.anchor));
-            else outline.curveTo(at(from.out), at(to.in), at(to.anchor), tolerance);
-        };
-        for (std::size_t i = 1; i < segments.size(); ++i) edge(segments[i - 1], segments[i]);
-        if (closed) {
-            const doc::Segment &last = segments.back(), &first = segments.front();
-            if (!(last.out == last.anchor && first.in == first.anchor)) edge(last, first);
-            outline.close();
-        }
+        walkOutline(
+            segments, closed, [&](const doc::Point& p) { outline.moveTo(at(p)); },
+            [&](const doc::Segment& from, const doc::Segment& to) {
+                if (from.out == from.anchor && to.in == to.anchor) outline.lineTo(at(to.anchor));
+                else outline.curveTo(at(from.out), at(to.in), at(to.anchor), tolerance);
+            },
+            [&] { outline.close(); });
     }
 
     // Solid fill and stroke of `art`'s paths with `style`, outside any group, drawn into the
@@ -442,12 +457,12 @@ private:
         };
         if (fill) {
             path_.clear();
-            eachPath([&](const std::vector<doc::Segment>& segments, bool closed) { addOutline(path_, segments, closed, kFillTolerance); });
+            eachPath([&](const auto& segments, bool closed) { addOutline(path_, segments, closed, kFillTolerance); });
             rasterizer_.fill(path_, style.evenOdd, colour(style.fill), canvas_);
         }
         if (stroke) {
             path_.clear();
-            eachPath([&](const std::vector<doc::Segment>& segments, bool closed) { addOutline(path_, segments, closed, kTolerance); });
+            eachPath([&](const auto& segments, bool closed) { addOutline(path_, segments, closed, kTolerance); });
             raster::StrokeStyle pen;
             pen.width = style.strokeWidth * scale_;
             pen.cap = static_cast<raster::Cap>(std::clamp(style.lineCap, 0, 2));
@@ -511,7 +526,7 @@ private:
                 };
                 if (drawOwn(art, first->style, eachChild)) return;
                 bool grouped = beginGroup(art, box);
-                eachChild([&](const std::vector<doc::Segment>& segments, bool closed) { addPath(segments, closed); });
+                eachChild([&](const auto& segments, bool closed) { addPath(segments, closed); });
                 paint(first->style);
                 if (grouped) endGroup(art);
                 return;

@@ -77,17 +77,26 @@ private:
     }
 
     // Each edge is written into a small buffer and appended at once.
-    void pathData(const std::vector<Segment>& segments, bool closed) {
-        if (segments.empty()) return;
+    // (The document's compact list, or the vector of a shown path.)
+    template <class Segments>
+    void pathData(const Segments& segments, bool closed) {
+        auto it = segments.begin();
+        const auto stop = segments.end();
+        if (it == stop) return;
+        const Segment first = *it;
         char buffer[8 * kMaxNumberText];
         char* end = buffer;
         *end++ = 'M';
-        end = point(end, segments[0].anchor);
+        end = point(end, first.anchor);
         out_.append(buffer, end);
-        for (std::size_t i = 1; i < segments.size(); ++i) edge(segments[i - 1], segments[i]);
+        Segment previous = first;
+        for (++it; it != stop; ++it) {
+            const Segment next = *it;
+            edge(previous, next);
+            previous = next;
+        }
         if (closed) {
-            if (segments.size() > 1 || !straight(segments[0], segments[0]))
-                if (!straight(segments.back(), segments[0])) edge(segments.back(), segments[0]);
+            if (!straight(previous, first)) edge(previous, first);
             out_ += 'Z';
         }
     }

@@ -31,7 +31,7 @@ TEST_F(ColourHostTest, FirstUseAddsARandomTenthToEverySelectedFillChannel) {
     const std::vector<doc::ArtId> selected = addSquares(3, style);
     const doc::ArtId unselected = addSquare(style, false, 400);
     std::vector<std::vector<doc::Segment>> geometry;
-    for (doc::ArtId id : selected) geometry.push_back(art(id).segments);
+    for (doc::ArtId id : selected) geometry.push_back(art(id).segments.toVector());
 
     ASSERT_EQ(use({}), kResultOk);
 

@@ -200,7 +200,7 @@ TEST_F(EdgeHostTest, CentringAndInterpolationMoveAnchorsAndDirectionPointsApart)
         ASSERT_EQ(use(script), kResultOk);
         const std::vector<const doc::Art*> all = paths();
         ASSERT_EQ(all.size(), 1u);
-        const std::vector<doc::Segment>& segments = all[0]->segments;
+        const std::vector<doc::Segment> segments = all[0]->segments.toVector();
         ASSERT_EQ(segments.size(), frame.size());
         for (std::size_t i = 0; i < frame.size(); ++i) {
             const doc::Point anchor = row.anchor(frame[i]), direction = row.direction(frame[i]);
@@ -227,7 +227,7 @@ TEST_F(EdgeHostTest, RadialDistortionPushesAnchorsOutAlongTheirRay) {
     ASSERT_EQ(use({preset(" Reset"), check("Radial distort [R]")}), kResultOk);
     const std::vector<const doc::Art*> all = paths();
     ASSERT_EQ(all.size(), 1u);
-    const std::vector<doc::Segment>& segments = all[0]->segments;
+    const std::vector<doc::Segment> segments = all[0]->segments.toVector();
     ASSERT_EQ(segments.size(), frame.size());
     double moved = 0;
     for (std::size_t i = 0; i < frame.size(); ++i) {

@@ -1,0 +1,237 @@
+// The compact form of a path's segments: one block of memory,
+//
+//   count, values          two 32-bit words: segments, stored numbers
+//   starts[(count-1)/16]   32-bit: where the numbers of segments 16, 32, 48 ... begin
+//   flags[count]           a byte a segment: in stored, out stored, corner
+//   (padding to 8 bytes)
+//   numbers[values]        doubles: each segment's anchor, then in and out when stored
+//
+// A direction point is left out when it has the anchor's very bits, so every value reads back
+// exactly as it was given (-0 included). The starts let a segment be found in a few steps.
+#include "document/document.h"
+
+#include <bit>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <stdexcept>
+#include <string>
+
+namespace kelvo::doc {
+
+namespace {
+
+constexpr std::uint8_t kIn = 1, kOut = 2, kCorner = 4;
+constexpr std::size_t kGroup = 16;
+
+struct Header {
+    std::uint32_t count, values;
+};
+
+std::size_t groupsOf(std::size_t count) { return count == 0 ? 0 : (count - 1) / kGroup; }
+std::size_t flagsAt(std::size_t count) { return sizeof(Header) + groupsOf(count) * sizeof(std::uint32_t); }
+std::size_t valuesAt(std::size_t count) { return (flagsAt(count) + count + 7) & ~std::size_t{7}; }
+
+const Header& header(std::uintptr_t held) { return *reinterpret_cast<const Header*>(held); }
+const std::uint32_t* starts(std::uintptr_t held) { return reinterpret_cast<const std::uint32_t*>(held + sizeof(Header)); }
+const std::uint8_t* flags(std::uintptr_t held) { return reinterpret_cast<const std::uint8_t*>(held + flagsAt(header(held).count)); }
+const double* values(std::uintptr_t held) { return reinterpret_cast<const double*>(held + valuesAt(header(held).count)); }
+std::size_t blockBytes(std::uintptr_t held) { return valuesAt(header(held).count) + header(held).values * sizeof(double); }
+
+bool same(Point a, Point b) {
+    return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
+           std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y);
+}
+std::uint8_t flagOf(const Segment& s) {
+    return static_cast<std::uint8_t>((same(s.in, s.anchor) ? 0 : kIn) | (same(s.out, s.anchor) ? 0 : kOut) |
+                                     (s.corner ? kCorner : 0));
+}
+std::size_t stride(std::uint8_t flag) { return 2 + 2 * ((flag & kIn) + ((flag & kOut) >> 1)); }
+
+Segment decode(std::uint8_t flag, const double* v) {
+    Segment s;
+    s.anchor = {v[0], v[1]};
+    v += 2;
+    if (flag & kIn) {
+        s.in = {v[0], v[1]};
+        v += 2;
+    } else {
+        s.in = s.anchor;
+    }
+    s.out = flag & kOut ? Point{v[0], v[1]} : s.anchor;
+    s.corner = (flag & kCorner) != 0;
+    return s;
+}
+
+std::uintptr_t encode(const std::vector<Segment>& segments) {
+    if (segments.empty()) return 0;
+    const std::size_t count = segments.size();
+    std::size_t numbers = 0;
+    for (const Segment& s : segments) numbers += stride(flagOf(s));
+    void* memory = std::malloc(valuesAt(count) + numbers * sizeof(double));
+    if (memory == nullptr) throw std::bad_alloc();
+    const auto held = reinterpret_cast<std::uintptr_t>(memory);
+    *reinterpret_cast<Header*>(held) = {static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(numbers)};
+    auto* start = reinterpret_cast<std::uint32_t*>(held + sizeof(Header));
+    auto* flag = reinterpret_cast<std::uint8_t*>(held + flagsAt(count));
+    std::memset(flag + count, 0, valuesAt(count) - flagsAt(count) - count);
+    double* const first = reinterpret_cast<double*>(held + valuesAt(count));
+    double* v = first;
+    for (std::size_t i = 0; i < count; ++i) {
+        const Segment& s = segments[i];
+        if (i != 0 && i % kGroup == 0) *start++ = static_cast<std::uint32_t>(v - first);
+        const std::uint8_t f = flagOf(s);
+        flag[i] = f;
+        *v++ = s.anchor.x, *v++ = s.anchor.y;
+        if (f & kIn) *v++ = s.in.x, *v++ = s.in.y;
+        if (f & kOut) *v++ = s.out.x, *v++ = s.out.y;
+    }
+    return held;
+}
+
+std::vector<Segment>* editable(std::uintptr_t held) { return reinterpret_cast<std::vector<Segment>*>(held & ~std::uintptr_t{1}); }
+
+}  // namespace
+
+Segment SegmentList::const_iterator::operator*() const {
+    if (values_ == nullptr) return *static_cast<const Segment*>(position_);
+    return decode(*static_cast<const std::uint8_t*>(position_), values_);
+}
+
+SegmentList::const_iterator& SegmentList::const_iterator::operator++() {
+    if (values_ == nullptr) {
+        position_ = static_cast<const Segment*>(position_) + 1;
+    } else {
+        const auto* flag = static_cast<const std::uint8_t*>(position_);
+        values_ += stride(*flag);
+        position_ = flag + 1;
+    }
+    return *this;
+}
+
+SegmentList::SegmentList(const SegmentList& other) {
+    if (other.editing()) {
+        held_ = encode(*editable(other.held_));
+    } else if (other.held_ != 0) {
+        const std::size_t bytes = blockBytes(other.held_);
+        void* memory = std::malloc(bytes);
+        if (memory == nullptr) throw std::bad_alloc();
+        std::memcpy(memory, reinterpret_cast<const void*>(other.held_), bytes);
+        held_ = reinterpret_cast<std::uintptr_t>(memory);
+    }
+}
+
+SegmentList& SegmentList::operator=(const SegmentList& other) {
+    if (this != &other) *this = SegmentList(other);
+    return *this;
+}
+
+SegmentList& SegmentList::operator=(SegmentList&& other) noexcept {
+    if (this != &other) {
+        release();
+        held_ = other.held_;
+        other.held_ = 0;
+    }
+    return *this;
+}
+
+void SegmentList::release() {
+    if (editing())
+        delete editable(held_);
+    else
+        std::free(reinterpret_cast<void*>(held_));
+    held_ = 0;
+}
+
+std::size_t SegmentList::size() const {
+    if (held_ == 0) return 0;
+    return editing() ? editable(held_)->size() : header(held_).count;
+}
+
+SegmentList::const_iterator SegmentList::begin() const {
+    const_iterator it;
+    if (editing()) {
+        it.position_ = editable(held_)->data();
+    } else if (held_ != 0) {
+        it.position_ = flags(held_);
+        it.values_ = values(held_);
+    }
+    return it;
+}
+
+SegmentList::const_iterator SegmentList::end() const {
+    const_iterator it;
+    if (editing()) {
+        const std::vector<Segment>& v = *editable(held_);
+        it.position_ = v.data() + v.size();
+    } else if (held_ != 0) {
+        it.position_ = flags(held_) + header(held_).count;
+    }
+    return it;
+}
+
+Segment SegmentList::operator[](std::size_t index) const {
+    if (editing()) return (*editable(held_))[index];
+    const std::size_t group = index / kGroup;
+    const std::uint8_t* flag = flags(held_);
+    const double* v = values(held_) + (group == 0 ? 0 : starts(held_)[group - 1]);
+    for (std::size_t i = group * kGroup; i < index; ++i) v += stride(flag[i]);
+    return decode(flag[index], v);
+}
+
+Segment SegmentList::at(std::size_t index) const {
+    if (index >= size()) throw std::out_of_range("segment " + std::to_string(index) + " of " + std::to_string(size()));
+    return (*this)[index];
+}
+
+std::vector<Segment> SegmentList::toVector() const {
+    if (editing()) return *editable(held_);
+    std::vector<Segment> out;
+    out.reserve(size());
+    for (const_iterator it = begin(), stop = end(); it != stop; ++it) out.push_back(*it);
+    return out;
+}
+
+void SegmentList::assign(const std::vector<Segment>& segments) {
+    const std::uintptr_t made = encode(segments);
+    release();
+    held_ = made;
+}
+
+std::vector<Segment>& SegmentList::edit() {
+    if (!editing()) {
+        auto* opened = new std::vector<Segment>(toVector());
+        release();
+        held_ = reinterpret_cast<std::uintptr_t>(opened) | kEditing;
+    }
+    return *editable(held_);
+}
+
+void SegmentList::compact() {
+    if (!editing()) return;
+    const std::uintptr_t made = encode(*editable(held_));
+    release();
+    held_ = made;
+}
+
+std::size_t SegmentList::heapBytes() const {
+    if (editing()) return sizeof(std::vector<Segment>) + editable(held_)->capacity() * sizeof(Segment);
+    return held_ == 0 ? 0 : blockBytes(held_);
+}
+
+bool operator==(const SegmentList& a, const SegmentList& b) {
+    if (a.size() != b.size()) return false;
+    for (auto i = a.begin(), j = b.begin(), stop = a.end(); i != stop; ++i, ++j)
+        if (!(*i == *j)) return false;
+    return true;
+}
+
+bool operator==(const SegmentList& a, const std::vector<Segment>& b) {
+    if (a.size() != b.size()) return false;
+    std::size_t k = 0;
+    for (auto i = a.begin(), stop = a.end(); i != stop; ++i, ++k)
+        if (!(*i == b[k])) return false;
+    return true;
+}
+
+}  // namespace kelvo::doc
