@@ -619,7 +619,7 @@ Status Document::setBlendMode(ArtId art, int mode) {
     if (!a) return Status::badHandle;
     if (mode < 0 || mode > 15) return Status::badParameter;
     d.record(entry::Blend{art, a->blendMode});
-    a->blendMode = mode;
+    a->blendMode = static_cast<std::uint8_t>(mode);
     return Status::ok;
 }
 

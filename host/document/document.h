@@ -54,7 +54,7 @@ inline constexpr std::size_t kMaxDepth = 1000;
 inline constexpr std::size_t kDefaultHistoryBudget = std::size_t{256} << 20;
 
 // Numeric values match the plug-in interface (art_suite.h, path_style_suite.h, blend_suite.h).
-enum class ArtKind : int {
+enum class ArtKind : std::uint8_t {
     group = 1,
     path = 2,
     compound = 3,       // children are paths only
@@ -178,14 +178,14 @@ struct Colour {
     bool operator==(const Colour&) const = default;
 };
 
-struct PathStyle {
-    bool fillPaint = true, strokePaint = true;
+struct PathStyle {  // (the flags last: no padding between the fields)
     Colour fill{kFour, {0, 0, 0, 0}, 0};
     Colour stroke{kFour, {0, 0, 0, 1}, 0};
     float strokeWidth = 1;
-    bool evenOdd = false;
-    int lineCap = 0, lineJoin = 0;
     float miterLimit = 4;
+    int lineCap = 0, lineJoin = 0;
+    bool fillPaint = true, strokePaint = true;
+    bool evenOdd = false;
     bool operator==(const PathStyle&) const = default;
 };
 
@@ -207,20 +207,21 @@ struct ArtExtras {
     std::optional<Warp> warp;
 };
 
+// A drawing holds many: the fields are ordered so that none pads another.
 struct Art {
     ArtId id = 0;
-    ArtKind kind = ArtKind::path;
     ArtId parent = 0;               // 0 only for layer groups
     std::vector<ArtId> children;    // stacking order, bottom first
     // Paths.
     SegmentList segments;
-    bool closed = false, guide = false;
+    std::string name;               // layer title, or an imported id
     // Paint: paths hold their own; a compound path's style is the style of its children.
     PathStyle style;
     float opacity = 1;
-    int blendMode = 0;              // 0 ... 15
+    ArtKind kind = ArtKind::path;
+    std::uint8_t blendMode = 0;     // 0 ... 15
+    bool closed = false, guide = false;  // paths
     bool selected = false, locked = false, hidden = false;
-    std::string name;               // layer title, or an imported id
 
     // Tags, symbol and placement, envelope shape and warp: the defaults for an object that has
     // none of them. The changing form makes them on first use.

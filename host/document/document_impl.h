@@ -48,7 +48,7 @@ enum class Flag { closed, guide, selected, locked, hidden };
 struct FlagSet { ArtId id; Flag flag; bool old; };
 struct Style { ArtId id; PathStyle old; };
 struct Opacity { ArtId id; float old; };
-struct Blend { ArtId id; int old; };
+struct Blend { ArtId id; std::uint8_t old; };
 struct Name { ArtId id; std::string old; };
 struct Tag { ArtId id; std::string name; std::optional<std::string> old; };
 struct WarpSet { ArtId id; std::optional<Warp> old; };
