@@ -48,8 +48,18 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
                        c.index = index;
                    },
                    [&](entry::Spliced& c) {
-                       std::vector<Segment>& segs = editSegments(*arts[c.id]);
-                       segmentCount = segmentCount - segs.size() + c.oldCount;
+                       Art& path = *arts[c.id];
+                       segmentCount = segmentCount - path.segments.size() + c.oldCount;
+                       if (c.index == 0 && c.replaced.size() == c.oldCount) {
+                           // The whole path was replaced (setAllSegments): swapped back whole,
+                           // and the list stays compact.
+                           std::vector<Segment> current = keepInverse ? path.segments.toVector() : std::vector<Segment>{};
+                           path.segments.assign(c.replaced);
+                           c.oldCount = current.size();
+                           c.replaced = std::move(current);
+                           return;
+                       }
+                       std::vector<Segment>& segs = editSegments(path);
                        if (!keepInverse) {
                            segs.resize(c.oldCount);
                            std::copy(c.replaced.begin(), c.replaced.end(),

@@ -124,6 +124,21 @@ TEST(SegmentList, DocumentCompactsWhatACommandWrotePointByPoint) {
     ASSERT_TRUE(doc.redoCommand());
     EXPECT_FALSE(doc.find(id)->segments.editing());
     expectSame(doc.find(id)->segments, want);
+
+    // A path replaced whole goes back and forth whole, never opened.
+    const std::vector<Segment> square = {line(0, 0), line(1, 0), line(1, 1), line(0, 1)};
+    doc.beginCommand();
+    ASSERT_EQ(doc.setAllSegments(id, square), Status::ok);
+    doc.undo();
+    EXPECT_FALSE(doc.find(id)->segments.editing());
+    expectSame(doc.find(id)->segments, want);
+    ASSERT_EQ(doc.setAllSegments(id, square), Status::ok);
+    doc.commitCommand("square");
+    ASSERT_TRUE(doc.undoCommand());
+    EXPECT_FALSE(doc.find(id)->segments.editing());
+    expectSame(doc.find(id)->segments, want);
+    ASSERT_TRUE(doc.redoCommand());
+    expectSame(doc.find(id)->segments, square);
 }
 
 }  // namespace
