@@ -485,7 +485,11 @@ Status Document::setSegments(ArtId path, std::size_t index, const std::vector<Se
     return Status::ok;
 }
 
-Status Document::setAllSegments(ArtId path, std::vector<Segment> segments) {
+Status Document::setAllSegments(ArtId path, const std::vector<Segment>& segments) {
+    return setAllSegments(path, SegmentList(segments));
+}
+
+Status Document::setAllSegments(ArtId path, SegmentList segments) {
     Impl& d = *impl_;
     Art* a = d.get(path);
     if (!a || a->kind != ArtKind::path) return Status::badHandle;
@@ -496,8 +500,9 @@ Status Document::setAllSegments(ArtId path, std::vector<Segment> segments) {
     if (Status s = reserve(0, segments.size() > oldCount ? segments.size() - oldCount : 0); s != Status::ok) return s;
     const std::size_t kept = d.commandOpen ? oldCount + Impl::kEntryCost : 0;
     if (!d.journalRoom(kept)) return Status::overBudget;
-    d.swapSegments(*a, segments);
-    d.record(entry::Spliced{path, 0, oldCount, std::move(segments)});
+    d.segmentCount = d.segmentCount - oldCount + segments.size();
+    std::swap(a->segments, segments);
+    if (d.journaling()) d.record(entry::Spliced{path, 0, oldCount, segments.toVector()});
     d.journalSegments += kept;
     return Status::ok;
 }

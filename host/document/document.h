@@ -407,7 +407,8 @@ public:
     Status duplicate(ArtId id, Placement placement, ArtId reference, ArtId* outId);
     Status move(ArtId id, Placement placement, ArtId reference);
     Status setSegments(ArtId path, std::size_t index, const std::vector<Segment>& segments);  // index <= count
-    Status setAllSegments(ArtId path, std::vector<Segment> segments);
+    Status setAllSegments(ArtId path, const std::vector<Segment>& segments);
+    Status setAllSegments(ArtId path, SegmentList segments);  // taken as it is
     Status setClosed(ArtId path, bool closed);
     Status setGuide(ArtId path, bool guide);
     Status setStyle(ArtId art, const PathStyle& style);  // compound: every child

@@ -16,7 +16,7 @@
 namespace kelvo::io::svg {
 
 struct Piece {
-    std::vector<doc::Segment> segments;
+    doc::SegmentList segments;  // compact already while the items wait to be delivered
     bool closed = false;
 };
 

@@ -153,7 +153,7 @@ bool Shapes::toPieces(const std::vector<Subpath>& subpaths, const Transform& ctm
         }
         Piece piece;
         piece.closed = subpath.closed;
-        piece.segments.resize(segments.size());
+        converted_.resize(segments.size());
         auto convert = [&](Vec v, doc::Point& target) {
             Vec p = ctm.apply(v);
             double x = p.x, y = pageHeight_ - p.y;
@@ -163,13 +163,14 @@ bool Shapes::toPieces(const std::vector<Subpath>& subpaths, const Transform& ctm
         };
         for (std::size_t i = 0; i < segments.size(); ++i) {
             const Segment& segment = segments[i];
-            doc::Segment& s = piece.segments[i];
+            doc::Segment& s = converted_[i];
             if (!convert(segment.anchor, s.anchor) || !convert(segment.in, s.in) || !convert(segment.out, s.out)) {
                 source_.warn("coordinates", node, "coordinates out of range; shape skipped");
                 return false;
             }
             s.corner = corner(s);
         }
+        piece.segments.assign(converted_);
         out.push_back(std::move(piece));
     }
     return true;

@@ -44,6 +44,7 @@ private:
     const PaintServers& paints_;
     double pageHeight_;
     PathBuilder builder_;
+    std::vector<doc::Segment> converted_;  // a subpath in page coordinates, before it is compacted
     std::unordered_map<const void*, std::vector<Subpath>> parsedPaths_;  // by element, for copies
 };
 
