@@ -1,10 +1,11 @@
 // The compact form of a path's segments: one block of memory,
 //
-//   count, values          two 32-bit words: segments, stored numbers
-//   starts[(count-1)/16]   32-bit: where the numbers of segments 16, 32, 48 ... begin
+//   count                  16 bits (a path holds at most kMaxSegments)
 //   flags[count]           a byte a segment: in stored, out stored, corner
-//   (padding to 8 bytes)
-//   numbers[values]        doubles: each segment's anchor, then in and out when stored
+//   starts[(count-1)/16]   32 bits each, aligned: where the numbers of segments 16, 32 ... begin
+//   numbers                doubles, aligned: each segment's anchor, then in and out when stored
+//
+// A path of four segments, one of them a curve, takes 8 bytes before its numbers.
 //
 // A direction point is left out when it has the anchor's very bits, so every value reads back
 // exactly as it was given (-0 included). The starts let a segment be found in a few steps.
@@ -13,6 +14,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
 #include <stdexcept>
 #include <string>
@@ -24,19 +26,19 @@ namespace {
 constexpr std::uint8_t kIn = 1, kOut = 2, kCorner = 4;
 constexpr std::size_t kGroup = 16;
 
-struct Header {
-    std::uint32_t count, values;
-};
+using Count = std::uint16_t;
+constexpr std::size_t kFlagsAt = sizeof(Count);
 
 std::size_t groupsOf(std::size_t count) { return count == 0 ? 0 : (count - 1) / kGroup; }
-std::size_t flagsAt(std::size_t count) { return sizeof(Header) + groupsOf(count) * sizeof(std::uint32_t); }
-std::size_t valuesAt(std::size_t count) { return (flagsAt(count) + count + 7) & ~std::size_t{7}; }
+std::size_t startsAt(std::size_t count) { return (kFlagsAt + count + 3) & ~std::size_t{3}; }
+std::size_t valuesAt(std::size_t count) {
+    return (startsAt(count) + groupsOf(count) * sizeof(std::uint32_t) + 7) & ~std::size_t{7};
+}
 
-const Header& header(std::uintptr_t held) { return *reinterpret_cast<const Header*>(held); }
-const std::uint32_t* starts(std::uintptr_t held) { return reinterpret_cast<const std::uint32_t*>(held + sizeof(Header)); }
-const std::uint8_t* flags(std::uintptr_t held) { return reinterpret_cast<const std::uint8_t*>(held + flagsAt(header(held).count)); }
-const double* values(std::uintptr_t held) { return reinterpret_cast<const double*>(held + valuesAt(header(held).count)); }
-std::size_t blockBytes(std::uintptr_t held) { return valuesAt(header(held).count) + header(held).values * sizeof(double); }
+std::size_t countOf(std::uintptr_t held) { return *reinterpret_cast<const Count*>(held); }
+const std::uint8_t* flags(std::uintptr_t held) { return reinterpret_cast<const std::uint8_t*>(held + kFlagsAt); }
+const std::uint32_t* starts(std::uintptr_t held) { return reinterpret_cast<const std::uint32_t*>(held + startsAt(countOf(held))); }
+const double* values(std::uintptr_t held) { return reinterpret_cast<const double*>(held + valuesAt(countOf(held))); }
 
 bool same(Point a, Point b) {
     return std::bit_cast<std::uint64_t>(a.x) == std::bit_cast<std::uint64_t>(b.x) &&
@@ -47,6 +49,13 @@ std::uint8_t flagOf(const Segment& s) {
                                      (s.corner ? kCorner : 0));
 }
 std::size_t stride(std::uint8_t flag) { return 2 + 2 * ((flag & kIn) + ((flag & kOut) >> 1)); }
+
+std::size_t blockBytes(std::uintptr_t held) {
+    const std::size_t count = countOf(held);
+    std::size_t numbers = 0;
+    for (const std::uint8_t* flag = flags(held); flag != flags(held) + count; ++flag) numbers += stride(*flag);
+    return valuesAt(count) + numbers * sizeof(double);
+}
 
 Segment decode(std::uint8_t flag, const double* v) {
     Segment s;
@@ -66,15 +75,16 @@ Segment decode(std::uint8_t flag, const double* v) {
 std::uintptr_t encode(const std::vector<Segment>& segments) {
     if (segments.empty()) return 0;
     const std::size_t count = segments.size();
+    if (count > std::numeric_limits<Count>::max()) throw std::length_error("a path of more than 65535 segments");
     std::size_t numbers = 0;
     for (const Segment& s : segments) numbers += stride(flagOf(s));
     void* memory = std::malloc(valuesAt(count) + numbers * sizeof(double));
     if (memory == nullptr) throw std::bad_alloc();
     const auto held = reinterpret_cast<std::uintptr_t>(memory);
-    *reinterpret_cast<Header*>(held) = {static_cast<std::uint32_t>(count), static_cast<std::uint32_t>(numbers)};
-    auto* start = reinterpret_cast<std::uint32_t*>(held + sizeof(Header));
-    auto* flag = reinterpret_cast<std::uint8_t*>(held + flagsAt(count));
-    std::memset(flag + count, 0, valuesAt(count) - flagsAt(count) - count);
+    std::memset(memory, 0, valuesAt(count));  // the padding too
+    *reinterpret_cast<Count*>(held) = static_cast<Count>(count);
+    auto* flag = reinterpret_cast<std::uint8_t*>(held + kFlagsAt);
+    auto* start = reinterpret_cast<std::uint32_t*>(held + startsAt(count));
     double* const first = reinterpret_cast<double*>(held + valuesAt(count));
     double* v = first;
     for (std::size_t i = 0; i < count; ++i) {
@@ -145,7 +155,7 @@ void SegmentList::release() {
 
 std::size_t SegmentList::size() const {
     if (held_ == 0) return 0;
-    return editing() ? editable(held_)->size() : header(held_).count;
+    return editing() ? editable(held_)->size() : countOf(held_);
 }
 
 SegmentList::const_iterator SegmentList::begin() const {
@@ -165,7 +175,7 @@ SegmentList::const_iterator SegmentList::end() const {
         const std::vector<Segment>& v = *editable(held_);
         it.position_ = v.data() + v.size();
     } else if (held_ != 0) {
-        it.position_ = flags(held_) + header(held_).count;
+        it.position_ = flags(held_) + countOf(held_);
     }
     return it;
 }

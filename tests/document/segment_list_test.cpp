@@ -103,7 +103,7 @@ TEST(SegmentList, EditingChangesInPlaceAndCompactKeepsTheChange) {
 TEST(SegmentList, StraightEdgesKeepTwoNumbersAPoint) {
     std::vector<Segment> square = {line(0, 0), line(1, 0), line(1, 1), line(0, 1)};
     SegmentList list(square);
-    EXPECT_LE(list.heapBytes(), 8 + 8 + 4 * 2 * sizeof(double));
+    EXPECT_EQ(list.heapBytes(), 8 + 4 * 2 * sizeof(double));  // the count and flags, then two numbers a point
 }
 
 // Paths written point by point are open while the command runs and compact once it ends, and
