@@ -213,60 +213,83 @@ void Walker::deliver(std::vector<Item>& items) {
     items.clear();
 }
 
-void Walker::layer(const pugi::xml_node& node, const Context& context, std::optional<float> rootOpacity) {
+void Walker::beginLayer(const pugi::xml_node& node) {
+    if (looseLayer_) builder_.endLayer(false);
+    looseLayer_ = false;
     std::string name;
     for (const char* attribute : {"inkscape:label", "data-kelvo-layer", "id"})
         if (name.empty()) name = node.attribute(attribute).value();
     if (name.empty()) name = "Layer " + std::to_string(builder_.layerCount() + 1);
     const bool guides = std::string_view(node.attribute("data-kelvo-guides").value()) == "true";
     Own own;
-    Context inner = context;
-    inner.depth = 1;
-    inner.style = cascade_.computeStyle(node, context.style, basis(context, context.style), own);
-    if (auto transform = cascade_.elementTransform(node, own, basis(context, inner.style))) inner.ctm = inner.ctm * *transform;
-    builder_.beginLayer(name, guides, own.opacity < 1 ? static_cast<float>(own.opacity) : 1.0f, rootOpacity);
-    std::vector<Item> items;
-    for (pugi::xml_node child = node.first_child(), next; child; child = next) {
-        next = child.next_sibling();
-        element(child, inner, items);
-        deliver(items);
-        source_.consumed(child, next);
-    }
-    builder_.endLayer(!own.display && !guides);
+    layerContext_ = rootContext_;
+    layerContext_.depth = 1;
+    layerContext_.style = cascade_.computeStyle(node, rootContext_.style, basis(rootContext_, rootContext_.style), own);
+    if (auto transform = cascade_.elementTransform(node, own, basis(rootContext_, layerContext_.style)))
+        layerContext_.ctm = layerContext_.ctm * *transform;
+    builder_.beginLayer(name, guides, own.opacity < 1 ? static_cast<float>(own.opacity) : 1.0f, rootOpacity_);
+    hideLayer_ = !own.display && !guides;
 }
 
-void Walker::walkRoot(const pugi::xml_node& root) {
-    Context context;
+void Walker::layerChild(const pugi::xml_node& child) {
+    element(child, layerContext_, items_);
+    deliver(items_);
+}
+
+void Walker::endLayer() { builder_.endLayer(hideLayer_); }
+
+bool Walker::beginRoot(const pugi::xml_node& root) {
+    Context& context = rootContext_;
     context.ctm = page_.transform;
     context.viewport = page_.viewport;
     source_.rootViewport = page_.viewport;
     Own own;
     context.style = cascade_.computeStyle(root, Style{}, basis(context, Style{}), own);
     source_.rootFontSize = context.style.fontSize;
-    if (!own.display) return;
+    if (!own.display) return false;
     // Opacity on the root applies to the whole drawing, layer by layer.
-    std::optional<float> rootOpacity;
-    if (own.opacity < 1 || own.blend != 0) rootOpacity = static_cast<float>(own.opacity);
-    // Art outside layer groups goes to a layer of its own, one for each run of it between
-    // layer groups; a run that draws nothing (definitions, metadata) makes no layer.
-    bool looseLayer = false;
-    std::vector<Item> items;
+    if (own.opacity < 1 || own.blend != 0) rootOpacity_ = static_cast<float>(own.opacity);
+    return true;
+}
+
+// Art outside layer groups goes to a layer of its own, one for each run of it between layer
+// groups; a run that draws nothing (definitions, metadata) makes no layer.
+void Walker::rootChild(const pugi::xml_node& child) {
+    if (child.type() != pugi::node_element) return;
+    if (isLayerGroup(child)) {
+        beginLayer(child);
+        for (pugi::xml_node grandchild = child.first_child(), next; grandchild; grandchild = next) {
+            next = grandchild.next_sibling();
+            layerChild(grandchild);
+            source_.consumed(grandchild, next);
+        }
+        endLayer();
+        return;
+    }
+    element(child, rootContext_, items_);
+    if (items_.empty()) return;
+    if (!looseLayer_)
+        builder_.beginLayer("Layer " + std::to_string(builder_.layerCount() + 1), false, 1, rootOpacity_);
+    looseLayer_ = true;
+    deliver(items_);
+}
+
+void Walker::endRoot() {
+    if (looseLayer_) builder_.endLayer(false);
+    looseLayer_ = false;
+}
+
+void Walker::walkRoot(const pugi::xml_node& root) {
+    if (!beginRoot(root)) return;
     for (pugi::xml_node child = root.first_child(), next; child; child = source_.consumed(child, next)) {
         next = child.next_sibling();
-        if (child.type() != pugi::node_element) continue;
-        if (isLayerGroup(child)) {
-            if (looseLayer) builder_.endLayer(false);
-            looseLayer = false;
-            layer(child, context, rootOpacity);
-            continue;
-        }
-        element(child, context, items);
-        if (items.empty()) continue;
-        if (!looseLayer) builder_.beginLayer("Layer " + std::to_string(builder_.layerCount() + 1), false, 1, rootOpacity);
-        looseLayer = true;
-        deliver(items);
+        rootChild(child);
     }
-    if (looseLayer) builder_.endLayer(false);
+    endRoot();
 }
+
+bool Walker::isLayer(const pugi::xml_node& node) { return isLayerGroup(node); }
+
+void Walker::newPiece() { namespaceParent_ = pugi::xml_node(); }
 
 }  // namespace kelvo::io::svg

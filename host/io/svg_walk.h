@@ -25,6 +25,18 @@ public:
     // The root's children into layers, bottom first; sets the source's root font size.
     void walkRoot(const pugi::xml_node& root);
 
+    // The same walk a piece at a time: the root first (false when it shows nothing), then its
+    // children as they come; the children of a large layer group between beginLayer and
+    // endLayer; endRoot at the end. newPiece() before each newly parsed piece.
+    bool beginRoot(const pugi::xml_node& root);
+    void rootChild(const pugi::xml_node& child);
+    void beginLayer(const pugi::xml_node& layer);
+    void layerChild(const pugi::xml_node& child);
+    void endLayer();
+    void endRoot();
+    void newPiece();
+    static bool isLayer(const pugi::xml_node& node);
+
 private:
     struct Context {
         Transform ctm;  // user space to page space (points, y down)
@@ -44,7 +56,6 @@ private:
                    std::vector<Item>& out);
     bool viewport(const pugi::xml_node& node, const pugi::xml_node& sizeNode, Context& context, const Context& parent);
     void use(const pugi::xml_node& node, const Context& context, std::vector<Item>& out);
-    void layer(const pugi::xml_node& node, const Context& context, std::optional<float> rootOpacity);
     void deliver(std::vector<Item>& items);  // to the builder, emptied
 
     Source& source_;
@@ -53,6 +64,11 @@ private:
     Page page_;
     Builder& builder_;
     std::vector<pugi::xml_node> activeUses_;
+    // The walk's place between the calls above.
+    Context rootContext_, layerContext_;
+    std::optional<float> rootOpacity_;
+    bool looseLayer_ = false, hideLayer_ = false;
+    std::vector<Item> items_;
     pugi::xml_node namespaceParent_;
     bool parentDefaultIsSvg_ = true;
 };
