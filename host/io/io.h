@@ -114,6 +114,9 @@ struct ImportLimits {
     std::size_t maxElements = kMaxElements;             // elements walked
     std::size_t maxSegments = 10'000'000;               // path segments drawn
     int maxDepth = kMaxDepth;                           // elements nested
+    // A text larger than twice this whose elements refer to none other is parsed about this
+    // much at a time (the root's children, and a large layer group's), not as one tree.
+    std::size_t pieceBytes = std::size_t{1} << 20;
 };
 
 // A new document from SVG text: the page from width, height and viewBox (see README.md), the

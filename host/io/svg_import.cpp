@@ -13,10 +13,12 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <optional>
 
 #include "io/io.h"
 #include "io/svg_build.h"
 #include "io/svg_paint_servers.h"
+#include "io/svg_pieces.h"
 #include "io/svg_shapes.h"
 #include "io/svg_source.h"
 #include "io/svg_style.h"
@@ -70,20 +72,184 @@ std::string readWhole(const std::string& path, std::size_t limit) {
 
 namespace {
 
+// The parse of `buffer` in place; throws the parser's message at its place in the source.
+void parse(pugi::xml_document& xml, std::string& buffer, svg::Source& source) {
+    pugi::xml_parse_result result = xml.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default);
+    if (!result)
+        throw Error(source.where(source.inText(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)))) +
+                    ": " + result.description());
+}
+
+pugi::xml_node rootOf(const pugi::xml_document& xml, const std::string& sourceName) {
+    pugi::xml_node root = xml.document_element();
+    if (!root || svg::localName(root) != "svg") throw Error(sourceName + ": not an SVG file (no <svg> root element)");
+    return root;
+}
+
+// A large drawing parsed a piece at a time. Each piece is parsed from a buffer of its own: a
+// copy of the root's start tag (and of a layer group's, for a piece of its children), a run of
+// the children's text, and the end tags, so that every element sees the ancestors it would
+// see in the whole tree. The text of a piece is given back once it is walked.
+class Pieces {
+public:
+    Pieces(std::string_view text, svg::Source& source, const svg::ElementSpan& root)
+        : text_(text), source_(source), root_(root) {}
+
+    // Cuts the root's children into runs of about `size` bytes, and a large layer group's
+    // children too; false when the text cannot be cut (it is then parsed whole).
+    bool plan(std::size_t size) {
+        svg::Children children(text_, root_.contentBegin, root_.contentEnd);
+        Run run;
+        auto flush = [&] {
+            if (run.end > run.begin) runs_.push_back(run);
+            run = Run{};
+        };
+        while (std::optional<svg::ElementSpan> child = children.next()) {
+            if (!isLargeLayer(*child, size)) {
+                if (run.end > run.begin && child->end - run.begin > size) flush();
+                if (run.end == run.begin) run.begin = child->begin;
+                run.end = child->end;
+                continue;
+            }
+            flush();
+            const std::size_t mark = runs_.size();
+            svg::Children grandchildren(text_, child->contentBegin, child->contentEnd);
+            Run inner{0, 0, layers_.size()};
+            while (std::optional<svg::ElementSpan> grandchild = grandchildren.next()) {
+                if (inner.end > inner.begin && grandchild->end - inner.begin > size) {
+                    runs_.push_back(inner);
+                    inner.begin = inner.end;
+                }
+                if (inner.end == inner.begin) inner.begin = grandchild->begin;
+                inner.end = grandchild->end;
+            }
+            if (grandchildren.failed()) return false;
+            if (inner.end > inner.begin) runs_.push_back(inner);
+            if (runs_.size() == mark) runs_.push_back(Run{child->contentBegin, child->contentBegin, layers_.size()});
+            layers_.push_back(*child);
+        }
+        flush();
+        for (const Run& run : runs_)
+            largest_ = std::max(largest_, (root_.contentBegin - root_.begin) + (run.end - run.begin) +
+                                              (run.layer == kNoLayer ? 0 : layers_[run.layer].contentBegin - layers_[run.layer].begin));
+        return !children.failed();
+    }
+
+    // A layer group larger than `size`, whose children come in runs of their own.
+    bool isLargeLayer(const svg::ElementSpan& child, std::size_t size) {
+        const std::string_view name = child.name.substr(child.name.find(':') + 1);  // npos + 1: all of it
+        if (child.end - child.begin <= size || name != "g") return false;
+        return svg::Walker::isLayer(open(&child, false, 0, 0).first_child());
+    }
+
+    // The root alone, for the page and the walk's context.
+    pugi::xml_node root(const std::string& sourceName) {
+        open(nullptr, false, 0, 0);
+        pugi::xml_node root = rootOf(xml_, sourceName);
+        source_.index(root);
+        return root;
+    }
+
+    void walk(svg::Walker& walker) {
+        // Room for the largest piece at once: a buffer grown piece by piece would double.
+        buffer_.reserve(largest_ + 2 * kEndTags);
+        for (std::size_t i = 0; i < runs_.size(); ++i) {
+            const Run& run = runs_[i];
+            walker.newPiece();
+            if (run.layer == kNoLayer) {
+                pugi::xml_node root = open(nullptr, false, run.begin, run.end);
+                source_.index(root, 1);
+                for (pugi::xml_node child : root.children()) walker.rootChild(child);
+            } else {
+                const svg::ElementSpan& layer = layers_[run.layer];
+                pugi::xml_node node = open(&layer, true, run.begin, run.end).first_child();
+                const bool first = i == 0 || runs_[i - 1].layer != run.layer;
+                if (first) {
+                    source_.index(node.parent(), 1);
+                    walker.beginLayer(node);
+                } else {
+                    source_.index(node.parent(), 2);
+                }
+                for (pugi::xml_node child : node.children()) walker.layerChild(child);
+                if (i + 1 == runs_.size() || runs_[i + 1].layer != run.layer) walker.endLayer();
+            }
+            source_.giveBack(run.begin, run.end);
+        }
+    }
+
+private:
+    static constexpr std::size_t kNoLayer = ~std::size_t{0};
+    static constexpr std::size_t kEndTags = 1024;  // room for "</name>" of the root and a layer
+    struct Run {
+        std::size_t begin = 0, end = 0;
+        std::size_t layer = kNoLayer;  // a layer group's children: its index in layers_
+    };
+
+    // Parses the root's start tag, `layer`'s start tag when there is one, the text
+    // [from, to), and the end tags (the layer's closing the text when `inLayer`, else right
+    // after its start tag); returns the root.
+    pugi::xml_node open(const svg::ElementSpan* layer, bool inLayer, std::size_t from, std::size_t to) {
+        std::vector<std::pair<std::size_t, std::size_t>> map;
+        buffer_.clear();
+        std::size_t lastEnd = 0;
+        auto append = [&](std::size_t begin, std::size_t end) {
+            map.emplace_back(buffer_.size(), begin);
+            buffer_.append(text_.substr(begin, end - begin));
+            lastEnd = end;
+        };
+        auto close = [&](std::string_view name) {
+            buffer_ += "</";
+            buffer_ += name;
+            buffer_ += '>';
+        };
+        append(root_.begin, root_.contentBegin);
+        if (layer) {
+            append(layer->begin, layer->contentBegin);
+            if (!inLayer) close(layer->name);
+        }
+        if (to > from) append(from, to);
+        map.emplace_back(buffer_.size(), lastEnd);  // the end tags stand where the text ends
+        if (layer && inLayer) close(layer->name);
+        close(root_.name);
+        source_.beginPiece(std::move(map));
+        xml_.reset();
+        parse(xml_, buffer_, source_);
+        return xml_.document_element();
+    }
+
+    std::string_view text_;
+    svg::Source& source_;
+    svg::ElementSpan root_;
+    std::vector<svg::ElementSpan> layers_;  // large layer groups
+    std::vector<Run> runs_;
+    std::size_t largest_ = 0;  // the longest piece, end tags left out
+    std::string buffer_;
+    pugi::xml_document xml_;
+};
+
 // The import of text the importer owns: the parser works in it in place, and it is freed with
 // the element tree when the document is built.
 std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::string>* warnings,
                                           const std::string& sourceName, const ImportLimits& limits) {
     if (text.size() > limits.maxFileBytes) throw Error(tooLarge(sourceName, limits.maxFileBytes));
     svg::Source source(text, warnings, sourceName, limits);
+    // Parsed in pieces when the text is large and its elements stand alone, and the scan finds
+    // where they lie; whole otherwise.
+    std::optional<Pieces> pieces;
+    if (text.size() > 2 * limits.pieceBytes && !svg::mayReferBack(text))
+        if (std::optional<svg::ElementSpan> rootSpan = svg::scanRoot(text); rootSpan && !rootSpan->empty) {
+            pieces.emplace(text, source, *rootSpan);
+            if (!pieces->plan(limits.pieceBytes)) pieces.reset();
+        }
     auto xml = std::make_unique<pugi::xml_document>();
-    pugi::xml_parse_result result = xml->load_buffer_inplace(text.data(), text.size(), pugi::parse_default);
-    if (!result)
-        throw Error(source.where(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0))) + ": " +
-                    result.description());
-    pugi::xml_node root = xml->document_element();
-    if (!root || svg::localName(root) != "svg") throw Error(sourceName + ": not an SVG file (no <svg> root element)");
-    source.index(root);
+    pugi::xml_node root;
+    if (pieces) {
+        root = pieces->root(sourceName);
+    } else {
+        parse(*xml, text, source);
+        root = rootOf(*xml, sourceName);
+        source.index(root);
+    }
 
     auto document = std::make_unique<doc::Document>();
     svg::Page page = svg::pageOf(source, root, svg::kMaxCoordinate);
@@ -93,7 +259,13 @@ std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::str
         svg::Cascade cascade(source, paints);
         svg::Shapes shapes(source, paints, page.height);
         svg::Builder builder(*document, source);
-        svg::Walker(source, cascade, shapes, page, builder).walkRoot(root);
+        svg::Walker walker(source, cascade, shapes, page, builder);
+        if (!pieces) {
+            walker.walkRoot(root);
+        } else if (walker.beginRoot(root)) {
+            pieces->walk(walker);
+            walker.endRoot();
+        }
         builder.finish();
     }
     return document;

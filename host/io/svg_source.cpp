@@ -22,7 +22,19 @@ std::string Source::where(std::size_t offset) {
     return name_ + ":" + std::to_string(line);
 }
 
-std::string Source::where(const pugi::xml_node& node) { return where(node.offset_debug()); }
+std::string Source::where(const pugi::xml_node& node) {
+    const std::ptrdiff_t offset = node.offset_debug();
+    return offset < 0 ? name_ : where(inText(static_cast<std::size_t>(offset)));
+}
+
+std::size_t Source::inText(std::size_t bufferOffset) const {
+    if (pieceMap_.empty()) return bufferOffset;
+    auto part = std::upper_bound(pieceMap_.begin(), pieceMap_.end(), bufferOffset,
+                                 [](std::size_t offset, const auto& entry) { return offset < entry.first; });
+    if (part == pieceMap_.begin()) return pieceMap_.front().second;
+    --part;
+    return part->second + (bufferOffset - part->first);
+}
 
 void Source::warn(const std::string& kind, const pugi::xml_node& node, const std::string& message) {
     if (!warnedKinds_.insert(kind).second || !warnings_) return;
@@ -31,14 +43,18 @@ void Source::warn(const std::string& kind, const pugi::xml_node& node, const std
 
 void Source::fail(const pugi::xml_node& node, const std::string& message) { throw Error(where(node) + ": " + message); }
 
-void Source::index(const pugi::xml_node& root) {
-    root_ = root;
-    std::size_t count = 0;
+void Source::index(const pugi::xml_node& root, int wrappers) {
+    if (wrappers == 0) root_ = root;
     std::vector<std::pair<pugi::xml_node, int>> stack{{root, 0}};
     while (!stack.empty()) {
         auto [node, depth] = stack.back();
         stack.pop_back();
-        if (++count > limits_.maxElements) fail(node, "more than " + std::to_string(limits_.maxElements) + " elements");
+        if (depth < wrappers) {  // seen in an earlier piece
+            for (pugi::xml_node child = node.last_child(); child; child = child.previous_sibling())
+                if (child.type() == pugi::node_element) stack.emplace_back(child, depth + 1);
+            continue;
+        }
+        if (++indexed_ > limits_.maxElements) fail(node, "more than " + std::to_string(limits_.maxElements) + " elements");
         if (depth > limits_.maxDepth)
             fail(node, "elements nested deeper than " + std::to_string(limits_.maxDepth) + " levels");
         if (localName(node) == "style") {
@@ -65,7 +81,7 @@ void Source::index(const pugi::xml_node& root) {
 }
 
 pugi::xml_node Source::consumed(pugi::xml_node node, pugi::xml_node next) {
-    if (refersBack_) return next;
+    if (refersBack_ || !pieceMap_.empty()) return next;
     // A node's text runs from its start ('<' just before an element's name, the first character
     // of a text) to the next sibling's; the last child's ends at its parent's end tag, not known
     // here. The parser works in place, so names and texts point into the text.
@@ -81,18 +97,22 @@ pugi::xml_node Source::consumed(pugi::xml_node node, pugi::xml_node next) {
     if (from == 0 || to <= from) return next;
     if (from != released_ + pending_) released_ = from, pending_ = 0;
     pending_ = to - released_;
-    // Given back a megabyte at a time, in the whole pages inside the range.
+    // Given back a megabyte at a time.
     if (pending_ >= std::size_t{1} << 20) {
-        const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
-        auto begin = reinterpret_cast<std::uintptr_t>(text_.data() + released_);
-        auto end = reinterpret_cast<std::uintptr_t>(text_.data() + released_ + pending_);
-        begin = (begin + page - 1) / page * page;
-        end = end / page * page;
-        if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
+        giveBack(released_, released_ + pending_);
         released_ += pending_;
         pending_ = 0;
     }
     return next;
+}
+
+void Source::giveBack(std::size_t from, std::size_t to) {
+    const auto page = static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE));
+    auto begin = reinterpret_cast<std::uintptr_t>(text_.data() + from);
+    auto end = reinterpret_cast<std::uintptr_t>(text_.data() + to);
+    begin = (begin + page - 1) / page * page;
+    end = end / page * page;
+    if (end > begin) ::madvise(reinterpret_cast<void*>(begin), end - begin, MADV_DONTNEED);
 }
 
 void Source::readStyleSheet(const pugi::xml_node& node) {

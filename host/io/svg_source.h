@@ -40,8 +40,10 @@ public:
     void warn(const std::string& kind, const pugi::xml_node& node, const std::string& message);
     [[noreturn]] void fail(const pugi::xml_node& node, const std::string& message);
 
-    // The first pass: style sheets (ids are gathered at the first reference); fails past the element or depth limit.
-    void index(const pugi::xml_node& root);
+    // The first pass: style sheets (ids are gathered at the first reference); fails past the
+    // element or depth limit. A text parsed in pieces is indexed piece by piece, each piece's
+    // copies of its ancestors' start tags (the first `wrappers` levels) not counted again.
+    void index(const pugi::xml_node& root, int wrappers = 0);
     // What the first pass saw, so that the walk need not look for what no element has: an
     // element below the root declaring a namespace, a data-kelvo-fill or data-kelvo-stroke.
     bool namespacesBelowRoot() const { return namespacesBelowRoot_; }
@@ -52,6 +54,15 @@ public:
     // node leaves the element tree and the text it was parsed from goes back to the system, so
     // that the document grows into memory the source gave up. Returns `next`.
     pugi::xml_node consumed(pugi::xml_node node, pugi::xml_node next);
+
+    // A text parsed in pieces: each piece is a buffer of its own, parts of which stand for
+    // parts of the text. `map` pairs where each part begins in the buffer with where it
+    // begins in the text, in order, so that messages name the right line. While pieces are
+    // parsed, the walk removes nothing (a piece's tree goes as a whole) and the text is given
+    // back a piece at a time, by giveBack.
+    void beginPiece(std::vector<std::pair<std::size_t, std::size_t>> map) { pieceMap_ = std::move(map); }
+    std::size_t inText(std::size_t bufferOffset) const;
+    void giveBack(std::size_t from, std::size_t to);  // the whole pages of the text within
 
     // The element an "#id" reference names, or a null node.
     pugi::xml_node find(std::string_view reference);
@@ -86,6 +97,8 @@ private:
     bool refersBack_ = false;
     std::string_view text_;
     std::size_t released_ = 0, pending_ = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> pieceMap_;
+    std::size_t indexed_ = 0;  // elements the first pass has seen
 };
 
 // The (xlink:)href of an element, as written.

@@ -1,0 +1,153 @@
+#include "io/svg_pieces.h"
+
+#include <array>
+#include <cstring>
+
+namespace kelvo::io::svg {
+
+namespace {
+
+constexpr std::size_t npos = std::string_view::npos;
+
+bool startsAt(std::string_view text, std::size_t at, std::string_view prefix) {
+    return at <= text.size() && text.substr(at, prefix.size()) == prefix;
+}
+
+// After the comment, CDATA section or processing instruction at `at`; npos when it does not
+// end, or for a declaration (<!DOCTYPE ...>, whose entities could change what follows).
+std::size_t skipMarkup(std::string_view text, std::size_t at) {
+    auto after = [&](std::string_view close, std::size_t from) {
+        const std::size_t found = text.find(close, from);
+        return found == npos ? npos : found + close.size();
+    };
+    if (startsAt(text, at, "<!--")) return after("-->", at + 4);
+    if (startsAt(text, at, "<![CDATA[")) return after("]]>", at + 9);
+    if (startsAt(text, at, "<?")) return after("?>", at + 2);
+    return npos;
+}
+
+// Characters that matter inside a tag.
+constexpr std::array<bool, 256> kTagStops = [] {
+    std::array<bool, 256> stops{};
+    for (unsigned char c : {'"', '\'', '<', '>'}) stops[c] = true;
+    return stops;
+}();
+
+// After the '>' of the tag at `at`, quoted values skipped; npos when it does not end.
+std::size_t tagEnd(std::string_view text, std::size_t at, bool* empty) {
+    const char* const data = text.data();
+    for (std::size_t i = at + 1; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(data[i]);
+        if (!kTagStops[c]) continue;
+        if (c == '"' || c == '\'') {
+            const void* close = std::memchr(data + i + 1, c, text.size() - i - 1);
+            if (close == nullptr) return npos;
+            i = static_cast<std::size_t>(static_cast<const char*>(close) - data);
+        } else if (c == '>') {
+            *empty = data[i - 1] == '/';
+            return i + 1;
+        } else {
+            return npos;  // '<' inside a tag
+        }
+    }
+    return npos;
+}
+
+// The element whose start tag begins at `at`, ending by `limit`.
+std::optional<ElementSpan> element(std::string_view text, std::size_t at, std::size_t limit) {
+    ElementSpan span;
+    span.begin = at;
+    std::size_t nameEnd = at + 1;
+    while (nameEnd < limit && std::strchr(" \t\r\n/>", text[nameEnd]) == nullptr) ++nameEnd;
+    span.name = text.substr(at + 1, nameEnd - at - 1);
+    if (span.name.empty()) return std::nullopt;
+    std::size_t next = tagEnd(text, at, &span.empty);
+    if (next == npos || next > limit) return std::nullopt;
+    span.contentBegin = next;
+    if (span.empty) {
+        span.contentEnd = span.end = next;
+        return span;
+    }
+    for (int depth = 1;;) {
+        const std::size_t tag = text.find('<', next);
+        if (tag == npos || tag >= limit) return std::nullopt;
+        if (startsAt(text, tag, "<!") || startsAt(text, tag, "<?")) {
+            next = skipMarkup(text, tag);
+            if (next == npos) return std::nullopt;
+            continue;
+        }
+        bool empty = false;
+        next = tagEnd(text, tag, &empty);
+        if (next == npos || next > limit) return std::nullopt;
+        if (text[tag + 1] == '/') {
+            if (--depth == 0) {
+                span.contentEnd = tag;
+                span.end = next;
+                return span;
+            }
+        } else if (!empty) {
+            ++depth;
+        }
+    }
+}
+
+// From `at`, past whitespace, comments and processing instructions; npos at anything else
+// that is not '<' of an element or end tag.
+std::size_t skipMisc(std::string_view text, std::size_t at, std::size_t limit) {
+    while (at < limit) {
+        const char c = text[at];
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+            ++at;
+        } else if (startsAt(text, at, "<!") || startsAt(text, at, "<?")) {
+            at = skipMarkup(text, at);
+            if (at == npos) return npos;
+        } else {
+            break;
+        }
+    }
+    return at;
+}
+
+}  // namespace
+
+std::optional<ElementSpan> scanRoot(std::string_view text) {
+    std::size_t at = startsAt(text, 0, "\xEF\xBB\xBF") ? 3 : 0;  // a byte order mark
+    at = skipMisc(text, at, text.size());
+    if (at == npos || at >= text.size() || text[at] != '<' || startsAt(text, at, "</")) return std::nullopt;
+    std::optional<ElementSpan> root = element(text, at, text.size());
+    if (!root || skipMisc(text, root->end, text.size()) != text.size()) return std::nullopt;
+    return root;
+}
+
+std::optional<ElementSpan> Children::next() {
+    while (!failed_) {
+        const std::size_t tag = text_.find('<', at_);
+        if (tag == npos || tag >= to_) return std::nullopt;
+        if (startsAt(text_, tag, "<!") || startsAt(text_, tag, "<?")) {
+            at_ = skipMarkup(text_, tag);
+            failed_ = at_ == npos || at_ > to_;
+            continue;
+        }
+        std::optional<ElementSpan> child;
+        if (!startsAt(text_, tag, "</")) child = element(text_, tag, to_);  // not an end tag with no element
+        if (!child) break;
+        at_ = child->end;
+        return child;
+    }
+    failed_ = true;
+    return std::nullopt;
+}
+
+bool mayReferBack(std::string_view text) {
+    if (text.find("href") != npos || text.find("url(") != npos) return true;
+    // A style element, with or without a prefix: "style" after '<' or ':', followed by the end
+    // of the name (a style attribute follows a space and is followed by '=').
+    for (std::size_t at = text.find("style"); at != npos; at = text.find("style", at + 5)) {
+        const char before = at > 0 ? text[at - 1] : ' ';
+        const char after = at + 5 < text.size() ? text[at + 5] : '>';
+        if ((before == '<' || before == ':') && std::strchr(" \t\r\n/>", after) != nullptr) return true;
+    }
+    return false;
+}
+
+}  // namespace kelvo::io::svg

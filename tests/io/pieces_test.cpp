@@ -1,0 +1,101 @@
+// A large drawing read a piece at a time gives the document, the warnings and the errors that
+// reading it whole gives. Small pieces make every fixture here one of many pieces.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "io/io.h"
+
+namespace kelvo::io {
+namespace {
+
+struct Outcome {
+    std::string svg;  // the document exported, or the error
+    std::vector<std::string> warnings;
+};
+
+Outcome read(const std::string& text, std::size_t pieceBytes, ImportLimits limits = {}) {
+    limits.pieceBytes = pieceBytes;
+    Outcome outcome;
+    try {
+        outcome.svg = exportSvg(*importSvg(text, &outcome.warnings, "big.svg", limits));
+    } catch (const Error& error) {
+        outcome.svg = std::string("error: ") + error.what();
+    }
+    return outcome;
+}
+
+constexpr std::size_t kWhole = std::size_t{1} << 40;
+
+std::string paths(int count, const std::string& prefix = "") {
+    std::string out;
+    for (int i = 0; i < count; ++i)
+        out += "<" + prefix + "path id=\"" + prefix.substr(0, prefix.size() - (prefix.empty() ? 0 : 1)) + "p" +
+               std::to_string(i) + "\" d=\"M" + std::to_string(i) + " 1L50 " + std::to_string(i % 7) + ".25Z\"/>\n";
+    return out;
+}
+
+const std::string kHead =
+    "<?xml version=\"1.0\"?>\n<!-- drawn by hand -->\n<svg xmlns=\"http://www.w3.org/2000/svg\" "
+    "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" viewBox=\"0 0 100 100\" opacity=\"0.8\">\n";
+
+TEST(SvgPieces, ReadInPiecesOrWholeTheDrawingIsTheSame) {
+    const std::string layer = "<g inkscape:groupmode=\"layer\" inkscape:label=\"";
+    const struct {
+        const char* what;
+        std::string svg;
+    } cases[] = {
+        {"loose art between comments, text and instructions",
+         kHead + paths(20) + "<!-- a > b -->text<?pi x?><![CDATA[ <x> ]]>\n" + paths(20) + "</svg>\n<!-- after -->"},
+        {"a large layer between loose art",
+         kHead + paths(5) + layer + "Big\" fill=\"red\" transform=\"translate(3 4)\">" + paths(30) +
+             "<g><rect width=\"1\" height=\"2\"/><text>skipped</text></g>" + paths(10) + "</g>" + paths(5) + "</svg>"},
+        {"a hidden large layer and an empty one",
+         kHead + layer + "Hidden\" style=\"display:none\">" + paths(30) + "</g>" + layer + "Empty\"><!--" +
+             std::string(300, '-') + "--></g>" + paths(3) + "</svg>"},
+        {"a large group that is no layer", kHead + "<g id=\"outer\" opacity=\"0.5\">" + paths(40) + "</g></svg>"},
+        {"prefixed elements and another vocabulary",
+         "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\" xmlns:x=\"urn:x\" viewBox=\"0 0 9 9\">" + paths(20, "svg:") +
+             "<x:path d=\"M0 0L1 1\"/><g xmlns=\"urn:other\"><path d=\"M0 0L5 5\"/></g>" + paths(20, "svg:") +
+             "</svg:svg>"},
+        {"unsupported elements far down, warned at their lines",
+         kHead + paths(30) + "<image width=\"5\" height=\"5\"/>\n" + paths(30) + "<text>a</text></svg>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome whole = read(c.svg, kWhole), pieces = read(c.svg, 64);
+        EXPECT_EQ(whole.svg.rfind("error", 0), std::string::npos) << whole.svg;
+        EXPECT_EQ(pieces.svg, whole.svg);
+        EXPECT_EQ(pieces.warnings, whole.warnings);
+    }
+}
+
+TEST(SvgPieces, ErrorsNameTheSameLineAsReadingWhole) {
+    ImportLimits fewElements;
+    fewElements.maxElements = 40;  // the root and 39 paths
+    const struct {
+        const char* what;
+        std::string svg;
+        ImportLimits limits;
+        std::string message;
+    } cases[] = {
+        {"an attribute without a value", kHead + paths(30) + "<path d=\"M0 0\" broken/>\n" + paths(5) + "</svg>", {},
+         "big.svg:34: "},
+        {"mismatched end tags", kHead + paths(30) + "<g><path d=\"M0 0\"/></h>\n" + paths(5) + "</svg>", {}, "big.svg:34: "},
+        {"a tag that never ends", kHead + paths(30) + "<path d=\"M0 0\n" + paths(5) + "</svg>", {}, "big.svg:"},
+        {"elements past the limit", kHead + paths(40) + "</svg>", fewElements, "big.svg:43: more than 40 elements"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Outcome whole = read(c.svg, kWhole, c.limits), pieces = read(c.svg, 64, c.limits);
+        EXPECT_EQ(whole.svg.rfind("error: " + c.message, 0), 0u) << whole.svg;
+        EXPECT_EQ(pieces.svg, whole.svg);
+    }
+    ImportLimits justEnough = fewElements;
+    justEnough.maxElements = 41;
+    EXPECT_EQ(read(kHead + paths(40) + "</svg>", 64, justEnough).svg.rfind("error", 0), std::string::npos);
+}
+
+}  // namespace
+}  // namespace kelvo::io
