@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <string>
 
 namespace kelvo::io::svg {
 
@@ -81,6 +82,11 @@ std::optional<ElementSpan> element(std::string_view text, std::size_t at, std::s
         if (next == npos || next > limit) return std::nullopt;
         if (text[tag + 1] == '/') {
             if (--depth == 0) {
+                // Its own end tag: the parser never sees the end tags of the elements a piece is
+                // cut from, so their names are checked here.
+                std::size_t nameEnd = tag + 2;
+                while (nameEnd < next && std::strchr(" \t\r\n>", text[nameEnd]) == nullptr) ++nameEnd;
+                if (text.substr(tag + 2, nameEnd - tag - 2) != span.name) return std::nullopt;
                 span.contentEnd = tag;
                 span.end = next;
                 return span;
@@ -91,16 +97,48 @@ std::optional<ElementSpan> element(std::string_view text, std::size_t at, std::s
     }
 }
 
-// From `at`, past whitespace, comments and processing instructions; npos at anything else
-// that is not '<' of an element or end tag.
-std::size_t skipMisc(std::string_view text, std::size_t at, std::size_t limit) {
+// After the document type declaration at `at` (its internal subset included); npos when it
+// does not end. The parser reads no declaration from it: it only steps over it.
+std::size_t skipDoctype(std::string_view text, std::size_t at) {
+    const std::size_t end = text.find_first_of("[>", at);
+    if (end == npos || text[end] == '>') return end == npos ? npos : end + 1;
+    std::size_t close = text.find(']', end);
+    if (close == npos) return npos;
+    for (++close; close < text.size() && std::strchr(" \t\r\n", text[close]) != nullptr; ++close) {
+    }
+    return close < text.size() && text[close] == '>' ? close + 1 : npos;
+}
+
+// Whether the XML declaration at `at`, if that is one, names an encoding other than UTF-8:
+// the pieces are parsed as UTF-8, without it.
+bool otherEncoding(std::string_view text, std::size_t at, std::size_t end) {
+    if (!startsAt(text, at, "<?xml") || std::strchr(" \t\r\n", text[at + 5]) == nullptr) return false;
+    const std::string_view declaration = text.substr(at, end - at);
+    const std::size_t name = declaration.find("encoding");
+    if (name == npos) return false;
+    const std::size_t quote = declaration.find_first_of("\"'", name);
+    if (quote == npos) return true;
+    const std::size_t close = declaration.find(declaration[quote], quote + 1);
+    if (close == npos) return true;
+    std::string value(declaration.substr(quote + 1, close - quote - 1));
+    for (char& c : value) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    return value != "utf-8" && value != "utf8";
+}
+
+// From `at`, past whitespace, comments and processing instructions (and, before the root, a
+// document type declaration); npos at anything it cannot step over.
+std::size_t skipMisc(std::string_view text, std::size_t at, std::size_t limit, bool prolog = false) {
     while (at < limit) {
         const char c = text[at];
         if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
             ++at;
-        } else if (startsAt(text, at, "<!") || startsAt(text, at, "<?")) {
-            at = skipMarkup(text, at);
+        } else if (prolog && startsAt(text, at, "<!DOCTYPE")) {
+            at = skipDoctype(text, at);
             if (at == npos) return npos;
+        } else if (startsAt(text, at, "<!") || startsAt(text, at, "<?")) {
+            const std::size_t from = at;
+            at = skipMarkup(text, at);
+            if (at == npos || (prolog && otherEncoding(text, from, at))) return npos;
         } else {
             break;
         }
@@ -112,7 +150,7 @@ std::size_t skipMisc(std::string_view text, std::size_t at, std::size_t limit) {
 
 std::optional<ElementSpan> scanRoot(std::string_view text) {
     std::size_t at = startsAt(text, 0, "\xEF\xBB\xBF") ? 3 : 0;  // a byte order mark
-    at = skipMisc(text, at, text.size());
+    at = skipMisc(text, at, text.size(), true);
     if (at == npos || at >= text.size() || text[at] != '<' || startsAt(text, at, "</")) return std::nullopt;
     std::optional<ElementSpan> root = element(text, at, text.size());
     if (!root || skipMisc(text, root->end, text.size()) != text.size()) return std::nullopt;

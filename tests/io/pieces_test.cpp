@@ -59,6 +59,11 @@ TEST(SvgPieces, ReadInPiecesOrWholeTheDrawingIsTheSame) {
          "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\" xmlns:x=\"urn:x\" viewBox=\"0 0 9 9\">" + paths(20, "svg:") +
              "<x:path d=\"M0 0L1 1\"/><g xmlns=\"urn:other\"><path d=\"M0 0L5 5\"/></g>" + paths(20, "svg:") +
              "</svg:svg>"},
+        {"a document type with an internal subset",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd\" [\n"
+         "<!ENTITY e \"x\">\n]>\n" + kHead.substr(kHead.find("<svg")) + paths(40) + "</svg>"},
+        {"another encoding", "<?xml version='1.0' encoding='ISO-8859-1'?>" + kHead.substr(kHead.find("<svg")) + paths(20) +
+                                 "<path id=\"caf\xE9\" d=\"M0 0L1 1\"/>" + paths(20) + "</svg>"},
         {"unsupported elements far down, warned at their lines",
          kHead + paths(30) + "<image width=\"5\" height=\"5\"/>\n" + paths(30) + "<text>a</text></svg>"},
     };
@@ -83,6 +88,7 @@ TEST(SvgPieces, ErrorsNameTheSameLineAsReadingWhole) {
         {"an attribute without a value", kHead + paths(30) + "<path d=\"M0 0\" broken/>\n" + paths(5) + "</svg>", {},
          "big.svg:34: "},
         {"mismatched end tags", kHead + paths(30) + "<g><path d=\"M0 0\"/></h>\n" + paths(5) + "</svg>", {}, "big.svg:34: "},
+        {"the root's end tag misnamed", kHead + paths(40) + "</svgg>", {}, "big.svg:"},
         {"a tag that never ends", kHead + paths(30) + "<path d=\"M0 0\n" + paths(5) + "</svg>", {}, "big.svg:"},
         {"elements past the limit", kHead + paths(40) + "</svg>", fewElements, "big.svg:43: more than 40 elements"},
     };
