@@ -1,8 +1,5 @@
 // PNG through cairo, and PDF through cairo where our own PDF writer cannot draw the paint,
-// drawing what the SVG export shows.
-#include <cairo-pdf.h>
-#include <cairo.h>
-
+// drawing what the SVG export shows. cairo is reached through cairo_library.h, loaded on first use.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -14,6 +11,7 @@
 #include <map>
 #include <optional>
 
+#include "io/cairo_library.h"
 #include "io/io.h"
 #include "io/paint.h"
 #include "io/pdf_writer.h"
@@ -37,19 +35,15 @@ constexpr cairo_operator_t kOperators[16] = {
 constexpr cairo_line_cap_t kCaps[3] = {CAIRO_LINE_CAP_BUTT, CAIRO_LINE_CAP_ROUND, CAIRO_LINE_CAP_SQUARE};
 constexpr cairo_line_join_t kJoins[3] = {CAIRO_LINE_JOIN_MITER, CAIRO_LINE_JOIN_ROUND, CAIRO_LINE_JOIN_BEVEL};
 
-struct SurfaceDeleter {
-    void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+// Owners of cairo's objects, each freed through the table it was made with.
+template <typename Object, auto Cairo::*destroy>
+struct Destroy {
+    const Cairo* cairo;
+    void operator()(Object* object) const { (cairo->*destroy)(object); }
 };
-struct ContextDeleter {
-    void operator()(cairo_t* context) const { cairo_destroy(context); }
-};
-using Surface = std::unique_ptr<cairo_surface_t, SurfaceDeleter>;
-using Context = std::unique_ptr<cairo_t, ContextDeleter>;
-
-struct PatternDeleter {
-    void operator()(cairo_pattern_t* pattern) const { cairo_pattern_destroy(pattern); }
-};
-using Pattern = std::unique_ptr<cairo_pattern_t, PatternDeleter>;
+using Surface = std::unique_ptr<cairo_surface_t, Destroy<cairo_surface_t, &Cairo::surface_destroy>>;
+using Context = std::unique_ptr<cairo_t, Destroy<cairo_t, &Cairo::destroy>>;
+using Pattern = std::unique_ptr<cairo_pattern_t, Destroy<cairo_pattern_t, &Cairo::pattern_destroy>>;
 
 // A linear or radial gradient read back from its paint server's markup. The user space of
 // userSpaceOnUse gradients is taken to be the page (y down), as in the exported SVG.
@@ -141,7 +135,8 @@ void walkOutline(const Segments& segments, bool closed, Start start, Edge edge, 
 class Renderer {
 public:
     // `scale`: pixels of the image to a point, when rendering pixels.
-    explicit Renderer(const doc::Document& document, double scale = 1) : document_(document), height_(document.height()), scale_(scale) {}
+    Renderer(const Cairo& cairo, const doc::Document& document, double scale = 1)
+        : cairo_(cairo), document_(document), height_(document.height()), scale_(scale) {}
 
     // Draws the page in points with y down into a new context (its matrix maps that to its
     // surface). When rendering pixels, `visible` is the part of the image the surface holds:
@@ -152,9 +147,9 @@ public:
         visible_ = visible;
         band_ = band;
         if (band) {
-            canvas_ = {cairo_image_surface_get_data(band), cairo_image_surface_get_width(band), cairo_image_surface_get_height(band),
-                       cairo_image_surface_get_stride(band)};
-            cairo_surface_flush(band);
+            canvas_ = {cairo_.image_surface_get_data(band), cairo_.image_surface_get_width(band), cairo_.image_surface_get_height(band),
+                       cairo_.image_surface_get_stride(band)};
+            cairo_.surface_flush(band);
         }
         ownDrawn_ = cairoDrawn_ = false;
         settings_ = {};
@@ -162,7 +157,7 @@ public:
             const Art* layer = document_.find(layerId);
             if (layer && !layer->hidden) draw(*layer);
         }
-        if (ownDrawn_) cairo_surface_mark_dirty(band_);
+        if (ownDrawn_) cairo_.surface_mark_dirty(band_);
     }
 
 private:
@@ -176,32 +171,32 @@ private:
         if (!needsGroup(art)) return false;
         saved_.push_back(settings_);
         if (visible_) {
-            cairo_save(cr_);
+            cairo_.save(cr_);
             cairo_matrix_t matrix;
-            cairo_get_matrix(cr_, &matrix);
-            cairo_identity_matrix(cr_);
+            cairo_.get_matrix(cr_, &matrix);
+            cairo_.identity_matrix(cr_);
             double x0 = std::floor(std::max(box.x0, visible_->x0)), y0 = std::floor(std::max(box.y0, visible_->y0));
             double x1 = std::ceil(std::min(box.x1, visible_->x1)), y1 = std::ceil(std::min(box.y1, visible_->y1));
-            cairo_rectangle(cr_, x0 - visible_->x0, y0 - visible_->y0, x1 - x0, y1 - y0);
-            cairo_clip(cr_);
-            cairo_set_matrix(cr_, &matrix);
+            cairo_.rectangle(cr_, x0 - visible_->x0, y0 - visible_->y0, x1 - x0, y1 - y0);
+            cairo_.clip(cr_);
+            cairo_.set_matrix(cr_, &matrix);
         }
-        cairo_push_group(cr_);
+        cairo_.push_group(cr_);
         return true;
     }
 
     void endGroup(const Art& art) {
-        cairo_pop_group_to_source(cr_);
+        cairo_.pop_group_to_source(cr_);
         toCairo();
-        cairo_set_operator(cr_, art.blendMode > 0 && art.blendMode < 16 ? kOperators[art.blendMode] : CAIRO_OPERATOR_OVER);
-        cairo_paint_with_alpha(cr_, std::clamp(static_cast<double>(art.opacity), 0.0, 1.0));
+        cairo_.set_operator(cr_, art.blendMode > 0 && art.blendMode < 16 ? kOperators[art.blendMode] : CAIRO_OPERATOR_OVER);
+        cairo_.paint_with_alpha(cr_, std::clamp(static_cast<double>(art.opacity), 0.0, 1.0));
         settings_ = saved_.back();  // popping restores what the push saved
         saved_.pop_back();
         if (visible_) {
-            cairo_restore(cr_);  // the clip, and the source and operator from before the group
+            cairo_.restore(cr_);  // the clip, and the source and operator from before the group
         } else {
             settings_.solid = false;
-            cairo_set_operator(cr_, CAIRO_OPERATOR_OVER);
+            cairo_.set_operator(cr_, CAIRO_OPERATOR_OVER);
         }
     }
 
@@ -260,12 +255,12 @@ private:
     void addPath(const Segments& segments, bool closed) {
         auto y = [this](double v) { return height_ - v; };
         walkOutline(
-            segments, closed, [&](const doc::Point& p) { cairo_move_to(cr_, p.x, y(p.y)); },
+            segments, closed, [&](const doc::Point& p) { cairo_.move_to(cr_, p.x, y(p.y)); },
             [&](const doc::Segment& from, const doc::Segment& to) {
-                if (from.out == from.anchor && to.in == to.anchor) cairo_line_to(cr_, to.anchor.x, y(to.anchor.y));
-                else cairo_curve_to(cr_, from.out.x, y(from.out.y), to.in.x, y(to.in.y), to.anchor.x, y(to.anchor.y));
+                if (from.out == from.anchor && to.in == to.anchor) cairo_.line_to(cr_, to.anchor.x, y(to.anchor.y));
+                else cairo_.curve_to(cr_, from.out.x, y(from.out.y), to.in.x, y(to.in.y), to.anchor.x, y(to.anchor.y));
             },
-            [&] { cairo_close_path(cr_); });
+            [&] { cairo_.close_path(cr_); });
     }
 
     // False when the paint shows nothing: a gradient without stops, or one in the units of an
@@ -275,7 +270,7 @@ private:
             if (const Gradient* gradient = gradientOf(colour.reference)) return setGradient(*gradient);
         Rgb rgb = displayRgb(colour, document_);
         if (!(settings_.solid && rgb == settings_.source)) {
-            cairo_set_source_rgb(cr_, rgb[0], rgb[1], rgb[2]);
+            cairo_.set_source_rgb(cr_, rgb[0], rgb[1], rgb[2]);
             settings_.source = rgb;
             settings_.solid = true;
         }
@@ -328,13 +323,13 @@ private:
         if (gradient.stops.empty()) return false;
         if (gradient.stops.size() == 1) {
             const auto& stop = gradient.stops.front();
-            cairo_set_source_rgba(cr_, stop.rgb[0], stop.rgb[1], stop.rgb[2], stop.alpha);
+            cairo_.set_source_rgba(cr_, stop.rgb[0], stop.rgb[1], stop.rgb[2], stop.alpha);
             settings_.solid = false;
             return true;
         }
         bool userSpace = gradient.userSpace.value_or(false);
         double x0, y0, x1, y1;
-        cairo_path_extents(cr_, &x0, &y0, &x1, &y1);
+        cairo_.path_extents(cr_, &x0, &y0, &x1, &y1);
         if (!userSpace && (x1 - x0 <= 0 || y1 - y0 <= 0)) return false;
         double diagonal = std::sqrt((document_.width() * document_.width() + height_ * height_) / 2);
         auto length = [&](const char* name, double fallback, double reference) {
@@ -345,29 +340,29 @@ private:
             return value;
         };
         double w = document_.width(), h = height_;
-        Pattern pattern;
+        Pattern pattern(nullptr, {&cairo_});
         if (gradient.radial) {
             double cx = length("cx", userSpace ? w / 2 : 0.5, w), cy = length("cy", userSpace ? h / 2 : 0.5, h);
             double r = length("r", userSpace ? diagonal / 2 : 0.5, diagonal);
             if (!(r > 0)) return false;
             double fx = length("fx", cx, w), fy = length("fy", cy, h);
-            pattern.reset(cairo_pattern_create_radial(fx, fy, 0, cx, cy, r));
+            pattern.reset(cairo_.pattern_create_radial(fx, fy, 0, cx, cy, r));
         } else {
-            pattern.reset(cairo_pattern_create_linear(length("x1", 0, w), length("y1", 0, h), length("x2", userSpace ? w : 1, w),
+            pattern.reset(cairo_.pattern_create_linear(length("x1", 0, w), length("y1", 0, h), length("x2", userSpace ? w : 1, w),
                                                       length("y2", 0, h)));
         }
         for (const auto& stop : gradient.stops)
-            cairo_pattern_add_color_stop_rgba(pattern.get(), stop.offset, stop.rgb[0], stop.rgb[1], stop.rgb[2], stop.alpha);
-        cairo_pattern_set_extend(pattern.get(), gradient.extend.value_or(CAIRO_EXTEND_PAD));
+            cairo_.pattern_add_color_stop_rgba(pattern.get(), stop.offset, stop.rgb[0], stop.rgb[1], stop.rgb[2], stop.alpha);
+        cairo_.pattern_set_extend(pattern.get(), gradient.extend.value_or(CAIRO_EXTEND_PAD));
         // Gradient space to page space: the bounding box (unless in user space), then the
         // gradient's own transform; cairo wants the inverse.
         svg::Transform toPage = gradient.transform.value_or(svg::Transform{});
         if (!userSpace) toPage = svg::Transform{x1 - x0, 0, 0, y1 - y0, x0, y0} * toPage;
         cairo_matrix_t matrix;
-        cairo_matrix_init(&matrix, toPage.a, toPage.b, toPage.c, toPage.d, toPage.e, toPage.f);
-        if (cairo_matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return false;
-        cairo_pattern_set_matrix(pattern.get(), &matrix);
-        cairo_set_source(cr_, pattern.get());
+        cairo_.matrix_init(&matrix, toPage.a, toPage.b, toPage.c, toPage.d, toPage.e, toPage.f);
+        if (cairo_.matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return false;
+        cairo_.pattern_set_matrix(pattern.get(), &matrix);
+        cairo_.set_source(cr_, pattern.get());
         settings_.solid = false;
         return true;
     }
@@ -379,7 +374,7 @@ private:
     static constexpr double kTolerance = 0.1, kFillTolerance = 0.25;
 
     void setTolerance(double tolerance) {
-        if (settings_.tolerance != tolerance) cairo_set_tolerance(cr_, settings_.tolerance = tolerance);
+        if (settings_.tolerance != tolerance) cairo_.set_tolerance(cr_, settings_.tolerance = tolerance);
     }
 
     void paint(const doc::PathStyle& style) {
@@ -389,36 +384,36 @@ private:
         if (fill && setColour(style.fill)) {
             setTolerance(visible_ ? kFillTolerance : kTolerance);
             if (settings_.evenOdd != style.evenOdd) {
-                cairo_set_fill_rule(cr_, style.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+                cairo_.set_fill_rule(cr_, style.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
                 settings_.evenOdd = style.evenOdd;
             }
             toCairo();
-            if (stroke) cairo_fill_preserve(cr_);
-            else cairo_fill(cr_);
+            if (stroke) cairo_.fill_preserve(cr_);
+            else cairo_.fill(cr_);
         }
         if (stroke && setColour(style.stroke)) {
             setTolerance(kTolerance);
             Settings& now = settings_;
-            if (now.width != style.strokeWidth) cairo_set_line_width(cr_, now.width = style.strokeWidth);
+            if (now.width != style.strokeWidth) cairo_.set_line_width(cr_, now.width = style.strokeWidth);
             int cap = std::clamp(style.lineCap, 0, 2), join = std::clamp(style.lineJoin, 0, 2);
-            if (now.cap != cap) cairo_set_line_cap(cr_, kCaps[now.cap = cap]);
-            if (now.join != join) cairo_set_line_join(cr_, kJoins[now.join = join]);
+            if (now.cap != cap) cairo_.set_line_cap(cr_, kCaps[now.cap = cap]);
+            if (now.join != join) cairo_.set_line_join(cr_, kJoins[now.join = join]);
             float miter = std::max(1.0f, style.miterLimit);
-            if (now.miter != miter) cairo_set_miter_limit(cr_, now.miter = miter);
+            if (now.miter != miter) cairo_.set_miter_limit(cr_, now.miter = miter);
             toCairo();
-            cairo_stroke(cr_);
+            cairo_.stroke(cr_);
         }
-        cairo_new_path(cr_);
+        cairo_.new_path(cr_);
     }
 
     // Our own drawing and cairo's take turns on the band's pixels: each sees what the other drew.
     void toCairo() {
-        if (ownDrawn_) cairo_surface_mark_dirty(band_), ownDrawn_ = false;
+        if (ownDrawn_) cairo_.surface_mark_dirty(band_), ownDrawn_ = false;
         cairoDrawn_ = true;
     }
 
     void toOwn() {
-        if (cairoDrawn_) cairo_surface_flush(band_), cairoDrawn_ = false;
+        if (cairoDrawn_) cairo_.surface_flush(band_), cairoDrawn_ = false;
         ownDrawn_ = true;
     }
 
@@ -549,6 +544,7 @@ private:
         }
     }
 
+    const Cairo& cairo_;
     const doc::Document& document_;
     double height_;
     double scale_;
@@ -581,13 +577,13 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
     }
 }
 
-void check(cairo_status_t status, const char* what) {
+void check(const Cairo& cairo, cairo_status_t status, const char* what) {
     if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
     if (status != CAIRO_STATUS_SUCCESS)
-        throw Error(std::string(what) + ": " + cairo_status_to_string(status));
+        throw Error(std::string(what) + ": " + cairo.status_to_string(status));
 }
 
-Surface renderSurface(const doc::Document& document, double dpi) {
+Surface renderSurface(const Cairo& cairo, const doc::Document& document, double dpi) {
     if (!std::isfinite(dpi) || dpi <= 0 || dpi > 2400) throw Error("resolution must be between 0 and 2400 dpi");
     double scale = dpi / 72.0;
     auto pixels = [&](double points) {
@@ -599,43 +595,47 @@ Surface renderSurface(const doc::Document& document, double dpi) {
     long long height = std::max(1LL, pixels(document.height()));
     if (width > 32767 || height > 32767 || width * height > 200'000'000LL)
         throw Error("image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large");
-    Surface surface(cairo_image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)));
-    check(cairo_surface_status(surface.get()), "cannot create the image");
+    Surface surface(cairo.image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)), {&cairo});
+    check(cairo, cairo.surface_status(surface.get()), "cannot create the image");
     // Drawn in bands of rows, each a surface over the same pixels: cairo reads and writes the
     // image wherever each path lies, and a band of about a megabyte stays in the cache while all
     // the paths that cross it are drawn.
-    Renderer renderer(document, scale);
-    unsigned char* data = cairo_image_surface_get_data(surface.get());
-    int stride = cairo_image_surface_get_stride(surface.get());
+    Renderer renderer(cairo, document, scale);
+    unsigned char* data = cairo.image_surface_get_data(surface.get());
+    int stride = cairo.image_surface_get_stride(surface.get());
     int bandRows = std::max(16, (1 << 20) / stride);
     for (int top = 0; top < height; top += bandRows) {
         int rows = static_cast<int>(std::min<long long>(bandRows, height - top));
-        Surface band(cairo_image_surface_create_for_data(data + static_cast<std::size_t>(top) * stride, CAIRO_FORMAT_ARGB32,
-                                                         static_cast<int>(width), rows, stride));
-        check(cairo_surface_status(band.get()), "cannot create the image");
-        Context cr(cairo_create(band.get()));
-        check(cairo_status(cr.get()), "cannot draw the image");
-        cairo_translate(cr.get(), 0, -top);
-        cairo_scale(cr.get(), scale, scale);
+        Surface band(cairo.image_surface_create_for_data(data + static_cast<std::size_t>(top) * stride, CAIRO_FORMAT_ARGB32,
+                                                         static_cast<int>(width), rows, stride),
+                     {&cairo});
+        check(cairo, cairo.surface_status(band.get()), "cannot create the image");
+        Context cr(cairo.create(band.get()), {&cairo});
+        check(cairo, cairo.status(cr.get()), "cannot draw the image");
+        cairo.translate(cr.get(), 0, -top);
+        cairo.scale(cr.get(), scale, scale);
         renderer.drawPage(cr.get(), PixelBox{0, static_cast<double>(top), static_cast<double>(width), static_cast<double>(top + rows)},
                           band.get());
-        check(cairo_status(cr.get()), "drawing failed");
+        check(cairo, cairo.status(cr.get()), "drawing failed");
         cr.reset();
-        cairo_surface_flush(band.get());
+        cairo.surface_flush(band.get());
     }
-    cairo_surface_mark_dirty(surface.get());
+    cairo.surface_mark_dirty(surface.get());
     return surface;
 }
+
+constexpr std::string_view kPngOutput = "PNG output";
 
 }  // namespace
 
 Image renderImage(const doc::Document& document, double dpi) {
-    Surface surface = renderSurface(document, dpi);
+    const Cairo& cairo = loadCairo(kPngOutput);
+    Surface surface = renderSurface(cairo, document, dpi);
     Image image;
-    image.width = cairo_image_surface_get_width(surface.get());
-    image.height = cairo_image_surface_get_height(surface.get());
-    int stride = cairo_image_surface_get_stride(surface.get());
-    const unsigned char* data = cairo_image_surface_get_data(surface.get());
+    image.width = cairo.image_surface_get_width(surface.get());
+    image.height = cairo.image_surface_get_height(surface.get());
+    int stride = cairo.image_surface_get_stride(surface.get());
+    const unsigned char* data = cairo.image_surface_get_data(surface.get());
     image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
     for (int row = 0; row < image.height; ++row)
         std::memcpy(image.pixels.data() + static_cast<std::size_t>(row) * image.width, data + static_cast<std::size_t>(row) * stride,
@@ -644,25 +644,27 @@ Image renderImage(const doc::Document& document, double dpi) {
 }
 
 std::string exportPng(const doc::Document& document, double dpi) {
-    Surface surface = renderSurface(document, dpi);
-    return encodePng(cairo_image_surface_get_data(surface.get()), cairo_image_surface_get_width(surface.get()),
-                     cairo_image_surface_get_height(surface.get()), cairo_image_surface_get_stride(surface.get()));
+    const Cairo& cairo = loadCairo(kPngOutput);
+    Surface surface = renderSurface(cairo, document, dpi);
+    return encodePng(cairo.image_surface_get_data(surface.get()), cairo.image_surface_get_width(surface.get()),
+                     cairo.image_surface_get_height(surface.get()), cairo.image_surface_get_stride(surface.get()));
 }
 
 std::string exportPdf(const doc::Document& document) {
     if (pdfWriterCanDraw(document)) return writePdf(document);
     // Gradients: through cairo.
+    const Cairo& cairo = loadCairo("PDF output of gradient paint");
     std::string bytes;
     {
-        Surface surface(cairo_pdf_surface_create_for_stream(appendToString, &bytes, document.width(), document.height()));
-        check(cairo_surface_status(surface.get()), "cannot create the PDF");
-        Context cr(cairo_create(surface.get()));
-        Renderer(document).drawPage(cr.get());
-        check(cairo_status(cr.get()), "drawing failed");
-        cairo_show_page(cr.get());
+        Surface surface(cairo.pdf_surface_create_for_stream(appendToString, &bytes, document.width(), document.height()), {&cairo});
+        check(cairo, cairo.surface_status(surface.get()), "cannot create the PDF");
+        Context cr(cairo.create(surface.get()), {&cairo});
+        Renderer(cairo, document).drawPage(cr.get());
+        check(cairo, cairo.status(cr.get()), "drawing failed");
+        cairo.show_page(cr.get());
         cr.reset();
-        cairo_surface_finish(surface.get());
-        check(cairo_surface_status(surface.get()), "cannot write the PDF");
+        cairo.surface_finish(surface.get());
+        check(cairo, cairo.surface_status(surface.get()), "cannot write the PDF");
     }
     return bytes;
 }

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "io/cairo_library.h"
 #include "test_documents.h"
 
 namespace kelvo::io {
@@ -138,6 +139,49 @@ TEST_F(WriteTest, LargeDocumentsGoOutInPiecesWholeOrNotAtAll) {
                  Error);
     EXPECT_EQ(read(target), before);
     EXPECT_EQ(entries(), 2u);
+}
+
+// Without cairo, the output that draws through it fails with one line naming the library and
+// the cause and writes nothing; SVG, JSON and our own PDF do not need it.
+TEST_F(WriteTest, DrawingWithoutCairoFailsAndWritesNothing) {
+    auto gradient = importSvg(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="20pt" height="20pt" viewBox="0 0 20 20">
+      <defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/></linearGradient></defs>
+      <rect width="20" height="20" fill="url(#g)"/></svg>)svg",
+                              nullptr);
+    struct Library {
+        const char* file;
+        const char* cause;
+    } libraries[] = {{"libkelvo-no-such-library.so", "cannot open shared object file"},
+                     {"libz.so.1", "undefined symbol: cairo_"}};  // a library without cairo's functions
+    struct Output {
+        const doc::Document& document;
+        const char* name;
+        const char* purpose;
+    } outputs[] = {{document_, "out.png", "PNG output"}, {*gradient, "out.pdf", "PDF output of gradient paint"}};
+    struct Restore {
+        ~Restore() { setCairoFileForTesting(""); }
+    } restore;
+    for (const Output& output : outputs) std::ofstream(folder_ / output.name) << "old";
+    for (const Library& library : libraries) {
+        setCairoFileForTesting(library.file);
+        for (const Output& output : outputs) {
+            try {
+                writeDocument(output.document, (folder_ / output.name).string());
+                ADD_FAILURE() << library.file << " " << output.name;
+            } catch (const Error& error) {
+                std::string message = error.what();
+                EXPECT_EQ(message.rfind(std::string(output.purpose) + " needs cairo (" + library.file + "): ", 0), 0u) << message;
+                EXPECT_NE(message.find(library.cause), std::string::npos) << message;
+                EXPECT_EQ(message.find('\n'), std::string::npos) << message;
+            }
+            EXPECT_EQ(read(folder_ / output.name), "old");
+        }
+        for (const char* name : {"a.svg", "a.json", "a.pdf"}) writeDocument(document_, (folder_ / name).string());
+    }
+    EXPECT_EQ(entries(), 5u);
+    setCairoFileForTesting("");
+    writeDocument(document_, (folder_ / "out.png").string());
+    EXPECT_EQ(read(folder_ / "out.png").substr(0, 4), "\x89PNG");
 }
 
 }  // namespace
