@@ -1,7 +1,8 @@
-// cairo, opened at run time on first use: only drawing pixels (PNG) and PDF with gradient paint
-// need it, and linking it would load it and the libraries it pulls in (pixman, X11, freetype,
-// fontconfig, …) into every run of the program. cairo's own headers give the types and
-// constants; the functions come from a table filled by dlopen and dlsym.
+// cairo, opened at run time on first use: only PNG output of what our own drawing does not do
+// (gradients, opacity and blending modes) and PDF output of gradient paint need it, and linking
+// it would load it and the libraries it pulls in (pixman, X11, freetype, fontconfig, …) into
+// every run of the program. cairo's own headers give the types and constants; the functions
+// come from a table filled by dlopen and dlsym.
 #pragma once
 
 #include <cairo-pdf.h>

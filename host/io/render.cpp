@@ -2,7 +2,8 @@
 // drawing what the SVG export shows. cairo is reached through cairo_library.h, loaded on first use.
 #include <algorithm>
 #include <cmath>
-#include <cstring>
+#include <cstdint>
+#include <cstdlib>
 #include <memory>
 #include <string>
 
@@ -132,35 +133,71 @@ void walkOutline(const Segments& segments, bool closed, Start start, Edge edge, 
     }
 }
 
+void check(const Cairo& cairo, cairo_status_t status, const char* what) {
+    if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
+    if (status != CAIRO_STATUS_SUCCESS)
+        throw Error(std::string(what) + ": " + cairo.status_to_string(status));
+}
+
+constexpr std::string_view kPngOutput = "PNG output";
+
 class Renderer {
 public:
     // `scale`: pixels of the image to a point, when rendering pixels.
-    Renderer(const Cairo& cairo, const doc::Document& document, double scale = 1)
+    // `cairo`: the functions, or null to load them when first needed.
+    Renderer(const Cairo* cairo, const doc::Document& document, double scale = 1)
         : cairo_(cairo), document_(document), height_(document.height()), scale_(scale) {}
 
-    // Draws the page in points with y down into a new context (its matrix maps that to its
-    // surface). When rendering pixels, `visible` is the part of the image the surface holds:
-    // art wholly outside it is skipped, and a group's surface covers only its art; `band` is
-    // that image surface, whose pixels solid paint outside groups is drawn into directly.
-    void drawPage(cairo_t* cairo, std::optional<PixelBox> visible = std::nullopt, cairo_surface_t* band = nullptr) {
+    // Draws the page in points with y down into `cairo` (its matrix maps that to its surface).
+    void drawPage(cairo_t* cairo) {
         cr_ = cairo;
-        visible_ = visible;
-        band_ = band;
-        if (band) {
-            canvas_ = {cairo_.image_surface_get_data(band), cairo_.image_surface_get_width(band), cairo_.image_surface_get_height(band),
-                       cairo_.image_surface_get_stride(band)};
-            cairo_.surface_flush(band);
-        }
+        drawLayers();
+    }
+
+    // Draws rows top … top + canvas.height of the image into `canvas`, which holds them:
+    // solid paint outside groups straight into its pixels, the rest through a cairo context
+    // over them, made (and cairo loaded) only when some art needs it. Art wholly outside the
+    // rows is skipped, and a group's surface covers only its art.
+    void drawBand(const raster::Canvas& canvas, int top) {
+        canvas_ = canvas;
+        top_ = top;
+        visible_ = PixelBox{0, static_cast<double>(top), static_cast<double>(canvas.width), static_cast<double>(top + canvas.height)};
+        drawLayers();
+        if (!cr_) return;
+        if (ownDrawn_) cairo_->surface_mark_dirty(band_.get());
+        check(*cairo_, cairo_->status(cr_), "drawing failed");
+        context_.reset();
+        cr_ = nullptr;
+        cairo_->surface_flush(band_.get());
+        band_.reset();
+    }
+
+private:
+    void drawLayers() {
         ownDrawn_ = cairoDrawn_ = false;
         settings_ = {};
         for (doc::LayerId layerId : document_.layers()) {
             const Art* layer = document_.find(layerId);
             if (layer && !layer->hidden) draw(*layer);
         }
-        if (ownDrawn_) cairo_.surface_mark_dirty(band_);
     }
 
-private:
+    // The band's cairo context, made when art first needs cairo: until then, and in bands
+    // where none does, cairo is neither loaded nor given the pixels.
+    void needCairo() {
+        if (cr_) return;
+        if (!cairo_) cairo_ = &loadCairo(kPngOutput);
+        band_ = Surface(cairo_->image_surface_create_for_data(canvas_.data, CAIRO_FORMAT_ARGB32, canvas_.width, canvas_.height,
+                                                              canvas_.stride),
+                        {cairo_});
+        check(*cairo_, cairo_->surface_status(band_.get()), "cannot create the image");
+        context_ = Context(cairo_->create(band_.get()), {cairo_});
+        check(*cairo_, cairo_->status(context_.get()), "cannot draw the image");
+        cr_ = context_.get();
+        cairo_->translate(cr_, 0, -top_);
+        cairo_->scale(cr_, scale_, scale_);
+    }
+
     static bool needsGroup(const Art& art) { return art.opacity < 1 || art.blendMode != 0; }
 
     // Opacity below 1 or a blending mode other than normal: the object is drawn into an
@@ -169,34 +206,35 @@ private:
     // large as the clip, which would otherwise be the whole image.
     bool beginGroup(const Art& art, const PixelBox& box) {
         if (!needsGroup(art)) return false;
+        needCairo();
         saved_.push_back(settings_);
         if (visible_) {
-            cairo_.save(cr_);
+            cairo_->save(cr_);
             cairo_matrix_t matrix;
-            cairo_.get_matrix(cr_, &matrix);
-            cairo_.identity_matrix(cr_);
+            cairo_->get_matrix(cr_, &matrix);
+            cairo_->identity_matrix(cr_);
             double x0 = std::floor(std::max(box.x0, visible_->x0)), y0 = std::floor(std::max(box.y0, visible_->y0));
             double x1 = std::ceil(std::min(box.x1, visible_->x1)), y1 = std::ceil(std::min(box.y1, visible_->y1));
-            cairo_.rectangle(cr_, x0 - visible_->x0, y0 - visible_->y0, x1 - x0, y1 - y0);
-            cairo_.clip(cr_);
-            cairo_.set_matrix(cr_, &matrix);
+            cairo_->rectangle(cr_, x0 - visible_->x0, y0 - visible_->y0, x1 - x0, y1 - y0);
+            cairo_->clip(cr_);
+            cairo_->set_matrix(cr_, &matrix);
         }
-        cairo_.push_group(cr_);
+        cairo_->push_group(cr_);
         return true;
     }
 
     void endGroup(const Art& art) {
-        cairo_.pop_group_to_source(cr_);
+        cairo_->pop_group_to_source(cr_);
         toCairo();
-        cairo_.set_operator(cr_, art.blendMode > 0 && art.blendMode < 16 ? kOperators[art.blendMode] : CAIRO_OPERATOR_OVER);
-        cairo_.paint_with_alpha(cr_, std::clamp(static_cast<double>(art.opacity), 0.0, 1.0));
+        cairo_->set_operator(cr_, art.blendMode > 0 && art.blendMode < 16 ? kOperators[art.blendMode] : CAIRO_OPERATOR_OVER);
+        cairo_->paint_with_alpha(cr_, std::clamp(static_cast<double>(art.opacity), 0.0, 1.0));
         settings_ = saved_.back();  // popping restores what the push saved
         saved_.pop_back();
         if (visible_) {
-            cairo_.restore(cr_);  // the clip, and the source and operator from before the group
+            cairo_->restore(cr_);  // the clip, and the source and operator from before the group
         } else {
             settings_.solid = false;
-            cairo_.set_operator(cr_, CAIRO_OPERATOR_OVER);
+            cairo_->set_operator(cr_, CAIRO_OPERATOR_OVER);
         }
     }
 
@@ -253,14 +291,15 @@ private:
     // Straight edges as lines: cairo strokes and fills them far faster than flat curves.
     template <class Segments>
     void addPath(const Segments& segments, bool closed) {
+        needCairo();
         auto y = [this](double v) { return height_ - v; };
         walkOutline(
-            segments, closed, [&](const doc::Point& p) { cairo_.move_to(cr_, p.x, y(p.y)); },
+            segments, closed, [&](const doc::Point& p) { cairo_->move_to(cr_, p.x, y(p.y)); },
             [&](const doc::Segment& from, const doc::Segment& to) {
-                if (from.out == from.anchor && to.in == to.anchor) cairo_.line_to(cr_, to.anchor.x, y(to.anchor.y));
-                else cairo_.curve_to(cr_, from.out.x, y(from.out.y), to.in.x, y(to.in.y), to.anchor.x, y(to.anchor.y));
+                if (from.out == from.anchor && to.in == to.anchor) cairo_->line_to(cr_, to.anchor.x, y(to.anchor.y));
+                else cairo_->curve_to(cr_, from.out.x, y(from.out.y), to.in.x, y(to.in.y), to.anchor.x, y(to.anchor.y));
             },
-            [&] { cairo_.close_path(cr_); });
+            [&] { cairo_->close_path(cr_); });
     }
 
     // False when the paint shows nothing: a gradient without stops, or one in the units of an
@@ -270,7 +309,7 @@ private:
             if (const Gradient* gradient = gradientOf(colour.reference)) return setGradient(*gradient);
         Rgb rgb = displayRgb(colour, document_);
         if (!(settings_.solid && rgb == settings_.source)) {
-            cairo_.set_source_rgb(cr_, rgb[0], rgb[1], rgb[2]);
+            cairo_->set_source_rgb(cr_, rgb[0], rgb[1], rgb[2]);
             settings_.source = rgb;
             settings_.solid = true;
         }
@@ -323,13 +362,13 @@ private:
         if (gradient.stops.empty()) return false;
         if (gradient.stops.size() == 1) {
             const auto& stop = gradient.stops.front();
-            cairo_.set_source_rgba(cr_, stop.rgb[0], stop.rgb[1], stop.rgb[2], stop.alpha);
+            cairo_->set_source_rgba(cr_, stop.rgb[0], stop.rgb[1], stop.rgb[2], stop.alpha);
             settings_.solid = false;
             return true;
         }
         bool userSpace = gradient.userSpace.value_or(false);
         double x0, y0, x1, y1;
-        cairo_.path_extents(cr_, &x0, &y0, &x1, &y1);
+        cairo_->path_extents(cr_, &x0, &y0, &x1, &y1);
         if (!userSpace && (x1 - x0 <= 0 || y1 - y0 <= 0)) return false;
         double diagonal = std::sqrt((document_.width() * document_.width() + height_ * height_) / 2);
         auto length = [&](const char* name, double fallback, double reference) {
@@ -340,29 +379,29 @@ private:
             return value;
         };
         double w = document_.width(), h = height_;
-        Pattern pattern(nullptr, {&cairo_});
+        Pattern pattern(nullptr, {cairo_});
         if (gradient.radial) {
             double cx = length("cx", userSpace ? w / 2 : 0.5, w), cy = length("cy", userSpace ? h / 2 : 0.5, h);
             double r = length("r", userSpace ? diagonal / 2 : 0.5, diagonal);
             if (!(r > 0)) return false;
             double fx = length("fx", cx, w), fy = length("fy", cy, h);
-            pattern.reset(cairo_.pattern_create_radial(fx, fy, 0, cx, cy, r));
+            pattern.reset(cairo_->pattern_create_radial(fx, fy, 0, cx, cy, r));
         } else {
-            pattern.reset(cairo_.pattern_create_linear(length("x1", 0, w), length("y1", 0, h), length("x2", userSpace ? w : 1, w),
+            pattern.reset(cairo_->pattern_create_linear(length("x1", 0, w), length("y1", 0, h), length("x2", userSpace ? w : 1, w),
                                                       length("y2", 0, h)));
         }
         for (const auto& stop : gradient.stops)
-            cairo_.pattern_add_color_stop_rgba(pattern.get(), stop.offset, stop.rgb[0], stop.rgb[1], stop.rgb[2], stop.alpha);
-        cairo_.pattern_set_extend(pattern.get(), gradient.extend.value_or(CAIRO_EXTEND_PAD));
+            cairo_->pattern_add_color_stop_rgba(pattern.get(), stop.offset, stop.rgb[0], stop.rgb[1], stop.rgb[2], stop.alpha);
+        cairo_->pattern_set_extend(pattern.get(), gradient.extend.value_or(CAIRO_EXTEND_PAD));
         // Gradient space to page space: the bounding box (unless in user space), then the
         // gradient's own transform; cairo wants the inverse.
         svg::Transform toPage = gradient.transform.value_or(svg::Transform{});
         if (!userSpace) toPage = svg::Transform{x1 - x0, 0, 0, y1 - y0, x0, y0} * toPage;
         cairo_matrix_t matrix;
-        cairo_.matrix_init(&matrix, toPage.a, toPage.b, toPage.c, toPage.d, toPage.e, toPage.f);
-        if (cairo_.matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return false;
-        cairo_.pattern_set_matrix(pattern.get(), &matrix);
-        cairo_.set_source(cr_, pattern.get());
+        cairo_->matrix_init(&matrix, toPage.a, toPage.b, toPage.c, toPage.d, toPage.e, toPage.f);
+        if (cairo_->matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return false;
+        cairo_->pattern_set_matrix(pattern.get(), &matrix);
+        cairo_->set_source(cr_, pattern.get());
         settings_.solid = false;
         return true;
     }
@@ -374,46 +413,47 @@ private:
     static constexpr double kTolerance = 0.1, kFillTolerance = 0.25;
 
     void setTolerance(double tolerance) {
-        if (settings_.tolerance != tolerance) cairo_.set_tolerance(cr_, settings_.tolerance = tolerance);
+        if (settings_.tolerance != tolerance) cairo_->set_tolerance(cr_, settings_.tolerance = tolerance);
     }
 
     void paint(const doc::PathStyle& style) {
         bool fill = style.fillPaint && style.fill.kind != doc::kNone;
         bool stroke = style.strokePaint && style.stroke.kind != doc::kNone && style.strokeWidth > 0;
+        needCairo();
         // Settings are made only when they change; the last paint consumes the path.
         if (fill && setColour(style.fill)) {
             setTolerance(visible_ ? kFillTolerance : kTolerance);
             if (settings_.evenOdd != style.evenOdd) {
-                cairo_.set_fill_rule(cr_, style.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+                cairo_->set_fill_rule(cr_, style.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
                 settings_.evenOdd = style.evenOdd;
             }
             toCairo();
-            if (stroke) cairo_.fill_preserve(cr_);
-            else cairo_.fill(cr_);
+            if (stroke) cairo_->fill_preserve(cr_);
+            else cairo_->fill(cr_);
         }
         if (stroke && setColour(style.stroke)) {
             setTolerance(kTolerance);
             Settings& now = settings_;
-            if (now.width != style.strokeWidth) cairo_.set_line_width(cr_, now.width = style.strokeWidth);
+            if (now.width != style.strokeWidth) cairo_->set_line_width(cr_, now.width = style.strokeWidth);
             int cap = std::clamp(style.lineCap, 0, 2), join = std::clamp(style.lineJoin, 0, 2);
-            if (now.cap != cap) cairo_.set_line_cap(cr_, kCaps[now.cap = cap]);
-            if (now.join != join) cairo_.set_line_join(cr_, kJoins[now.join = join]);
+            if (now.cap != cap) cairo_->set_line_cap(cr_, kCaps[now.cap = cap]);
+            if (now.join != join) cairo_->set_line_join(cr_, kJoins[now.join = join]);
             float miter = std::max(1.0f, style.miterLimit);
-            if (now.miter != miter) cairo_.set_miter_limit(cr_, now.miter = miter);
+            if (now.miter != miter) cairo_->set_miter_limit(cr_, now.miter = miter);
             toCairo();
-            cairo_.stroke(cr_);
+            cairo_->stroke(cr_);
         }
-        cairo_.new_path(cr_);
+        cairo_->new_path(cr_);
     }
 
     // Our own drawing and cairo's take turns on the band's pixels: each sees what the other drew.
     void toCairo() {
-        if (ownDrawn_) cairo_.surface_mark_dirty(band_), ownDrawn_ = false;
+        if (ownDrawn_) cairo_->surface_mark_dirty(band_.get()), ownDrawn_ = false;
         cairoDrawn_ = true;
     }
 
     void toOwn() {
-        if (cairoDrawn_) cairo_.surface_flush(band_), cairoDrawn_ = false;
+        if (cairoDrawn_) cairo_->surface_flush(band_.get()), cairoDrawn_ = false;
         ownDrawn_ = true;
     }
 
@@ -544,12 +584,13 @@ private:
         }
     }
 
-    const Cairo& cairo_;
+    const Cairo* cairo_;
     const doc::Document& document_;
     double height_;
     double scale_;
     cairo_t* cr_ = nullptr;
-    std::optional<PixelBox> visible_;
+    std::optional<PixelBox> visible_;  // the rows of the band, when drawing pixels
+    int top_ = 0;
     // What cairo is set to (its defaults at first).
     struct Settings {
         Rgb source{};
@@ -560,9 +601,11 @@ private:
     } settings_;
     std::vector<Settings> saved_;
     std::map<int, std::optional<Gradient>> gradients_;
-    // Our own drawing: the band's pixels, and whether they changed since the other drew.
-    cairo_surface_t* band_ = nullptr;
+    // The band's pixels, cairo's surface and context over them once made, and whether the
+    // pixels changed since the other drew.
     raster::Canvas canvas_;
+    Surface band_{nullptr, {nullptr}};
+    Context context_{nullptr, {nullptr}};
     bool ownDrawn_ = false, cairoDrawn_ = false;
     raster::Rasterizer rasterizer_;
     raster::Outline path_, outline_;
@@ -577,13 +620,14 @@ cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned
     }
 }
 
-void check(const Cairo& cairo, cairo_status_t status, const char* what) {
-    if (status == CAIRO_STATUS_NO_MEMORY) throw std::bad_alloc();
-    if (status != CAIRO_STATUS_SUCCESS)
-        throw Error(std::string(what) + ": " + cairo.status_to_string(status));
-}
+// The page's pixels: premultiplied ARGB32 in native-endian words (cairo's layout), rows
+// `width` words apart, zero (transparent) where nothing was drawn.
+struct Pixels {
+    std::unique_ptr<std::uint32_t, decltype(&std::free)> data{nullptr, &std::free};
+    int width = 0, height = 0;
+};
 
-Surface renderSurface(const Cairo& cairo, const doc::Document& document, double dpi) {
+Pixels renderPixels(const doc::Document& document, double dpi) {
     if (!std::isfinite(dpi) || dpi <= 0 || dpi > 2400) throw Error("resolution must be between 0 and 2400 dpi");
     double scale = dpi / 72.0;
     auto pixels = [&](double points) {
@@ -595,59 +639,39 @@ Surface renderSurface(const Cairo& cairo, const doc::Document& document, double 
     long long height = std::max(1LL, pixels(document.height()));
     if (width > 32767 || height > 32767 || width * height > 200'000'000LL)
         throw Error("image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large");
-    Surface surface(cairo.image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(width), static_cast<int>(height)), {&cairo});
-    check(cairo, cairo.surface_status(surface.get()), "cannot create the image");
-    // Drawn in bands of rows, each a surface over the same pixels: cairo reads and writes the
-    // image wherever each path lies, and a band of about a megabyte stays in the cache while all
-    // the paths that cross it are drawn.
-    Renderer renderer(cairo, document, scale);
-    unsigned char* data = cairo.image_surface_get_data(surface.get());
-    int stride = cairo.image_surface_get_stride(surface.get());
+    Pixels image;
+    image.width = static_cast<int>(width);
+    image.height = static_cast<int>(height);
+    // calloc: the pages of rows nothing is drawn on are never touched.
+    image.data.reset(static_cast<std::uint32_t*>(std::calloc(static_cast<std::size_t>(width * height), sizeof(std::uint32_t))));
+    if (!image.data) throw std::bad_alloc();
+    // Drawn in bands of rows: a band of about a megabyte stays in the cache while all the paths
+    // that cross it are drawn.
+    Renderer renderer(nullptr, document, scale);
+    int stride = image.width * 4;
     int bandRows = std::max(16, (1 << 20) / stride);
-    for (int top = 0; top < height; top += bandRows) {
-        int rows = static_cast<int>(std::min<long long>(bandRows, height - top));
-        Surface band(cairo.image_surface_create_for_data(data + static_cast<std::size_t>(top) * stride, CAIRO_FORMAT_ARGB32,
-                                                         static_cast<int>(width), rows, stride),
-                     {&cairo});
-        check(cairo, cairo.surface_status(band.get()), "cannot create the image");
-        Context cr(cairo.create(band.get()), {&cairo});
-        check(cairo, cairo.status(cr.get()), "cannot draw the image");
-        cairo.translate(cr.get(), 0, -top);
-        cairo.scale(cr.get(), scale, scale);
-        renderer.drawPage(cr.get(), PixelBox{0, static_cast<double>(top), static_cast<double>(width), static_cast<double>(top + rows)},
-                          band.get());
-        check(cairo, cairo.status(cr.get()), "drawing failed");
-        cr.reset();
-        cairo.surface_flush(band.get());
+    for (int top = 0; top < image.height; top += bandRows) {
+        int rows = std::min(bandRows, image.height - top);
+        auto* band = reinterpret_cast<std::uint8_t*>(image.data.get() + static_cast<std::size_t>(top) * image.width);
+        renderer.drawBand(raster::Canvas{band, image.width, rows, stride}, top);
     }
-    cairo.surface_mark_dirty(surface.get());
-    return surface;
+    return image;
 }
-
-constexpr std::string_view kPngOutput = "PNG output";
 
 }  // namespace
 
 Image renderImage(const doc::Document& document, double dpi) {
-    const Cairo& cairo = loadCairo(kPngOutput);
-    Surface surface = renderSurface(cairo, document, dpi);
+    Pixels pixels = renderPixels(document, dpi);
     Image image;
-    image.width = cairo.image_surface_get_width(surface.get());
-    image.height = cairo.image_surface_get_height(surface.get());
-    int stride = cairo.image_surface_get_stride(surface.get());
-    const unsigned char* data = cairo.image_surface_get_data(surface.get());
-    image.pixels.resize(static_cast<std::size_t>(image.width) * image.height);
-    for (int row = 0; row < image.height; ++row)
-        std::memcpy(image.pixels.data() + static_cast<std::size_t>(row) * image.width, data + static_cast<std::size_t>(row) * stride,
-                    static_cast<std::size_t>(image.width) * 4);
+    image.width = pixels.width;
+    image.height = pixels.height;
+    image.pixels.assign(pixels.data.get(), pixels.data.get() + static_cast<std::size_t>(pixels.width) * pixels.height);
     return image;
 }
 
 std::string exportPng(const doc::Document& document, double dpi) {
-    const Cairo& cairo = loadCairo(kPngOutput);
-    Surface surface = renderSurface(cairo, document, dpi);
-    return encodePng(cairo.image_surface_get_data(surface.get()), cairo.image_surface_get_width(surface.get()),
-                     cairo.image_surface_get_height(surface.get()), cairo.image_surface_get_stride(surface.get()));
+    Pixels pixels = renderPixels(document, dpi);
+    return encodePng(reinterpret_cast<const std::uint8_t*>(pixels.data.get()), pixels.width, pixels.height, pixels.width * 4);
 }
 
 std::string exportPdf(const doc::Document& document) {
@@ -659,7 +683,7 @@ std::string exportPdf(const doc::Document& document) {
         Surface surface(cairo.pdf_surface_create_for_stream(appendToString, &bytes, document.width(), document.height()), {&cairo});
         check(cairo, cairo.surface_status(surface.get()), "cannot create the PDF");
         Context cr(cairo.create(surface.get()), {&cairo});
-        Renderer(cairo, document).drawPage(cr.get());
+        Renderer(&cairo, document).drawPage(cr.get());
         check(cairo, cairo.status(cr.get()), "drawing failed");
         cairo.show_page(cr.get());
         cr.reset();

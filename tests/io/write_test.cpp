@@ -141,8 +141,8 @@ TEST_F(WriteTest, LargeDocumentsGoOutInPiecesWholeOrNotAtAll) {
     EXPECT_EQ(entries(), 2u);
 }
 
-// Without cairo, the output that draws through it fails with one line naming the library and
-// the cause and writes nothing; SVG, JSON and our own PDF do not need it.
+// Without cairo, output that draws through it fails with one line naming the library and the
+// cause and writes nothing; SVG, JSON, our own PDF and PNG of plain paint do not need it.
 TEST_F(WriteTest, DrawingWithoutCairoFailsAndWritesNothing) {
     auto gradient = importSvg(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="20pt" height="20pt" viewBox="0 0 20 20">
       <defs><linearGradient id="g"><stop offset="0" stop-color="red"/><stop offset="1" stop-color="blue"/></linearGradient></defs>
@@ -154,10 +154,9 @@ TEST_F(WriteTest, DrawingWithoutCairoFailsAndWritesNothing) {
     } libraries[] = {{"libkelvo-no-such-library.so", "cannot open shared object file"},
                      {"libz.so.1", "undefined symbol: cairo_"}};  // a library without cairo's functions
     struct Output {
-        const doc::Document& document;
         const char* name;
         const char* purpose;
-    } outputs[] = {{document_, "out.png", "PNG output"}, {*gradient, "out.pdf", "PDF output of gradient paint"}};
+    } outputs[] = {{"out.png", "PNG output"}, {"out.pdf", "PDF output of gradient paint"}};
     struct Restore {
         ~Restore() { setCairoFileForTesting(""); }
     } restore;
@@ -166,7 +165,7 @@ TEST_F(WriteTest, DrawingWithoutCairoFailsAndWritesNothing) {
         setCairoFileForTesting(library.file);
         for (const Output& output : outputs) {
             try {
-                writeDocument(output.document, (folder_ / output.name).string());
+                writeDocument(*gradient, (folder_ / output.name).string());
                 ADD_FAILURE() << library.file << " " << output.name;
             } catch (const Error& error) {
                 std::string message = error.what();
@@ -176,11 +175,11 @@ TEST_F(WriteTest, DrawingWithoutCairoFailsAndWritesNothing) {
             }
             EXPECT_EQ(read(folder_ / output.name), "old");
         }
-        for (const char* name : {"a.svg", "a.json", "a.pdf"}) writeDocument(document_, (folder_ / name).string());
+        for (const char* name : {"a.svg", "a.json", "a.pdf", "a.png"}) writeDocument(document_, (folder_ / name).string());
     }
-    EXPECT_EQ(entries(), 5u);
+    EXPECT_EQ(entries(), 6u);
     setCairoFileForTesting("");
-    writeDocument(document_, (folder_ / "out.png").string());
+    writeDocument(*gradient, (folder_ / "out.png").string());
     EXPECT_EQ(read(folder_ / "out.png").substr(0, 4), "\x89PNG");
 }
 
