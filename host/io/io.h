@@ -63,6 +63,9 @@ void exportJson(const doc::Document& document, const Sink& sink);
 // Patterns are drawn with their fallback colour. The PDF keeps each colour in the device space
 // of its kind (four-colour DeviceCMYK, three-colour DeviceRGB, gray DeviceGray) and writes
 // straight edges as lines; a document with gradient paint is drawn through cairo instead, in RGB.
+// cairo (libcairo.so.2) is opened when drawing first needs it (gradients; in PNG also the
+// isolated groups of opacity and blending modes); when it cannot be, io::Error "PNG output
+// needs cairo (libcairo.so.2): …" (or "PDF output of gradient paint …").
 std::string exportPdf(const doc::Document& document);
 std::string exportPng(const doc::Document& document, double dpi);
 
