@@ -3,6 +3,7 @@
 #include "document/document_impl.h"
 
 #include <algorithm>
+#include <new>
 
 namespace kelvo::doc {
 
@@ -257,10 +258,16 @@ const std::string& nameOf(const auto& steps) {
 
 void Document::beginCommand() { impl_->commandOpen = true; }
 
+// Ending a command cannot fail (it runs where a command's scope ends): what needs memory only
+// to save memory or to keep history gives way when there is none.
 void Document::commitCommand(std::string name) {
     Impl& d = *impl_;
     d.commandOpen = false;
-    d.compactEdited();
+    try {
+        d.compactEdited();
+    } catch (const std::bad_alloc&) {
+        // Paths left open are as valid as compact ones; the next command's end tries again.
+    }
     d.journalSegments = 0;  // the journal becomes a step of the history, under its own budget
     if (d.journal.empty()) return;  // nothing changed: no step, and what can be redone stays
     for (HistoryStep& step : d.redoSteps) {
@@ -271,8 +278,15 @@ void Document::commitCommand(std::string name) {
     HistoryStep step{std::move(name), std::move(d.journal), 0};
     d.journal.clear();
     step.bytes = stepBytes(d, step);
-    d.historyBytes += step.bytes;
-    d.undoSteps.push_back(std::move(step));
+    try {
+        d.undoSteps.push_back(std::move(step));  // unchanged when it throws
+    } catch (const std::bad_alloc&) {
+        // The step cannot be kept, and the steps before it could no longer be replayed.
+        d.discard(step.entries);
+        d.forgetHistory();
+        return;
+    }
+    d.historyBytes += d.undoSteps.back().bytes;
     keepWithinBudget(d);
 }
 
