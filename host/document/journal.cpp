@@ -157,18 +157,16 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
 
 void Document::Impl::restyle(Art& path, const PathStyle& style) {
     PathStyle& s = path.style;
-    if (s.fill != style.fill) {
-        record(entry::PaintColour{path.id, s.fill, entry::Paint::fill});
-        s.fill = style.fill;
-    }
-    if (s.stroke != style.stroke) {
-        record(entry::PaintColour{path.id, s.stroke, entry::Paint::stroke});
-        s.stroke = style.stroke;
-    }
-    if (entry::StyleRest rest = entry::StyleRest::of(path.id, style); !rest.sameAs(s)) {
-        rest.swapWith(s);
-        record(rest);
-    }
+    entry::StyleRest rest = entry::StyleRest::of(path.id, style);
+    const bool fill = s.fill != style.fill, stroke = s.stroke != style.stroke, others = !rest.sameAs(s);
+    // Everything journaled before anything changes: a failure to record leaves the path as it was
+    // (an entry recorded for a part left unchanged reverts to the same value).
+    if (fill) record(entry::PaintColour{path.id, s.fill, entry::Paint::fill});
+    if (stroke) record(entry::PaintColour{path.id, s.stroke, entry::Paint::stroke});
+    if (others) record(entry::StyleRest::of(path.id, s));
+    if (fill) s.fill = style.fill;
+    if (stroke) s.stroke = style.stroke;
+    if (others) rest.swapWith(s);
 }
 
 void Document::Impl::discard(JournalEntry& e) {
