@@ -106,16 +106,18 @@ class Journal {
 public:
     bool empty() const { return blocks_.empty(); }
     std::size_t size() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlock + blocks_.back().size(); }
-    void push_back(JournalEntry entry) {
-        if (blocks_.empty() || blocks_.back().size() == kBlock) {
+    // An entry made in place from one of the entry:: kinds.
+    template <class Entry>
+    void push_back(Entry&& entry) {
+        if (blocks_.empty() || blocks_.back().size() == kBlock) [[unlikely]] {
             // Made whole before it joins: out of memory leaves no empty block behind.
             std::vector<JournalEntry> block;
             if (!blocks_.empty()) block.reserve(kBlock);
-            block.push_back(std::move(entry));
+            block.emplace_back(std::forward<Entry>(entry));
             blocks_.push_back(std::move(block));
             return;
         }
-        blocks_.back().push_back(std::move(entry));
+        blocks_.back().emplace_back(std::forward<Entry>(entry));
     }
     JournalEntry& back() { return blocks_.back().back(); }
     void pop_back() {
@@ -201,8 +203,9 @@ struct Document::Impl {
         if (!commandOpen && !(undoSteps.empty() && redoSteps.empty())) forgetHistory();
         return commandOpen;
     }
-    void record(JournalEntry e) {
-        if (journaling()) journal.push_back(std::move(e));
+    template <class Entry>
+    void record(Entry&& e) {
+        if (journaling()) journal.push_back(std::forward<Entry>(e));
     }
     // Gives a path `style`, journaling only the parts that change.
     void restyle(Art& path, const PathStyle& style);
