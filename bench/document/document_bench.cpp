@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include <memory>
+#include <vector>
 
 namespace kelvo::doc {
 namespace {
@@ -103,6 +104,66 @@ void BM_UndoRedoCommandOfHundredThousandObjects(benchmark::State& state) {
     state.counters["undone MiB"] = static_cast<double>(undoneBytes) / (1 << 20);
 }
 BENCHMARK(BM_UndoRedoCommandOfHundredThousandObjects)->Unit(benchmark::kMillisecond);
+
+// A new fill colour for each of 100,000 paths inside a command (a filter recolouring every
+// selected path), and the undo of it; the counter shows the history's estimate of the same
+// recolour committed as a step.
+struct Recolour {
+    static constexpr int kPaths = 100000;
+    Document doc;
+    std::vector<ArtId> ids;
+    Recolour() {
+        addFourSegmentPaths(doc, kPaths);
+        doc.forEach([&](const Art& a) {
+            if (a.kind == ArtKind::path) ids.push_back(a.id);
+        });
+    }
+    void run() {
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            PathStyle style = doc.find(ids[i])->style;
+            style.fill.channel[0] = static_cast<float>(i % 100) / 100;
+            style.fill.channel[1] = 0.5f;
+            doc.setStyle(ids[i], style);
+        }
+    }
+    double stepMiB() {
+        doc.beginCommand();
+        run();
+        doc.commitCommand();
+        const double bytes = static_cast<double>(doc.historyBytes());
+        doc.undoCommand();
+        return bytes / (1 << 20);
+    }
+};
+
+void BM_RecolourHundredThousandPaths(benchmark::State& state) {
+    Recolour r;
+    state.counters["step MiB"] = r.stepMiB();
+    r.doc.beginCommand();
+    for (auto _ : state) {
+        r.run();
+        state.PauseTiming();
+        r.doc.undo();
+        state.ResumeTiming();
+    }
+    state.counters["paths/s"] = benchmark::Counter(static_cast<double>(Recolour::kPaths) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_RecolourHundredThousandPaths)->Unit(benchmark::kMillisecond);
+
+void BM_UndoRecolourOfHundredThousandPaths(benchmark::State& state) {
+    Recolour r;
+    r.doc.beginCommand();
+    for (auto _ : state) {
+        state.PauseTiming();
+        r.run();
+        state.ResumeTiming();
+        r.doc.undo();
+    }
+    state.counters["paths/s"] = benchmark::Counter(static_cast<double>(Recolour::kPaths) * static_cast<double>(state.iterations()),
+                                                   benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_UndoRecolourOfHundredThousandPaths)->Unit(benchmark::kMillisecond);
 
 // A small command (one new rectangle, one opacity) undone and redone in documents of N
 // objects: the time follows the change, not the document.

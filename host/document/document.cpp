@@ -474,7 +474,8 @@ Status Document::setSegments(ArtId path, std::size_t index, const std::vector<Se
             const std::vector<Segment>& held = d.editSegments(*a);
             std::vector<Segment> replaced(held.begin() + static_cast<std::ptrdiff_t>(index),
                                           held.begin() + static_cast<std::ptrdiff_t>(std::min(end, count)));
-            d.record(entry::Spliced{path, index, count, std::move(replaced)});
+            d.record(entry::Spliced{path, static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(count),
+                                    std::move(replaced)});
             d.journalSegments += kept;
         }
     }
@@ -502,7 +503,7 @@ Status Document::setAllSegments(ArtId path, SegmentList segments) {
     if (!d.journalRoom(kept)) return Status::overBudget;
     d.segmentCount = d.segmentCount - oldCount + segments.size();
     std::swap(a->segments, segments);
-    if (d.journaling()) d.record(entry::Spliced{path, 0, oldCount, segments.toVector()});
+    if (d.journaling()) d.record(entry::Spliced{path, 0, static_cast<std::uint32_t>(oldCount), segments.toVector()});
     d.journalSegments += kept;
     return Status::ok;
 }
@@ -565,19 +566,13 @@ Status Document::setStyle(ArtId art, const PathStyle& style) {
     PathStyle clamped = style;
     clampChannels(clamped.fill);
     clampChannels(clamped.stroke);
-    auto restyle = [&](ArtId id) {
-        Art& p = *d.arts[id];
-        if (p.style == clamped) return;
-        d.record(entry::Style{id, p.style});
-        p.style = clamped;
-    };
     if (a->kind == ArtKind::path) {
-        restyle(art);
+        d.restyle(*d.arts[art], clamped);
         return Status::ok;
     }
     std::vector<ArtId> paths;
     pathsBelow(d, art, paths);
-    for (ArtId id : paths) restyle(id);
+    for (ArtId id : paths) d.restyle(*d.arts[id], clamped);
     return Status::ok;
 }
 
@@ -597,9 +592,7 @@ Status Document::applyGraphicStyle(ArtId art, int index) {
         s.fill = g.style.fill;
         s.stroke = g.style.stroke;
         s.strokeWidth = g.style.strokeWidth;
-        if (s == p.style) continue;
-        d.record(entry::Style{id, p.style});
-        p.style = s;
+        d.restyle(p, s);
     }
     if (a->opacity != g.opacity) {
         d.record(entry::Opacity{art, a->opacity});
@@ -646,7 +639,7 @@ Status Document::setTag(ArtId art, const std::string& name, const std::optional<
     std::optional<std::string> old;
     if (it != tags.end()) old = it->second;
     if (old == value) return Status::ok;
-    d.record(entry::Tag{art, name, old});
+    if (d.journaling()) d.record(entry::Tag{art, std::make_unique<entry::TagChange>(entry::TagChange{name, std::move(old)})});
     if (value)
         a->extras().tags[name] = *value;
     else

@@ -41,16 +41,43 @@ struct Created { ArtId id; };                                    // revert: unli
 struct Disposed { ArtId id; ArtId parent; std::size_t index; };  // revert: revive, reinsert; becomes Created
 struct Moved { ArtId id; ArtId parent; std::size_t index; };
 // Reverting cuts or grows the path to oldCount and writes `replaced` at index; every other
-// segment that differs lies at or beyond the shorter of the two lengths.
-struct Spliced { ArtId id; std::size_t index, oldCount; std::vector<Segment> replaced; };
+// segment that differs lies at or beyond the shorter of the two lengths. (A path holds at most
+// kMaxSegments, so 32 bits hold index and count.)
+struct Spliced { ArtId id; std::uint32_t index, oldCount; std::vector<Segment> replaced; };
 struct Content { ArtId id; std::unique_ptr<ArtContent> content; };
 enum class Flag { closed, guide, selected, locked, hidden };
 struct FlagSet { ArtId id; Flag flag; bool old; };
-struct Style { ArtId id; PathStyle old; };
+// A path's style in parts, each journaled only when it changed: the fill or the stroke colour,
+// and the rest (paint flags, width, miter limit, cap, join, even-odd) together.
+enum class Paint : std::uint8_t { fill, stroke };
+struct PaintColour { ArtId id; Colour old; Paint paint; };
+struct StyleRest {
+    ArtId id;
+    float strokeWidth, miterLimit;
+    int lineCap, lineJoin;
+    bool fillPaint, strokePaint, evenOdd;
+    static StyleRest of(ArtId id, const PathStyle& s) {
+        return {id, s.strokeWidth, s.miterLimit, s.lineCap, s.lineJoin, s.fillPaint, s.strokePaint, s.evenOdd};
+    }
+    bool sameAs(const PathStyle& s) const {
+        return strokeWidth == s.strokeWidth && miterLimit == s.miterLimit && lineCap == s.lineCap &&
+               lineJoin == s.lineJoin && fillPaint == s.fillPaint && strokePaint == s.strokePaint && evenOdd == s.evenOdd;
+    }
+    void swapWith(PathStyle& s) {
+        std::swap(strokeWidth, s.strokeWidth);
+        std::swap(miterLimit, s.miterLimit);
+        std::swap(lineCap, s.lineCap);
+        std::swap(lineJoin, s.lineJoin);
+        std::swap(fillPaint, s.fillPaint);
+        std::swap(strokePaint, s.strokePaint);
+        std::swap(evenOdd, s.evenOdd);
+    }
+};
 struct Opacity { ArtId id; float old; };
 struct Blend { ArtId id; std::uint8_t old; };
 struct Name { ArtId id; std::string old; };
-struct Tag { ArtId id; std::string name; std::optional<std::string> old; };
+struct TagChange { std::string name; std::optional<std::string> old; };
+struct Tag { ArtId id; std::unique_ptr<TagChange> change; };  // rare: its strings kept apart
 struct WarpSet { ArtId id; std::optional<Warp> old; };
 // `removed`: the layer is unlinked (kept for redo), it went from `index` of the layers.
 struct LayerInserted { LayerId id; int oldCounter; std::size_t index = 0; bool removed = false; };
@@ -63,10 +90,13 @@ struct CurrentStyle { std::unique_ptr<PathStyle> old; };
 }  // namespace entry
 
 using JournalEntry = std::variant<entry::Created, entry::Disposed, entry::Moved, entry::Spliced,
-                                  entry::Content, entry::FlagSet, entry::Style, entry::Opacity,
-                                  entry::Blend, entry::Name, entry::Tag, entry::WarpSet,
+                                  entry::Content, entry::FlagSet, entry::PaintColour, entry::StyleRest,
+                                  entry::Opacity, entry::Blend, entry::Name, entry::Tag, entry::WarpSet,
                                   entry::LayerInserted, entry::CurrentLayer, entry::SymbolAdded,
                                   entry::Page, entry::ColourModel, entry::CurrentStyle>;
+// A command changing every object of a large drawing keeps an entry or two per object: no
+// alternative above 40 bytes, so that the variant stays at 48.
+static_assert(sizeof(JournalEntry) <= 48);
 
 // The entries of a command, oldest first, in blocks: the last block grows as a vector does up
 // to kBlock entries, then the next begins. A command changing every object of a large drawing
@@ -76,16 +106,18 @@ class Journal {
 public:
     bool empty() const { return blocks_.empty(); }
     std::size_t size() const { return blocks_.empty() ? 0 : (blocks_.size() - 1) * kBlock + blocks_.back().size(); }
-    void push_back(JournalEntry entry) {
-        if (blocks_.empty() || blocks_.back().size() == kBlock) {
+    // An entry made in place from one of the entry:: kinds.
+    template <class Entry>
+    void push_back(Entry&& entry) {
+        if (blocks_.empty() || blocks_.back().size() == kBlock) [[unlikely]] {
             // Made whole before it joins: out of memory leaves no empty block behind.
             std::vector<JournalEntry> block;
             if (!blocks_.empty()) block.reserve(kBlock);
-            block.push_back(std::move(entry));
+            block.emplace_back(std::forward<Entry>(entry));
             blocks_.push_back(std::move(block));
             return;
         }
-        blocks_.back().push_back(std::move(entry));
+        blocks_.back().emplace_back(std::forward<Entry>(entry));
     }
     JournalEntry& back() { return blocks_.back().back(); }
     void pop_back() {
@@ -171,9 +203,12 @@ struct Document::Impl {
         if (!commandOpen && !(undoSteps.empty() && redoSteps.empty())) forgetHistory();
         return commandOpen;
     }
-    void record(JournalEntry e) {
-        if (journaling()) journal.push_back(std::move(e));
+    template <class Entry>
+    void record(Entry&& e) {
+        if (journaling()) journal.push_back(std::forward<Entry>(e));
     }
+    // Gives a path `style`, journaling only the parts that change.
+    void restyle(Art& path, const PathStyle& style);
 
     Art& make(ArtKind kind);  // a live, unattached object with a new id
     // Replaces a path's segments, keeping segmentCount; `segments` receives the old ones.

@@ -3,6 +3,7 @@
 #include "document/document_impl.h"
 
 #include <algorithm>
+#include <new>
 
 namespace kelvo::doc {
 
@@ -55,7 +56,7 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
                            // and the list stays compact.
                            std::vector<Segment> current = keepInverse ? path.segments.toVector() : std::vector<Segment>{};
                            path.segments.assign(c.replaced);
-                           c.oldCount = current.size();
+                           c.oldCount = static_cast<std::uint32_t>(current.size());
                            c.replaced = std::move(current);
                            return;
                        }
@@ -69,15 +70,15 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
                        // What the other side needs: the rewritten range, and the tail when the
                        // path is the longer one now (then both ranges are taken as one).
                        std::size_t count = segs.size();
-                       std::size_t index = std::min(c.index, count);
+                       std::size_t index = std::min<std::size_t>(c.index, count);
                        std::size_t end = count > c.oldCount ? count : std::min(c.index + c.replaced.size(), count);
                        std::vector<Segment> current(segs.begin() + static_cast<std::ptrdiff_t>(index),
                                                     segs.begin() + static_cast<std::ptrdiff_t>(end));
                        segs.resize(c.oldCount);
                        std::copy(c.replaced.begin(), c.replaced.end(),
                                  segs.begin() + static_cast<std::ptrdiff_t>(c.index));
-                       c.index = index;
-                       c.oldCount = count;
+                       c.index = static_cast<std::uint32_t>(index);
+                       c.oldCount = static_cast<std::uint32_t>(count);
                        c.replaced = std::move(current);
                    },
                    [&](entry::Content& c) {
@@ -96,19 +97,24 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
                        }
                        std::swap(*field, c.old);
                    },
-                   [&](entry::Style& c) { std::swap(arts[c.id]->style, c.old); },
+                   [&](entry::PaintColour& c) {
+                       PathStyle& s = arts[c.id]->style;
+                       std::swap(c.paint == entry::Paint::fill ? s.fill : s.stroke, c.old);
+                   },
+                   [&](entry::StyleRest& c) { c.swapWith(arts[c.id]->style); },
                    [&](entry::Opacity& c) { std::swap(arts[c.id]->opacity, c.old); },
                    [&](entry::Blend& c) { std::swap(arts[c.id]->blendMode, c.old); },
                    [&](entry::Name& c) { std::swap(arts[c.id]->name, c.old); },
                    [&](entry::Tag& c) {
                        auto& tags = arts[c.id]->extras().tags;
+                       entry::TagChange& t = *c.change;
                        std::optional<std::string> current;
-                       if (auto it = tags.find(c.name); it != tags.end()) {
+                       if (auto it = tags.find(t.name); it != tags.end()) {
                            current = std::move(it->second);
                            tags.erase(it);
                        }
-                       if (c.old) tags[c.name] = std::move(*c.old);
-                       c.old = std::move(current);
+                       if (t.old) tags[t.name] = std::move(*t.old);
+                       t.old = std::move(current);
                    },
                    [&](entry::WarpSet& c) { std::swap(arts[c.id]->extras().warp, c.old); },
                    [&](entry::LayerInserted& c) {
@@ -147,6 +153,20 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
                    },
                },
                e);
+}
+
+void Document::Impl::restyle(Art& path, const PathStyle& style) {
+    PathStyle& s = path.style;
+    entry::StyleRest rest = entry::StyleRest::of(path.id, style);
+    const bool fill = s.fill != style.fill, stroke = s.stroke != style.stroke, others = !rest.sameAs(s);
+    // Everything journaled before anything changes: a failure to record leaves the path as it was
+    // (an entry recorded for a part left unchanged reverts to the same value).
+    if (fill) record(entry::PaintColour{path.id, s.fill, entry::Paint::fill});
+    if (stroke) record(entry::PaintColour{path.id, s.stroke, entry::Paint::stroke});
+    if (others) record(entry::StyleRest::of(path.id, s));
+    if (fill) s.fill = style.fill;
+    if (stroke) s.stroke = style.stroke;
+    if (others) rest.swapWith(s);
 }
 
 void Document::Impl::discard(JournalEntry& e) {
@@ -193,7 +213,10 @@ std::size_t Document::Impl::entryBytes(const JournalEntry& e) const {
                                 (c.content->segments.capacity() + c.content->envelopeShape.capacity()) * sizeof(Segment);
                    },
                    [&](const entry::Name& c) { bytes += c.old.capacity(); },
-                   [&](const entry::Tag& c) { bytes += c.name.capacity() + (c.old ? c.old->capacity() : 0); },
+                   [&](const entry::Tag& c) {
+                       bytes += sizeof(entry::TagChange) + c.change->name.capacity() +
+                                (c.change->old ? c.change->old->capacity() : 0);
+                   },
                    [&](const entry::LayerInserted& c) {
                        if (c.removed) bytes += treeBytes(c.id);
                    },
@@ -257,10 +280,16 @@ const std::string& nameOf(const auto& steps) {
 
 void Document::beginCommand() { impl_->commandOpen = true; }
 
+// Ending a command cannot fail (it runs where a command's scope ends): what needs memory only
+// to save memory or to keep history gives way when there is none.
 void Document::commitCommand(std::string name) {
     Impl& d = *impl_;
     d.commandOpen = false;
-    d.compactEdited();
+    try {
+        d.compactEdited();
+    } catch (const std::bad_alloc&) {
+        // Paths left open are as valid as compact ones; the next command's end tries again.
+    }
     d.journalSegments = 0;  // the journal becomes a step of the history, under its own budget
     if (d.journal.empty()) return;  // nothing changed: no step, and what can be redone stays
     for (HistoryStep& step : d.redoSteps) {
@@ -271,8 +300,15 @@ void Document::commitCommand(std::string name) {
     HistoryStep step{std::move(name), std::move(d.journal), 0};
     d.journal.clear();
     step.bytes = stepBytes(d, step);
-    d.historyBytes += step.bytes;
-    d.undoSteps.push_back(std::move(step));
+    try {
+        d.undoSteps.push_back(std::move(step));  // unchanged when it throws
+    } catch (const std::bad_alloc&) {
+        // The step cannot be kept, and the steps before it could no longer be replayed.
+        d.discard(step.entries);
+        d.forgetHistory();
+        return;
+    }
+    d.historyBytes += d.undoSteps.back().bytes;
     keepWithinBudget(d);
 }
 

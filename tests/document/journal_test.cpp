@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <random>
+#include <tuple>
 
 namespace kelvo::doc {
 namespace {
@@ -105,6 +106,10 @@ private:
         s.fill = Colour{static_cast<int>(pick(2)) == 0 ? kFour : kThree, {unit(), unit(), unit(), unit()}, 0};
         s.stroke = Colour{kGray, {unit(), 0, 0, 0}, 0};
         s.strokeWidth = unit() * 5;
+        s.evenOdd = coin();
+        s.lineCap = static_cast<int>(pick(3));
+        s.lineJoin = static_cast<int>(pick(3));
+        s.miterLimit = 1 + unit() * 9;
         return s;
     }
 
@@ -403,6 +408,62 @@ TEST(Journal, UndoRevertsOnlySinceTheLastUndo) {
     doc.undo();  // nothing changed: nothing happens
     EXPECT_EQ(doc.debugDump(), empty);
     EXPECT_TRUE(doc.commandOpen());
+}
+
+// A style change journals only the parts that changed (each colour, and the rest together),
+// and undo, redo and undo again give back each side exactly, as does an undo inside the command.
+TEST(Journal, AStyleChangeKeepsOnlyThePartsThatChanged) {
+    PathStyle start;
+    start.fill = Colour{kThree, {0.25f, 0.5f, 0.75f, 0}, 0};
+    start.stroke = Colour{kGray, {0.5f, 0, 0, 0}, 0};
+    start.strokeWidth = 2;
+    const Colour red{kFour, {0, 1, 1, 0}, 0};
+    const std::vector<std::tuple<const char*, std::function<void(PathStyle&)>, std::size_t>> cases = {
+        {"nothing", [](PathStyle&) {}, 0},
+        {"fill", [&](PathStyle& s) { s.fill = red; }, 1},
+        {"stroke", [&](PathStyle& s) { s.stroke = red; }, 1},
+        {"one channel", [](PathStyle& s) { s.stroke.channel[0] = 0.125f; }, 1},
+        {"paint flags", [](PathStyle& s) { s.fillPaint = false; s.strokePaint = false; }, 1},
+        {"width", [](PathStyle& s) { s.strokeWidth = 0.5f; }, 1},
+        {"cap and join", [](PathStyle& s) { s.lineCap = 2; s.lineJoin = 1; }, 1},
+        {"miter and even-odd", [](PathStyle& s) { s.miterLimit = 10; s.evenOdd = true; }, 1},
+        {"fill and stroke", [&](PathStyle& s) { s.fill = red; s.stroke = red; }, 2},
+        {"everything", [&](PathStyle& s) {
+             s = PathStyle{};
+             s.fill = red;
+             s.evenOdd = true;
+         }, 3},
+    };
+    for (const auto& [name, change, entries] : cases) {
+        SCOPED_TRACE(name);
+        Document doc;
+        ArtId group = 0, a = 0, b = 0;
+        ASSERT_EQ(doc.newArt(ArtKind::group, Placement::aboveAll, 0, &group), Status::ok);
+        ASSERT_EQ(doc.newArt(ArtKind::path, Placement::insideOnTop, group, &a), Status::ok);
+        ASSERT_EQ(doc.newArt(ArtKind::path, Placement::insideOnTop, group, &b), Status::ok);
+        ASSERT_EQ(doc.setStyle(group, start), Status::ok);
+        PathStyle wanted = start;
+        change(wanted);
+        const std::string before = doc.debugDump();
+
+        doc.beginCommand();
+        ASSERT_EQ(doc.setStyle(group, wanted), Status::ok);  // both paths
+        EXPECT_EQ(doc.journalSize(), 2 * entries);
+        EXPECT_EQ(doc.find(a)->style, wanted);
+        const std::string after = doc.debugDump();
+        doc.undo();
+        EXPECT_EQ(doc.debugDump(), before);
+        ASSERT_EQ(doc.setStyle(group, wanted), Status::ok);
+        doc.commitCommand();
+        EXPECT_EQ(doc.canUndo(), entries > 0);
+        if (entries == 0) continue;
+        for (int pass = 0; pass < 2; ++pass) {
+            ASSERT_TRUE(doc.undoCommand());
+            EXPECT_EQ(doc.debugDump(), before);
+            ASSERT_TRUE(doc.redoCommand());
+            EXPECT_EQ(doc.debugDump(), after);
+        }
+    }
 }
 
 TEST(Journal, AppendingSegmentByPointKeepsTheJournalSmall) {
