@@ -110,13 +110,13 @@ bool Document::Impl::isAncestor(ArtId ancestor, ArtId id) const {
     return false;
 }
 
-std::vector<ArtId>& Document::Impl::siblings(ArtId parent) {
+IdList& Document::Impl::siblings(ArtId parent) {
     return parent == 0 ? layers : arts[parent]->children;
 }
 
 // Searching from both ends at once: art is mostly made, undone and removed near the top or the
 // bottom of its list, so those stay cheap in long lists.
-std::size_t indexOf(const std::vector<ArtId>& list, ArtId id) {
+std::size_t indexOf(const IdList& list, ArtId id) {
     for (std::size_t low = 0, high = list.size(); low < high;) {
         if (list[--high] == id) return high;
         if (list[low] == id) return low;
@@ -296,7 +296,7 @@ double Document::height() const { return impl_->height; }
 int Document::colourModel() const { return impl_->colourModel; }
 const Art* Document::find(ArtId id) const { return impl_->get(id); }
 LayerId Document::layerOf(ArtId id) const { return impl_->layerOf(id); }
-const std::vector<ArtId>& Document::layers() const { return impl_->layers; }
+const IdList& Document::layers() const { return impl_->layers; }
 LayerId Document::currentLayer() const { return impl_->current; }
 const std::vector<Swatch>& Document::swatches() const { return impl_->swatches; }
 const std::vector<GraphicStyle>& Document::graphicStyles() const { return impl_->graphicStyles; }

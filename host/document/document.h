@@ -17,6 +17,7 @@
 #include <cstdint>
 #include <iterator>
 #include <functional>
+#include <initializer_list>
 #include <map>
 #include <memory>
 #include <optional>
@@ -196,6 +197,57 @@ struct Warp {
     bool operator==(const Warp&) const = default;
 };
 
+// A list of object ids in one pointer: the children of every object that has none (every path
+// of a drawing) cost nothing more. Used as a std::vector<ArtId> is.
+class IdList {
+public:
+    using value_type = ArtId;
+    using iterator = ArtId*;
+    using const_iterator = const ArtId*;
+
+    IdList() = default;
+    IdList(std::initializer_list<ArtId> ids);
+    IdList(const IdList& other);
+    IdList(IdList&& other) noexcept : block_(other.block_) { other.block_ = nullptr; }
+    IdList& operator=(const IdList& other);
+    IdList& operator=(IdList&& other) noexcept;
+    ~IdList();
+    operator std::vector<ArtId>() const { return {begin(), end()}; }
+
+    std::size_t size() const { return block_ ? block_->size : 0; }
+    bool empty() const { return size() == 0; }
+    std::size_t capacity() const { return block_ ? block_->capacity : 0; }
+    ArtId* data() { return block_ ? block_->ids : nullptr; }
+    const ArtId* data() const { return block_ ? block_->ids : nullptr; }
+    iterator begin() { return data(); }
+    iterator end() { return data() + size(); }
+    const_iterator begin() const { return data(); }
+    const_iterator end() const { return data() + size(); }
+    std::reverse_iterator<const_iterator> rbegin() const { return std::reverse_iterator<const_iterator>(end()); }
+    std::reverse_iterator<const_iterator> rend() const { return std::reverse_iterator<const_iterator>(begin()); }
+    ArtId& operator[](std::size_t index) { return block_->ids[index]; }
+    ArtId operator[](std::size_t index) const { return block_->ids[index]; }
+    ArtId front() const { return block_->ids[0]; }
+    ArtId back() const { return block_->ids[block_->size - 1]; }
+
+    void push_back(ArtId id) { insert(end(), id); }
+    iterator insert(const_iterator at, ArtId id);
+    iterator erase(const_iterator at);
+    void clear();
+    void reserve(std::size_t count);
+    bool operator==(const IdList& other) const;
+    friend bool operator==(const IdList& list, const std::vector<ArtId>& ids) {
+        return std::vector<ArtId>(list) == ids;
+    }
+
+private:
+    struct Block {
+        std::uint32_t size, capacity;
+        ArtId ids[1];  // capacity of them
+    };
+    Block* block_ = nullptr;
+};
+
 // What only some objects have, kept apart so that the many paths of a drawing stay small.
 struct ArtExtras {
     std::map<std::string, std::string> tags;
@@ -211,7 +263,7 @@ struct ArtExtras {
 struct Art {
     ArtId id = 0;
     ArtId parent = 0;               // 0 only for layer groups
-    std::vector<ArtId> children;    // stacking order, bottom first
+    IdList children;                // stacking order, bottom first
     // Paths.
     SegmentList segments;
     std::string name;               // layer title, or an imported id
@@ -290,7 +342,7 @@ public:
     const Art* find(ArtId id) const;
     // The layer holding the object (a layer is its own); 0 for symbol definitions and dead ids.
     LayerId layerOf(ArtId id) const;
-    const std::vector<ArtId>& layers() const;  // bottom first
+    const IdList& layers() const;  // bottom first
     LayerId currentLayer() const;
     // Tight bounds of the curves, without stroke width; (0,0,0,0) for empty art and dead ids.
     // Containers: the union of their non-empty children; envelopes and symbol instances: what

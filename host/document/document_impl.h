@@ -161,7 +161,7 @@ struct Document::Impl {
     // step may revive them.
     std::vector<std::unique_ptr<Art>> arts;
     std::vector<std::uint8_t> live;
-    std::vector<LayerId> layers;  // bottom first
+    IdList layers;  // bottom first
     LayerId current = 0;
     int layerCounter = 0, symbolCounter = 0;
     std::vector<Swatch> swatches;
@@ -224,7 +224,7 @@ struct Document::Impl {
     LayerId layerOf(ArtId id) const;
     bool isAncestor(ArtId ancestor, ArtId id) const;  // ancestor == id counts
     // Children list of a parent (layers list for parent 0).
-    std::vector<ArtId>& siblings(ArtId parent);
+    IdList& siblings(ArtId parent);
     std::size_t indexIn(ArtId parent, ArtId id);
     std::size_t detach(ArtId id);                        // from its parent, no journal; its index there
     void attach(ArtId id, ArtId parent, std::size_t index);  // no journal
@@ -274,7 +274,7 @@ private:
     std::array<Point, 4> corners_{};               // (0,0), (1,0), (0,1), (1,1)
 };
 
-std::size_t indexOf(const std::vector<ArtId>& list, ArtId id);  // list.size() when absent
+std::size_t indexOf(const IdList& list, ArtId id);  // list.size() when absent
 // Finite and within float range: what the plug-in interface can carry.
 // (A NaN or an infinity fails the comparison.)
 inline bool finite(double v) { return std::fabs(v) <= std::numeric_limits<float>::max(); }
