@@ -138,7 +138,7 @@ public:
     // A layer group larger than `size`, whose children come in runs of their own.
     bool isLargeLayer(const svg::ElementSpan& child, std::size_t size) {
         const std::string_view name = child.name.substr(child.name.find(':') + 1);  // npos + 1: all of it
-        if (child.end - child.begin <= size || name != "g") return false;
+        if (child.empty || child.end - child.begin <= size || name != "g") return false;
         return svg::Walker::isLayer(open(&child, false, 0, 0).first_child());
     }
 

@@ -64,12 +64,14 @@ TEST(SvgPieces, ReadInPiecesOrWholeTheDrawingIsTheSame) {
          "<!ENTITY e \"x\">\n]>\n" + kHead.substr(kHead.find("<svg")) + paths(40) + "</svg>"},
         {"another encoding", "<?xml version='1.0' encoding='ISO-8859-1'?>" + kHead.substr(kHead.find("<svg")) + paths(20) +
                                  "<path id=\"caf\xE9\" d=\"M0 0L1 1\"/>" + paths(20) + "</svg>"},
+        {"groups written as empty-element tags", kHead + "<g id=\"empty\" opacity=\"0.5\"/>\n<g inkscape:groupmode=\"layer\"/>" +
+                                                     paths(5) + "</svg>"},
         {"unsupported elements far down, warned at their lines",
          kHead + paths(30) + "<image width=\"5\" height=\"5\"/>\n" + paths(30) + "<text>a</text></svg>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome whole = read(c.svg, kWhole), pieces = read(c.svg, 64);
+        const Outcome whole = read(c.svg, kWhole), pieces = read(c.svg, 8);
         EXPECT_EQ(whole.svg.rfind("error", 0), std::string::npos) << whole.svg;
         EXPECT_EQ(pieces.svg, whole.svg);
         EXPECT_EQ(pieces.warnings, whole.warnings);
