@@ -1,6 +1,8 @@
 // The art tree: objects by id, placement, creation, disposal, moves and the plain setters.
 #include "document/document_impl.h"
 
+#include <new>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -58,16 +60,45 @@ bool isContainer(ArtKind k) { return k == ArtKind::group || k == ArtKind::compou
 
 const ArtExtras Art::kNoExtras;
 
+Art* ArtPool::make() {
+    Slot* slot = free_;
+    if (slot != nullptr) {
+        free_ = slot->next;
+    } else {
+        if (used_ == kSlab) {
+            slabs_.emplace_back(new Slot[kSlab]);
+            used_ = 0;
+        }
+        slot = &slabs_.back()[used_++];
+    }
+    return new (slot->bytes) Art();
+}
+
+void ArtPool::free(Art* art) {
+    art->~Art();
+    Slot* slot = reinterpret_cast<Slot*>(art);
+    slot->next = free_;
+    free_ = slot;
+}
+
+Document::Impl::~Impl() {
+    for (Art* art : arts)
+        if (art != nullptr) pool.free(art);
+}
+
 Art& Document::Impl::make(ArtKind kind) {
     if (arts.empty()) {
         arts.emplace_back();  // id 0 is "none"
         live.push_back(0);
     }
-    auto art = std::make_unique<Art>();
+    // Room first, so that a made object cannot be lost to a failing push.
+    if (arts.size() == arts.capacity()) arts.reserve(2 * arts.size());
+    if (live.size() == live.capacity()) live.reserve(2 * live.size());
+    Art* art = pool.make();
     art->id = arts.size();
     art->kind = kind;
     art->style = currentStyle;
-    arts.push_back(std::move(art));
+    arts.push_back(art);
     live.push_back(1);
     ++objectCount;
     return *arts.back();
@@ -152,7 +183,8 @@ void Document::Impl::freeTree(ArtId id) {
     for (ArtId child : arts[id]->children) freeTree(child);
     --objectCount;
     segmentCount -= arts[id]->segments.size();
-    arts[id].reset();
+    pool.free(arts[id]);
+    arts[id] = nullptr;
     live[id] = 0;
 }
 

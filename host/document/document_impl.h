@@ -153,13 +153,40 @@ struct HistoryStep {
     std::size_t bytes = 0;  // estimate, see entryBytes
 };
 
+// Objects made in slabs, the room of a freed one reused: no allocation, and no allocator's
+// header, for each of the many objects of a large drawing.
+class ArtPool {
+public:
+    ArtPool() = default;
+    ArtPool(const ArtPool&) = delete;
+    ArtPool& operator=(const ArtPool&) = delete;
+    Art* make();            // a default object
+    void free(Art* art);    // destroys it
+    std::size_t slabs() const { return slabs_.size(); }
+
+private:
+    static constexpr std::size_t kSlab = 256;
+    union Slot {
+        Slot* next;
+        alignas(Art) unsigned char bytes[sizeof(Art)];
+    };
+    std::vector<std::unique_ptr<Slot[]>> slabs_;
+    Slot* free_ = nullptr;
+    std::size_t used_ = kSlab;  // slots of the last slab handed out
+};
+
 struct Document::Impl {
+    Impl() = default;
+    Impl(const Impl&) = delete;
+    Impl& operator=(const Impl&) = delete;
+    ~Impl();
     double width = 612, height = 792;
     int colourModel = 2;
     // Objects by id. A slot is null for ids never made and for freed objects; `live` marks the
     // objects find() returns. Disposed objects stay allocated while a journal entry or a history
     // step may revive them.
-    std::vector<std::unique_ptr<Art>> arts;
+    ArtPool pool;  // (before arts: its objects are freed first)
+    std::vector<Art*> arts;
     std::vector<std::uint8_t> live;
     IdList layers;  // bottom first
     LayerId current = 0;
@@ -192,10 +219,10 @@ struct Document::Impl {
     bool budgetExceeded = false;
 
     Art* get(ArtId id) {
-        return id < arts.size() && live[id] ? arts[id].get() : nullptr;
+        return id < arts.size() && live[id] ? arts[id] : nullptr;
     }
     const Art* get(ArtId id) const {
-        return id < arts.size() && live[id] ? arts[id].get() : nullptr;
+        return id < arts.size() && live[id] ? arts[id] : nullptr;
     }
     // Called by a change about to be made. Outside a command the change cannot be undone, and
     // the history, which could no longer be replayed over it, is forgotten.

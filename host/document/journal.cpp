@@ -192,7 +192,7 @@ void Document::Impl::forgetHistory() {
 // Estimates: the entry itself, what it holds on the heap, and the objects only it keeps
 // (an unlinked subtree). Strings and maps count their characters plus a fixed overhead.
 std::size_t Document::Impl::treeBytes(ArtId id) const {
-    const Art* a = arts[id].get();
+    const Art* a = arts[id];
     if (!a) return 0;
     std::size_t bytes = sizeof(Art) + a->name.capacity() + a->children.capacity() * sizeof(ArtId) +
                         a->segments.heapBytes() +
