@@ -127,7 +127,8 @@ struct ImportLimits {
 // there is none), the three-colour model, every colour three-colour except where our own
 // data-kelvo-fill / data-kelvo-stroke attribute gives a four-colour or gray colour that still
 // shows as the element's paint. `sourceName` names the file in messages. Unsupported features
-// are skipped with one warning line per kind, appended to `warnings` when it is not null.
+// are skipped with one warning line per kind, appended to `warnings` when it is not null (and
+// the import succeeds).
 // Input that is not well-formed XML, has no <svg> root or goes past a limit throws io::Error.
 std::unique_ptr<doc::Document> importSvg(std::string_view text, std::vector<std::string>* warnings,
                                          const std::string& sourceName = "input.svg",

@@ -236,7 +236,10 @@ private:
 std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::string>* warnings,
                                           const std::string& sourceName, const ImportLimits& limits) {
     if (text.size() > limits.maxFileBytes) throw Error(tooLarge(sourceName, limits.maxFileBytes));
-    svg::Source source(text, warnings, sourceName, limits);
+    // Warnings reach the caller with the document only: a text read in pieces may warn of
+    // elements before a later piece turns out not to be well-formed.
+    std::vector<std::string> found;
+    svg::Source source(text, warnings ? &found : nullptr, sourceName, limits);
     // Parsed in pieces when the text is large and its elements stand alone, and the scan finds
     // where they lie; whole otherwise.
     std::optional<Pieces> pieces;
@@ -272,6 +275,7 @@ std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::str
         }
         builder.finish();
     }
+    if (warnings) warnings->insert(warnings->end(), found.begin(), found.end());
     return document;
 }
 

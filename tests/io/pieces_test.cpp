@@ -89,6 +89,8 @@ TEST(SvgPieces, ErrorsNameTheSameLineAsReadingWhole) {
     } cases[] = {
         {"an attribute without a value", kHead + paths(30) + "<path d=\"M0 0\" broken/>\n" + paths(5) + "</svg>", {},
          "big.svg:34: "},
+        {"a warning before the error", kHead + "<text>a</text>\n" + paths(30) + "<path d=\"M0 0\" broken/>\n</svg>", {},
+         "big.svg:35: "},
         {"mismatched end tags", kHead + paths(30) + "<g><path d=\"M0 0\"/></h>\n" + paths(5) + "</svg>", {}, "big.svg:34: "},
         {"the root's end tag misnamed", kHead + paths(40) + "</svgg>", {}, "big.svg:"},
         {"a tag that never ends", kHead + paths(30) + "<path d=\"M0 0\n" + paths(5) + "</svg>", {}, "big.svg:"},
@@ -99,6 +101,7 @@ TEST(SvgPieces, ErrorsNameTheSameLineAsReadingWhole) {
         const Outcome whole = read(c.svg, kWhole, c.limits), pieces = read(c.svg, 64, c.limits);
         EXPECT_EQ(whole.svg.rfind("error: " + c.message, 0), 0u) << whole.svg;
         EXPECT_EQ(pieces.svg, whole.svg);
+        EXPECT_EQ(pieces.warnings, whole.warnings);  // none: a failed import warns of nothing
     }
     ImportLimits justEnough = fewElements;
     justEnough.maxElements = 41;
