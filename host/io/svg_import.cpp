@@ -150,28 +150,29 @@ public:
         return root;
     }
 
-    void walk(svg::Walker& walker) {
+    // Every piece parsed and counted against the limits, as the whole text would be; walked
+    // unless the root shows nothing (`walker` null).
+    void walk(svg::Walker* walker) {
         // Room for the largest piece at once: a buffer grown piece by piece would double.
         buffer_.reserve(largest_ + 2 * kEndTags);
         for (std::size_t i = 0; i < runs_.size(); ++i) {
             const Run& run = runs_[i];
-            walker.newPiece();
+            if (walker) walker->newPiece();
             if (run.layer == kNoLayer) {
                 pugi::xml_node root = open(nullptr, false, run.begin, run.end);
                 source_.index(root, 1);
-                for (pugi::xml_node child : root.children()) walker.rootChild(child);
+                if (walker)
+                    for (pugi::xml_node child : root.children()) walker->rootChild(child);
             } else {
                 const svg::ElementSpan& layer = layers_[run.layer];
                 pugi::xml_node node = open(&layer, true, run.begin, run.end).first_child();
                 const bool first = i == 0 || runs_[i - 1].layer != run.layer;
-                if (first) {
-                    source_.index(node.parent(), 1);
-                    walker.beginLayer(node);
-                } else {
-                    source_.index(node.parent(), 2);
+                source_.index(node.parent(), first ? 1 : 2);
+                if (walker) {
+                    if (first) walker->beginLayer(node);
+                    for (pugi::xml_node child : node.children()) walker->layerChild(child);
+                    if (i + 1 == runs_.size() || runs_[i + 1].layer != run.layer) walker->endLayer();
                 }
-                for (pugi::xml_node child : node.children()) walker.layerChild(child);
-                if (i + 1 == runs_.size() || runs_[i + 1].layer != run.layer) walker.endLayer();
             }
             source_.giveBack(run.begin, run.end);
         }
@@ -270,8 +271,10 @@ std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::str
         if (!pieces) {
             walker.walkRoot(root);
         } else if (walker.beginRoot(root)) {
-            pieces->walk(walker);
+            pieces->walk(&walker);
             walker.endRoot();
+        } else {
+            pieces->walk(nullptr);
         }
         builder.finish();
     }
