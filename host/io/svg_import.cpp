@@ -144,7 +144,14 @@ public:
 
     // The root alone, for the page and the walk's context; it stays while the pieces come and go.
     pugi::xml_node root(const std::string& sourceName) {
-        open(nullptr, false, 0, 0, rootXml_, rootBuffer_);
+        // With all that comes before it, so that the declaration and the document type are read
+        // as in the whole text.
+        rootBuffer_.assign(text_.substr(0, root_.contentBegin));
+        rootBuffer_ += "</";
+        rootBuffer_ += root_.name;
+        rootBuffer_ += '>';
+        source_.beginPiece({{0, 0}, {root_.contentBegin, root_.contentBegin}});
+        parse(rootXml_, rootBuffer_, source_);
         pugi::xml_node root = rootOf(rootXml_, sourceName);
         source_.index(root);
         return root;
@@ -188,24 +195,20 @@ private:
 
     // Parses the root's start tag, `layer`'s start tag when there is one, the text
     // [from, to), and the end tags (the layer's closing the text when `inLayer`, else right
-    // after its start tag), in the pieces' document unless another is given; returns the root.
+    // after its start tag); returns the root.
     pugi::xml_node open(const svg::ElementSpan* layer, bool inLayer, std::size_t from, std::size_t to) {
-        return open(layer, inLayer, from, to, xml_, buffer_);
-    }
-    pugi::xml_node open(const svg::ElementSpan* layer, bool inLayer, std::size_t from, std::size_t to,
-                        pugi::xml_document& xml, std::string& buffer) {
         std::vector<std::pair<std::size_t, std::size_t>> map;
-        buffer.clear();
+        buffer_.clear();
         std::size_t lastEnd = 0;
         auto append = [&](std::size_t begin, std::size_t end) {
-            map.emplace_back(buffer.size(), begin);
-            buffer.append(text_.substr(begin, end - begin));
+            map.emplace_back(buffer_.size(), begin);
+            buffer_.append(text_.substr(begin, end - begin));
             lastEnd = end;
         };
         auto close = [&](std::string_view name) {
-            buffer += "</";
-            buffer += name;
-            buffer += '>';
+            buffer_ += "</";
+            buffer_ += name;
+            buffer_ += '>';
         };
         append(root_.begin, root_.contentBegin);
         if (layer) {
@@ -213,13 +216,13 @@ private:
             if (!inLayer) close(layer->name);
         }
         if (to > from) append(from, to);
-        map.emplace_back(buffer.size(), lastEnd);  // the end tags stand where the text ends
+        map.emplace_back(buffer_.size(), lastEnd);  // the end tags stand where the text ends
         if (layer && inLayer) close(layer->name);
         close(root_.name);
         source_.beginPiece(std::move(map));
-        xml.reset();
-        parse(xml, buffer, source_);
-        return xml.document_element();
+        xml_.reset();
+        parse(xml_, buffer_, source_);
+        return xml_.document_element();
     }
 
     std::string_view text_;
