@@ -98,41 +98,11 @@ public:
     // Cuts the root's children into runs of about `size` bytes, and a large layer group's
     // children too; false when the text cannot be cut (it is then parsed whole).
     bool plan(std::size_t size) {
-        svg::Children children(text_, root_.contentBegin, root_.contentEnd);
-        Run run;
-        auto flush = [&] {
-            if (run.end > run.begin) runs_.push_back(run);
-            run = Run{};
-        };
-        while (std::optional<svg::ElementSpan> child = children.next()) {
-            if (!isLargeLayer(*child, size)) {
-                if (run.end > run.begin && child->end - run.begin > size) flush();
-                if (run.end == run.begin) run.begin = child->begin;
-                run.end = child->end;
-                continue;
-            }
-            flush();
-            const std::size_t mark = runs_.size();
-            svg::Children grandchildren(text_, child->contentBegin, child->contentEnd);
-            Run inner{0, 0, layers_.size()};
-            while (std::optional<svg::ElementSpan> grandchild = grandchildren.next()) {
-                if (inner.end > inner.begin && grandchild->end - inner.begin > size) {
-                    runs_.push_back(inner);
-                    inner.begin = inner.end;
-                }
-                if (inner.end == inner.begin) inner.begin = grandchild->begin;
-                inner.end = grandchild->end;
-            }
-            if (grandchildren.failed()) return false;
-            if (inner.end > inner.begin) runs_.push_back(inner);
-            if (runs_.size() == mark) runs_.push_back(Run{child->contentBegin, child->contentBegin, layers_.size()});
-            layers_.push_back(*child);
-        }
-        flush();
+        if (!cut(root_.contentBegin, root_.contentEnd, kNoLayer, size)) return false;
         for (const Run& run : runs_)
             largest_ = std::max(largest_, (root_.contentBegin - root_.begin) + (run.end - run.begin) +
                                               (run.layer == kNoLayer ? 0 : layers_[run.layer].contentBegin - layers_[run.layer].begin));
-        return !children.failed();
+        return true;
     }
 
     // A layer group larger than `size`, whose children come in runs of their own.
@@ -186,6 +156,31 @@ public:
     }
 
 private:
+    // Runs of the elements in [from, to), the root's content or a large layer's (`layer`). The
+    // runs follow one another without a gap, so that every byte of the content is parsed in
+    // one piece or another, text and comments between elements included.
+    bool cut(std::size_t from, std::size_t to, std::size_t layer, std::size_t size) {
+        svg::Children children(text_, from, to);
+        std::size_t begin = from, end = from;  // the run being gathered, up to its last element
+        while (std::optional<svg::ElementSpan> child = children.next()) {
+            if (layer == kNoLayer && isLargeLayer(*child, size)) {
+                if (child->begin > begin) runs_.push_back({begin, child->begin, kNoLayer});
+                layers_.push_back(*child);
+                if (!cut(child->contentBegin, child->contentEnd, layers_.size() - 1, size)) return false;
+                begin = end = child->end;
+                continue;
+            }
+            if (end > begin && child->end - begin > size) {
+                runs_.push_back({begin, end, layer});
+                begin = end;
+            }
+            end = child->end;
+        }
+        // The last run reaches the end tag; a layer has one at least, if empty.
+        if (to > begin || layer != kNoLayer) runs_.push_back({begin, to, layer});
+        return !children.failed();
+    }
+
     static constexpr std::size_t kNoLayer = ~std::size_t{0};
     static constexpr std::size_t kEndTags = 1024;  // room for "</name>" of the root and a layer
     struct Run {

@@ -93,6 +93,8 @@ TEST(SvgPieces, ErrorsNameTheSameLineAsReadingWhole) {
          "big.svg:35: "},
         {"a root that shows nothing", kHead.substr(0, kHead.size() - 2) + " display=\"none\">" + paths(30) +
                                           "<path d=\"M0 0\" broken/>\n</svg>", {}, "big.svg:33: "},
+        {"a null byte in the text between elements", kHead + paths(30) + std::string("x\0y\n", 4) + paths(5) + "</svg>", {},
+         "big.svg:"},
         {"mismatched end tags", kHead + paths(30) + "<g><path d=\"M0 0\"/></h>\n" + paths(5) + "</svg>", {}, "big.svg:34: "},
         {"the root's end tag misnamed", kHead + paths(40) + "</svgg>", {}, "big.svg:"},
         {"a tag that never ends", kHead + paths(30) + "<path d=\"M0 0\n" + paths(5) + "</svg>", {}, "big.svg:"},
