@@ -225,7 +225,7 @@ void Shapes::paintItem(const pugi::xml_node& node, const Style& style, const Own
     item.pieces = std::move(pieces);
     item.style = paintStyle;
     item.blend = own.blend;
-    item.offset = node.offset_debug();
+    item.offset = source_.offsetOf(node);
     if (!(paintStyle.fillPaint && paintStyle.strokePaint && fillAlpha != strokeAlpha)) {
         double alpha = paintStyle.fillPaint ? fillAlpha : paintStyle.strokePaint ? strokeAlpha : 1;
         item.opacity = static_cast<float>(own.opacity * alpha);

@@ -22,9 +22,11 @@ std::string Source::where(std::size_t offset) {
     return name_ + ":" + std::to_string(line);
 }
 
-std::string Source::where(const pugi::xml_node& node) {
+std::string Source::where(const pugi::xml_node& node) { return where(offsetOf(node)); }
+
+std::ptrdiff_t Source::offsetOf(const pugi::xml_node& node) const {
     const std::ptrdiff_t offset = node.offset_debug();
-    return offset < 0 ? name_ : where(inText(static_cast<std::size_t>(offset)));
+    return offset < 0 ? -1 : static_cast<std::ptrdiff_t>(inText(static_cast<std::size_t>(offset)));
 }
 
 std::size_t Source::inText(std::size_t bufferOffset) const {

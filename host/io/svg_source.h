@@ -62,6 +62,7 @@ public:
     // back a piece at a time, by giveBack.
     void beginPiece(std::vector<std::pair<std::size_t, std::size_t>> map) { pieceMap_ = std::move(map); }
     std::size_t inText(std::size_t bufferOffset) const;
+    std::ptrdiff_t offsetOf(const pugi::xml_node& node) const;  // in the text; -1 when unknown
     void giveBack(std::size_t from, std::size_t to);  // the whole pages of the text within
 
     // The element an "#id" reference names, or a null node.

@@ -105,7 +105,7 @@ void Walker::element(const pugi::xml_node& node, const Context& parent, std::vec
         group.id = node.attribute("id").value();
         group.opacity = static_cast<float>(own.opacity);
         group.blend = own.blend;
-        group.offset = node.offset_debug();
+        group.offset = source_.offsetOf(node);
         group.children = std::move(drawn);
         out.push_back(finishGroup(std::move(group)));
         return;
@@ -120,7 +120,7 @@ void Walker::container(const pugi::xml_node& node, const Context& context, const
     group.id = id;
     group.opacity = static_cast<float>(own.opacity);
     group.blend = own.blend;
-    group.offset = node.offset_debug();
+    group.offset = source_.offsetOf(node);
     children(node, context, group.children);
     if (!group.children.empty()) out.push_back(finishGroup(std::move(group)));
 }

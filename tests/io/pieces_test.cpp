@@ -79,6 +79,12 @@ TEST(SvgPieces, ReadInPiecesOrWholeTheDrawingIsTheSame) {
 }
 
 TEST(SvgPieces, ErrorsNameTheSameLineAsReadingWhole) {
+    ImportLimits deep;
+    deep.maxDepth = 2000;  // deeper than the document nests art
+    std::string nested;
+    for (int i = 0; i < 1005; ++i) nested += "<g id=\"g" + std::to_string(i) + "\">";
+    nested += "<rect width=\"1\" height=\"1\"/>";
+    for (int i = 0; i < 1005; ++i) nested += "</g>";
     ImportLimits fewElements;
     fewElements.maxElements = 40;  // the root and 39 paths
     const struct {
@@ -93,6 +99,8 @@ TEST(SvgPieces, ErrorsNameTheSameLineAsReadingWhole) {
          "big.svg:35: "},
         {"a root that shows nothing", kHead.substr(0, kHead.size() - 2) + " display=\"none\">" + paths(30) +
                                           "<path d=\"M0 0\" broken/>\n</svg>", {}, "big.svg:33: "},
+        {"art the document refuses", kHead + paths(1000) + nested + "\n</svg>", deep,
+         "big.svg:1004: cannot add a group to the document"},
         {"a null byte in the text between elements", kHead + paths(30) + std::string("x\0y\n", 4) + paths(5) + "</svg>", {},
          "big.svg:"},
         {"mismatched end tags", kHead + paths(30) + "<g><path d=\"M0 0\"/></h>\n" + paths(5) + "</svg>", {}, "big.svg:34: "},
