@@ -242,7 +242,7 @@ std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::str
     // Parsed in pieces when the text is large and its elements stand alone, and the scan finds
     // where they lie; whole otherwise.
     std::optional<Pieces> pieces;
-    if (text.size() > 2 * limits.pieceBytes && !svg::mayReferBack(text))
+    if (text.size() > 2 * limits.pieceBytes && svg::mayReadInPieces(text))
         if (std::optional<svg::ElementSpan> rootSpan = svg::scanRoot(text); rootSpan && !rootSpan->empty) {
             pieces.emplace(text, source, *rootSpan);
             if (!pieces->plan(limits.pieceBytes)) pieces.reset();

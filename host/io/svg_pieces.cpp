@@ -176,16 +176,17 @@ std::optional<ElementSpan> Children::next() {
     return std::nullopt;
 }
 
-bool mayReferBack(std::string_view text) {
-    if (text.find("href") != npos || text.find("url(") != npos) return true;
+bool mayReadInPieces(std::string_view text) {
+    if (std::memchr(text.data(), 0, text.size()) != nullptr) return false;
+    if (text.find("href") != npos || text.find("url(") != npos) return false;
     // A style element, with or without a prefix: "style" after '<' or ':', followed by the end
     // of the name (a style attribute follows a space and is followed by '=').
     for (std::size_t at = text.find("style"); at != npos; at = text.find("style", at + 5)) {
         const char before = at > 0 ? text[at - 1] : ' ';
         const char after = at + 5 < text.size() ? text[at + 5] : '>';
-        if ((before == '<' || before == ':') && std::strchr(" \t\r\n/>", after) != nullptr) return true;
+        if ((before == '<' || before == ':') && std::strchr(" \t\r\n/>", after) != nullptr) return false;
     }
-    return false;
+    return true;
 }
 
 }  // namespace kelvo::io::svg

@@ -40,8 +40,9 @@ private:
     bool failed_ = false;
 };
 
-// Whether an element of the text may refer to another: an href, a url(), a style sheet. A
-// quick test on the text that errs on the side of yes; a drawing that may is parsed whole.
-bool mayReferBack(std::string_view text);
+// Whether the text may be read in pieces: no element of it may refer to another (an href, a
+// url(), a style sheet), and it holds no null byte (where the parser stops). A quick test on
+// the text that errs on the side of no.
+bool mayReadInPieces(std::string_view text);
 
 }  // namespace kelvo::io::svg

@@ -101,6 +101,10 @@ TEST(SvgPieces, ErrorsNameTheSameLineAsReadingWhole) {
                                           "<path d=\"M0 0\" broken/>\n</svg>", {}, "big.svg:33: "},
         {"art the document refuses", kHead + paths(1000) + nested + "\n</svg>", deep,
          "big.svg:1004: cannot add a group to the document"},
+        {"a null byte in the root's start tag",
+         "<svg xmlns=\"http://www.w3.org/2000/svg\" id=\"svg1\"" + std::string(3, '\0') +
+             " viewBox=\"0 0 1 1\">\n<rect width=\"1\" height=\"1\"/>\n</svg>\n",
+         {}, "big.svg:1: "},
         {"a null byte in the text between elements", kHead + paths(30) + std::string("x\0y\n", 4) + paths(5) + "</svg>", {},
          "big.svg:"},
         {"mismatched end tags", kHead + paths(30) + "<g><path d=\"M0 0\"/></h>\n" + paths(5) + "</svg>", {}, "big.svg:34: "},
@@ -110,14 +114,14 @@ TEST(SvgPieces, ErrorsNameTheSameLineAsReadingWhole) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        const Outcome whole = read(c.svg, kWhole, c.limits), pieces = read(c.svg, 64, c.limits);
+        const Outcome whole = read(c.svg, kWhole, c.limits), pieces = read(c.svg, 8, c.limits);
         EXPECT_EQ(whole.svg.rfind("error: " + c.message, 0), 0u) << whole.svg;
         EXPECT_EQ(pieces.svg, whole.svg);
         EXPECT_EQ(pieces.warnings, whole.warnings);  // none: a failed import warns of nothing
     }
     ImportLimits justEnough = fewElements;
     justEnough.maxElements = 41;
-    EXPECT_EQ(read(kHead + paths(40) + "</svg>", 64, justEnough).svg.rfind("error", 0), std::string::npos);
+    EXPECT_EQ(read(kHead + paths(40) + "</svg>", 8, justEnough).svg.rfind("error", 0), std::string::npos);
 }
 
 }  // namespace
