@@ -94,6 +94,9 @@ class Pieces {
 public:
     Pieces(std::string_view text, svg::Source& source, const svg::ElementSpan& root)
         : text_(text), source_(source), root_(root) {}
+    Pieces(const Pieces&) = delete;
+    Pieces& operator=(const Pieces&) = delete;
+    ~Pieces() { source_.beginPiece({}); }  // offsets are the text's again
 
     // Cuts the root's children into runs of about `size` bytes, and a large layer group's
     // children too; false when the text cannot be cut (it is then parsed whole).
