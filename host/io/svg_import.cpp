@@ -108,11 +108,17 @@ public:
         return true;
     }
 
-    // A layer group larger than `size`, whose children come in runs of their own.
+    // A layer group larger than `size`, whose children come in runs of their own. A start tag
+    // that is not well-formed makes none: the error is reported when its run is parsed, after
+    // those of the elements before it.
     bool isLargeLayer(const svg::ElementSpan& child, std::size_t size) {
         const std::string_view name = child.name.substr(child.name.find(':') + 1);  // npos + 1: all of it
         if (child.empty || child.end - child.begin <= size || name != "g") return false;
-        return svg::Walker::isLayer(open(&child, false, 0, 0).first_child());
+        try {
+            return svg::Walker::isLayer(open(&child, false, 0, 0).first_child());
+        } catch (const Error&) {
+            return false;
+        }
     }
 
     // The root alone, for the page and the walk's context; it stays while the pieces come and go.
