@@ -119,8 +119,33 @@ public:
         using pointer = void;
         using difference_type = std::ptrdiff_t;
         using iterator_category = std::input_iterator_tag;
-        Segment operator*() const;
-        const_iterator& operator++();
+        Segment operator*() const {
+            if (values_ == nullptr) return *static_cast<const Segment*>(position_);
+            const std::uint8_t flag = *static_cast<const std::uint8_t*>(position_);
+            const double* v = values_;
+            Segment s;
+            s.anchor = {v[0], v[1]};
+            v += 2;
+            if (flag & kIn) {
+                s.in = {v[0], v[1]};
+                v += 2;
+            } else {
+                s.in = s.anchor;
+            }
+            s.out = flag & kOut ? Point{v[0], v[1]} : s.anchor;
+            s.corner = (flag & kCorner) != 0;
+            return s;
+        }
+        const_iterator& operator++() {
+            if (values_ == nullptr) {
+                position_ = static_cast<const Segment*>(position_) + 1;
+            } else {
+                const auto* flag = static_cast<const std::uint8_t*>(position_);
+                values_ += stride(*flag);
+                position_ = flag + 1;
+            }
+            return *this;
+        }
         const_iterator operator++(int) {
             const_iterator before = *this;
             ++*this;
@@ -135,6 +160,11 @@ public:
         const void* position_ = nullptr;
         const double* values_ = nullptr;
     };
+
+    // A segment's flag in the compact form: which direction points are stored, and the corner.
+    static constexpr std::uint8_t kIn = 1, kOut = 2, kCorner = 4;
+    // The numbers a segment of that flag stores.
+    static constexpr std::size_t stride(std::uint8_t flag) { return 2 + 2 * ((flag & kIn) + ((flag & kOut) >> 1)); }
 
     SegmentList() = default;
     explicit SegmentList(const std::vector<Segment>& segments) { assign(segments); }

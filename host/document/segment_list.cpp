@@ -23,7 +23,7 @@ namespace kelvo::doc {
 
 namespace {
 
-constexpr std::uint8_t kIn = 1, kOut = 2, kCorner = 4;
+constexpr std::uint8_t kIn = SegmentList::kIn, kOut = SegmentList::kOut, kCorner = SegmentList::kCorner;
 constexpr std::size_t kGroup = 16;
 
 using Count = std::uint16_t;
@@ -48,28 +48,13 @@ std::uint8_t flagOf(const Segment& s) {
     return static_cast<std::uint8_t>((same(s.in, s.anchor) ? 0 : kIn) | (same(s.out, s.anchor) ? 0 : kOut) |
                                      (s.corner ? kCorner : 0));
 }
-std::size_t stride(std::uint8_t flag) { return 2 + 2 * ((flag & kIn) + ((flag & kOut) >> 1)); }
+std::size_t stride(std::uint8_t flag) { return SegmentList::stride(flag); }
 
 std::size_t blockBytes(std::uintptr_t held) {
     const std::size_t count = countOf(held);
     std::size_t numbers = 0;
     for (const std::uint8_t* flag = flags(held); flag != flags(held) + count; ++flag) numbers += stride(*flag);
     return valuesAt(count) + numbers * sizeof(double);
-}
-
-Segment decode(std::uint8_t flag, const double* v) {
-    Segment s;
-    s.anchor = {v[0], v[1]};
-    v += 2;
-    if (flag & kIn) {
-        s.in = {v[0], v[1]};
-        v += 2;
-    } else {
-        s.in = s.anchor;
-    }
-    s.out = flag & kOut ? Point{v[0], v[1]} : s.anchor;
-    s.corner = (flag & kCorner) != 0;
-    return s;
 }
 
 std::uintptr_t encode(const std::vector<Segment>& segments) {
@@ -102,22 +87,6 @@ std::uintptr_t encode(const std::vector<Segment>& segments) {
 std::vector<Segment>* editable(std::uintptr_t held) { return reinterpret_cast<std::vector<Segment>*>(held & ~std::uintptr_t{1}); }
 
 }  // namespace
-
-Segment SegmentList::const_iterator::operator*() const {
-    if (values_ == nullptr) return *static_cast<const Segment*>(position_);
-    return decode(*static_cast<const std::uint8_t*>(position_), values_);
-}
-
-SegmentList::const_iterator& SegmentList::const_iterator::operator++() {
-    if (values_ == nullptr) {
-        position_ = static_cast<const Segment*>(position_) + 1;
-    } else {
-        const auto* flag = static_cast<const std::uint8_t*>(position_);
-        values_ += stride(*flag);
-        position_ = flag + 1;
-    }
-    return *this;
-}
 
 SegmentList::SegmentList(const SegmentList& other) {
     if (other.editing()) {
@@ -186,7 +155,10 @@ Segment SegmentList::operator[](std::size_t index) const {
     const std::uint8_t* flag = flags(held_);
     const double* v = values(held_) + (group == 0 ? 0 : starts(held_)[group - 1]);
     for (std::size_t i = group * kGroup; i < index; ++i) v += stride(flag[i]);
-    return decode(flag[index], v);
+    const_iterator at;
+    at.position_ = flag + index;
+    at.values_ = v;
+    return *at;
 }
 
 Segment SegmentList::at(std::size_t index) const {

@@ -1,6 +1,9 @@
 #include "io/svg_pieces.h"
 
 #include <array>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <cstring>
 #include <string>
 
@@ -34,24 +37,53 @@ constexpr std::array<bool, 256> kTagStops = [] {
     return stops;
 }();
 
+// The first character that matters inside a tag in [from, end); `end` when there is none.
+// Sixteen bytes at a time where the machine can.
+const char* nextStop(const char* from, const char* end) {
+#if defined(__SSE2__)
+    const __m128i quote = _mm_set1_epi8('"'), apostrophe = _mm_set1_epi8('\''), open = _mm_set1_epi8('<'),
+                  close = _mm_set1_epi8('>');
+    for (; end - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        const __m128i stops = _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, apostrophe)),
+                                           _mm_or_si128(_mm_cmpeq_epi8(bytes, open), _mm_cmpeq_epi8(bytes, close)));
+        if (const int mask = _mm_movemask_epi8(stops)) return from + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    while (from < end && !kTagStops[static_cast<unsigned char>(*from)]) ++from;
+    return from;
+}
+
+// The first `c` in [from, end), or null: a quoted value is short, and a call to memchr for each
+// would cost more than the search.
+const char* find(const char* from, const char* end, char c) {
+#if defined(__SSE2__)
+    const __m128i wanted = _mm_set1_epi8(c);
+    for (; end - from >= 16; from += 16) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+        if (const int mask = _mm_movemask_epi8(_mm_cmpeq_epi8(bytes, wanted)))
+            return from + __builtin_ctz(static_cast<unsigned>(mask));
+    }
+#endif
+    for (; from < end; ++from)
+        if (*from == c) return from;
+    return nullptr;
+}
+
 // After the '>' of the tag at `at`, quoted values skipped; npos when it does not end.
 std::size_t tagEnd(std::string_view text, std::size_t at, bool* empty) {
     const char* const data = text.data();
-    for (std::size_t i = at + 1; i < text.size(); ++i) {
-        const unsigned char c = static_cast<unsigned char>(data[i]);
-        if (!kTagStops[c]) continue;
-        if (c == '"' || c == '\'') {
-            const void* close = std::memchr(data + i + 1, c, text.size() - i - 1);
-            if (close == nullptr) return npos;
-            i = static_cast<std::size_t>(static_cast<const char*>(close) - data);
-        } else if (c == '>') {
-            *empty = data[i - 1] == '/';
-            return i + 1;
-        } else {
-            return npos;  // '<' inside a tag
+    const char* const end = data + text.size();
+    for (const char* p = data + at + 1;; ++p) {
+        p = nextStop(p, end);
+        if (p == end || *p == '<') return npos;  // '<' inside a tag
+        if (*p == '>') {
+            *empty = p[-1] == '/';
+            return static_cast<std::size_t>(p + 1 - data);
         }
+        p = find(p + 1, end, *p);
+        if (p == nullptr) return npos;
     }
-    return npos;
 }
 
 // The element whose start tag begins at `at`, ending by `limit`.
