@@ -452,7 +452,10 @@ public:
     // are dropped first, then, with no step left to undo, the steps to redo last; a single step
     // larger than the budget is not kept.
     void beginCommand();  // opens a command; a command already open stays open
-    void commitCommand(std::string name = {});  // ends the command; `name` is the step's, for a UI
+    // Ends the command; `name` is the step's, for a UI. Never throws (it ends commands in
+    // destructors): out of memory, edited paths stay open and a step that cannot be kept
+    // forgets the history.
+    void commitCommand(std::string name = {});
     bool commandOpen() const;
     void undo();  // inside a command, see above; nothing when nothing changed
     std::size_t journalSize() const;  // entries of the open command since its last undo()
