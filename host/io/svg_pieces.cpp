@@ -129,16 +129,19 @@ std::optional<ElementSpan> element(std::string_view text, std::size_t at, std::s
     }
 }
 
-// After the document type declaration at `at` (its internal subset included); npos when it
-// does not end. The parser reads no declaration from it: it only steps over it.
+// After the document type declaration at `at`, its quoted identifiers skipped; npos when it
+// does not end, or has an internal subset (whose declarations are left to a parse of the whole).
 std::size_t skipDoctype(std::string_view text, std::size_t at) {
-    const std::size_t end = text.find_first_of("[>", at);
-    if (end == npos || text[end] == '>') return end == npos ? npos : end + 1;
-    std::size_t close = text.find(']', end);
-    if (close == npos) return npos;
-    for (++close; close < text.size() && std::strchr(" \t\r\n", text[close]) != nullptr; ++close) {
+    for (std::size_t i = at + 9; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '>') return i + 1;
+        if (c == '[' || c == '<') return npos;
+        if (c == '"' || c == '\'') {
+            i = text.find(c, i + 1);
+            if (i == npos) return npos;
+        }
     }
-    return close < text.size() && text[close] == '>' ? close + 1 : npos;
+    return npos;
 }
 
 // Whether the XML declaration at `at`, if that is one, names an encoding other than UTF-8:

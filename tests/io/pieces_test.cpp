@@ -59,6 +59,9 @@ TEST(SvgPieces, ReadInPiecesOrWholeTheDrawingIsTheSame) {
          "<svg:svg xmlns:svg=\"http://www.w3.org/2000/svg\" xmlns:x=\"urn:x\" viewBox=\"0 0 9 9\">" + paths(20, "svg:") +
              "<x:path d=\"M0 0L1 1\"/><g xmlns=\"urn:other\"><path d=\"M0 0L5 5\"/></g>" + paths(20, "svg:") +
              "</svg:svg>"},
+        {"a document type",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd>\">\n" +
+             kHead.substr(kHead.find("<svg")) + paths(40) + "</svg>"},
         {"a document type with an internal subset",
          "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"svg11.dtd\" [\n"
          "<!ENTITY e \"x\">\n]>\n" + kHead.substr(kHead.find("<svg")) + paths(40) + "</svg>"},
@@ -110,6 +113,9 @@ TEST(SvgPieces, ErrorsNameTheSameLineAsReadingWhole) {
         {"an error before a broken start tag of a group",
          kHead + paths(30) + "<path d=\"M0 0\" broken/>\n<g id=\"g\" fill=\"none\"style>" + paths(3) + "</g></svg>", {},
          "big.svg:34: "},
+        {"a document type that does not end where it seems to",
+         "<!DOCTYPE svg PUBLIC \"-//W3C//DTD ]>\n\n" + kHead.substr(kHead.find("<svg")) + paths(30) + "<x a=\"1\"/>\n</svg>", {},
+         "big.svg:"},
         {"mismatched end tags after a large layer",
          kHead + "<g inkscape:groupmode=\"layer\">" + paths(3) + "</g>" + paths(30) + "<title>a</Ktitle>\n</svg>", {},
          "big.svg:37: "},
