@@ -496,6 +496,7 @@ Status Document::setSegments(ArtId path, std::size_t index, const std::vector<Se
     std::size_t end = index + segments.size();
     std::size_t added = end > count ? end - count : 0;
     if (Status s = reserve(0, added); s != Status::ok) return s;
+    std::vector<Segment>& held = d.editSegments(*a);
     if (d.journaling()) {
         // Writes wholly beyond what the previous splice of this path found need no entry: its
         // undo cuts the path back to that length anyway. Appending point by point stays cheap.
@@ -503,7 +504,6 @@ Status Document::setSegments(ArtId path, std::size_t index, const std::vector<Se
         if (!(last && last->id == path && index >= last->oldCount)) {
             const std::size_t kept = std::min(end, count) - index + Impl::kEntryCost;
             if (!d.journalRoom(kept)) return Status::overBudget;
-            const std::vector<Segment>& held = d.editSegments(*a);
             std::vector<Segment> replaced(held.begin() + static_cast<std::ptrdiff_t>(index),
                                           held.begin() + static_cast<std::ptrdiff_t>(std::min(end, count)));
             d.record(entry::Spliced{path, static_cast<std::uint32_t>(index), static_cast<std::uint32_t>(count),
@@ -511,7 +511,6 @@ Status Document::setSegments(ArtId path, std::size_t index, const std::vector<Se
             d.journalSegments += kept;
         }
     }
-    std::vector<Segment>& held = d.editSegments(*a);
     if (end > count) held.resize(end);
     d.segmentCount += added;
     std::copy(segments.begin(), segments.end(), held.begin() + static_cast<std::ptrdiff_t>(index));

@@ -23,7 +23,6 @@ namespace kelvo::doc {
 
 namespace {
 
-constexpr std::uint8_t kIn = SegmentList::kIn, kOut = SegmentList::kOut, kCorner = SegmentList::kCorner;
 constexpr std::size_t kGroup = 16;
 
 using Count = std::uint16_t;
@@ -45,15 +44,14 @@ bool same(Point a, Point b) {
            std::bit_cast<std::uint64_t>(a.y) == std::bit_cast<std::uint64_t>(b.y);
 }
 std::uint8_t flagOf(const Segment& s) {
-    return static_cast<std::uint8_t>((same(s.in, s.anchor) ? 0 : kIn) | (same(s.out, s.anchor) ? 0 : kOut) |
-                                     (s.corner ? kCorner : 0));
+    return static_cast<std::uint8_t>((same(s.in, s.anchor) ? 0 : SegmentList::kIn) |
+                                     (same(s.out, s.anchor) ? 0 : SegmentList::kOut) | (s.corner ? SegmentList::kCorner : 0));
 }
-std::size_t stride(std::uint8_t flag) { return SegmentList::stride(flag); }
 
 std::size_t blockBytes(std::uintptr_t held) {
     const std::size_t count = countOf(held);
     std::size_t numbers = 0;
-    for (const std::uint8_t* flag = flags(held); flag != flags(held) + count; ++flag) numbers += stride(*flag);
+    for (const std::uint8_t* flag = flags(held); flag != flags(held) + count; ++flag) numbers += SegmentList::stride(*flag);
     return valuesAt(count) + numbers * sizeof(double);
 }
 
@@ -62,7 +60,7 @@ std::uintptr_t encode(const std::vector<Segment>& segments) {
     const std::size_t count = segments.size();
     if (count > std::numeric_limits<Count>::max()) throw std::length_error("a path of more than 65535 segments");
     std::size_t numbers = 0;
-    for (const Segment& s : segments) numbers += stride(flagOf(s));
+    for (const Segment& s : segments) numbers += SegmentList::stride(flagOf(s));
     void* memory = std::malloc(valuesAt(count) + numbers * sizeof(double));
     if (memory == nullptr) throw std::bad_alloc();
     const auto held = reinterpret_cast<std::uintptr_t>(memory);
@@ -78,8 +76,8 @@ std::uintptr_t encode(const std::vector<Segment>& segments) {
         const std::uint8_t f = flagOf(s);
         flag[i] = f;
         *v++ = s.anchor.x, *v++ = s.anchor.y;
-        if (f & kIn) *v++ = s.in.x, *v++ = s.in.y;
-        if (f & kOut) *v++ = s.out.x, *v++ = s.out.y;
+        if (f & SegmentList::kIn) *v++ = s.in.x, *v++ = s.in.y;
+        if (f & SegmentList::kOut) *v++ = s.out.x, *v++ = s.out.y;
     }
     return held;
 }
