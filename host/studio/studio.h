@@ -141,8 +141,6 @@ public:
     void run(toolkit::Toolkit& toolkit, toolkit::Dialog& dialog) override;
     void alert(const std::string& text) override;
 
-    static Json itemJson(const toolkit::Item& item);
-    static Json dialogJson(const toolkit::Dialog& dialog);
 
 private:
     Json documentJson();
@@ -195,6 +193,7 @@ private:
     Json workspaceStep(const std::function<void(doc::Document&)>& change);
     Json selectionJson();
     void record(const toolkit::Dialog& dialog, const toolkit::Action& action);
+    std::size_t recordedLast_ = 0;  // the words the last record() added
     std::vector<std::string> commandStart(const host::FilterRecord& filter);
 };
 
