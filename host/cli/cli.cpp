@@ -138,11 +138,6 @@ void warnOfClamping(Session& session, bool quiet) {
     };
 }
 
-bool anySelected(const doc::Document& document) {
-    bool any = false;
-    document.forEach([&](const doc::Art& art) { any = any || art.selected; });
-    return any;
-}
 
 // The steps of a pipeline: the words between lone "+" signs. The options that concern the whole
 // run may stand in any step; the last one given counts.
@@ -216,13 +211,13 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
         host::FilterRecord* filter = session.session.filter(step.name);
         if (filter == nullptr) return kExitUsage;
         // The filters whose menu command needs selected art say so in their update rule.
-        if (!whole.quiet && filter->updateRule[3] != 0 && !anySelected(*document))
+        if (!whole.quiet && filter->needsSelectedArt() && !session.session.anySelected())
             err << "kelvo: warning: " << filter->name
                 << " works on the selected art and nothing is selected (--in FILE.svg --select all)\n";
 
         session.driver.addScript(scriptOf(step));
-        KvResult result = session.loader.getParameters(*filter);
-        if (result == kResultOk && session.driver.failure().empty()) result = session.loader.go(*filter);
+        // A refused action cancels the dialog: no Go follows.
+        KvResult result = session.session.runFilter(*filter);
         if (document->budgetExceeded()) return overBudget(err, *document);
         err << dialogErrors.str();
         dialogErrors.str("");

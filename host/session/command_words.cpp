@@ -169,6 +169,53 @@ std::optional<toolkit::Action> readAction(std::string_view word, const std::func
 }
 
 double readNumber(const std::string& text, const std::string& what) { return numberOf(text, what); }
+
+Paint readPaint(const std::string& text) {
+    Paint paint;
+    if (text == "none") {
+        paint.none = true;
+        return paint;
+    }
+    const std::string shown = "colour " + quote(text);
+    auto channels = [&](const std::string& body, std::size_t count, double limit, const std::string& what) {
+        auto parts = splitNumbers(body);
+        if (parts.size() != count) throw Error(shown + ": " + what + " needs " + std::to_string(count) + " numbers");
+        std::vector<float> values;
+        for (const auto& part : parts) {
+            double value = numberOf(part, shown);
+            if (value < 0 || value > limit)
+                throw Error(shown + ": channels lie between 0 and " + std::to_string(static_cast<int>(limit)));
+            values.push_back(static_cast<float>(value / limit));
+        }
+        return values;
+    };
+    // The body of "name(...)", or nothing when `text` has another form.
+    auto call = [&](std::string_view name) -> std::optional<std::string> {
+        if (text.size() < name.size() + 2 || text.compare(0, name.size(), name) != 0 || text[name.size()] != '(' ||
+            text.back() != ')')
+            return std::nullopt;
+        return text.substr(name.size() + 1, text.size() - name.size() - 2);
+    };
+    unsigned value = 0;
+    if (text.size() == 7 && text[0] == '#' &&
+        std::from_chars(text.data() + 1, text.data() + 7, value, 16).ptr == text.data() + 7) {
+        paint.colour = doc::Colour{doc::kThree,
+                                   {((value >> 16) & 255) / 255.0f, ((value >> 8) & 255) / 255.0f, (value & 255) / 255.0f, 0}, 0};
+    } else if (auto body = call("rgb")) {
+        auto v = channels(*body, 3, 255, "rgb()");
+        paint.colour = doc::Colour{doc::kThree, {v[0], v[1], v[2], 0}, 0};
+    } else if (auto body = call("cmyk")) {
+        auto v = channels(*body, 4, 1, "cmyk()");
+        paint.colour = doc::Colour{doc::kFour, {v[0], v[1], v[2], v[3]}, 0};
+    } else if (auto body = call("gray")) {
+        auto v = channels(*body, 1, 1, "gray()");
+        paint.colour = doc::Colour{doc::kGray, {v[0], 0, 0, 0}, 0};
+    } else {
+        throw Error(shown + " is none of #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g), none");
+    }
+    return paint;
+}
+
 std::vector<std::string> splitNumbers(const std::string& body) { return splitNumbersIn(body); }
 
 std::string oneLine(std::string_view text) {

@@ -11,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "session/session.h"
 #include "suites/host.h"
 #include "toolkit/toolkit.h"
 
@@ -47,6 +48,9 @@ std::optional<toolkit::Action> readAction(std::string_view word, const std::func
 // A real number, blanks around it allowed; throws Error "WHAT: "TEXT" is not a number" (or "is
 // too large" for one beyond a double).
 double readNumber(const std::string& text, const std::string& what);
+// A colour as people write it: #rrggbb, rgb(r, g, b) (0 to 255), cmyk(c, m, y, k) and gray(g)
+// (0 to 1), or none. Throws Error with a one-line reason.
+Paint readPaint(const std::string& text);
 // Numbers separated by commas, as written (not read).
 std::vector<std::string> splitNumbers(const std::string& body);
 // Messages stay on one line: control characters in `text` escaped (\n, \t, \xHH).

@@ -185,7 +185,7 @@ void Studio::runCommand(const std::string& client, const std::string& name, std:
             if (candidate->name == name) filter = candidate;
         if (filter == nullptr) {
             messages_.push_back({{"kind", "error"}, {"text", "No filter named \"" + name + "\"."}});
-        } else if (filter->updateRule[3] != 0 && !anySelected()) {
+        } else if (filter->needsSelectedArt() && !session_.anySelected()) {
             messages_.push_back({{"kind", "alert"},
                                  {"text", filter->title + " works on the selected art: select some first."}});
         } else {
@@ -342,11 +342,6 @@ std::string Studio::exportDocument(const std::string& format, double dpi) {
     throw io::Error("unknown export format \"" + format + "\"");
 }
 
-bool Studio::anySelected() {
-    bool found = false;
-    session_.document().forEach([&](const doc::Art& art) { found = found || (art.selected && art.kind != doc::ArtKind::layer); });
-    return found;
-}
 
 Json Studio::refused(const std::string& reason) {
     Json json = state();
@@ -547,20 +542,14 @@ std::string Studio::downloadName(const std::string& format) const {
 
 namespace {
 
-// "#rrggbb" or "none"; false for anything else.
+// A colour as the command line writes it, or none; false for anything else.
 bool readPaint(const Json& value, session::Paint* out) {
     if (!value.is_string()) return false;
-    const std::string text = value;
-    if (text == "none") {
-        out->none = true;
-        return true;
+    try {
+        *out = session::readPaint(value.get<std::string>());
+    } catch (const session::Error&) {
+        return false;
     }
-    if (text.size() != 7 || text[0] != '#') return false;
-    unsigned rgb = 0;
-    auto [end, error] = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
-    if (error != std::errc() || end != text.data() + 7) return false;
-    out->none = false;
-    out->colour = doc::Colour{doc::kThree, {((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, 0}, 0};
     return true;
 }
 
@@ -570,12 +559,12 @@ Json Studio::setStyle(const Json& request) {
     doc::PathStyle style = session_.document().currentStyle();
     session::Paint paint;
     if (request.contains("fill")) {
-        if (!readPaint(request["fill"], &paint)) return refused("A fill is #rrggbb or none.");
+        if (!readPaint(request["fill"], &paint)) return refused("A fill is #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g) or none.");
         style.fillPaint = !paint.none;
         if (!paint.none) style.fill = paint.colour;
     }
     if (request.contains("stroke")) {
-        if (!readPaint(request["stroke"], &paint)) return refused("A stroke is #rrggbb or none.");
+        if (!readPaint(request["stroke"], &paint)) return refused("A stroke is #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g) or none.");
         style.strokePaint = !paint.none;
         if (!paint.none) style.stroke = paint.colour;
     }

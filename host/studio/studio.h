@@ -147,7 +147,6 @@ private:
     Json filtersJson();
     Json takeMessages();
     void cancelOpenDialog();
-    bool anySelected();
     // Runs `change` as one step of the document's history named `name` (outside a command a
     // change would forget the history), then answers with the state, or with the reason
     // `change` gave for refusing. Refused while a dialog is open.
