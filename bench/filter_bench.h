@@ -83,7 +83,7 @@ public:
             if (loader.start(loader.add(std::filesystem::path(KELVO_PLUGIN_DIR) / (name + ".json"))) == kResultOk)
                 filter = host.filterNamed(name);
         } catch (const std::exception& failure) {
-            skip(name + ": " + failure.what());
+            skip(failure.what());
             return;
         }
         if (filter == nullptr) skip(name + " did not start");
