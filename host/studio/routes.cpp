@@ -8,47 +8,33 @@ namespace kelvo::studio {
 
 namespace field {
 
-Field flag(std::string name) { return Field{std::move(name), Field::Type::flag}; }
-
-Field integer(std::string name, int64_t min, int64_t max) {
-    Field field{std::move(name), Field::Type::integer};
-    field.min = static_cast<double>(min);
-    field.max = static_cast<double>(max);
-    return field;
-}
-
-Field number(std::string name, double min, double max) {
-    Field field{std::move(name), Field::Type::number};
+namespace {
+Field made(std::string name, Field::Type type, double min = 0, double max = 0, std::size_t size = 0) {
+    Field field;
+    field.name = std::move(name);
+    field.type = type;
     field.min = min;
     field.max = max;
+    field.size = size;
     return field;
 }
+}  // namespace
 
-Field text(std::string name, std::size_t longest) {
-    Field field{std::move(name), Field::Type::text};
-    field.size = longest;
-    return field;
+Field flag(std::string name) { return made(std::move(name), Field::Type::flag); }
+Field integer(std::string name, int64_t min, int64_t max) {
+    return made(std::move(name), Field::Type::integer, static_cast<double>(min), static_cast<double>(max));
 }
-
+Field number(std::string name, double min, double max) { return made(std::move(name), Field::Type::number, min, max); }
+Field text(std::string name, std::size_t longest) { return made(std::move(name), Field::Type::text, 0, 0, longest); }
 Field choice(std::string name, std::vector<std::string> choices) {
-    Field field{std::move(name), Field::Type::choice};
+    Field field = made(std::move(name), Field::Type::choice);
     field.choices = std::move(choices);
     return field;
 }
-
 Field numbers(std::string name, std::size_t count, double limit) {
-    Field field{std::move(name), Field::Type::numbers};
-    field.size = count;
-    field.min = -limit;
-    field.max = limit;
-    return field;
+    return made(std::move(name), Field::Type::numbers, -limit, limit, count);
 }
-
-Field scalar(std::string name, std::size_t longest) {
-    Field field{std::move(name), Field::Type::scalar};
-    field.size = longest;
-    return field;
-}
+Field scalar(std::string name, std::size_t longest) { return made(std::move(name), Field::Type::scalar, 0, 0, longest); }
 
 }  // namespace field
 
