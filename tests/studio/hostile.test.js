@@ -4,7 +4,7 @@ import { after, before, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
 import { once } from 'node:events';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { KELVO, startStudio } from '../browser/harness.js';
@@ -122,7 +122,7 @@ describe('the studio against hostile requests', () => {
     assert.deepEqual(readFileSync(drawing), startBytes);
   });
 
-  it('answers the page while 200 slow clients connect, and stops on SIGTERM while they hold on', async () => {
+  it('answers the page while 200 slow clients hold connections', async () => {
     const slow = await slowClients(studio, 200);
     try {
       const times = await pageTimes(studio);
@@ -144,6 +144,31 @@ describe('the studio as a process', () => {
     console.log(`stopped ${Math.round(performance.now() - started)} ms after SIGTERM`);
     slow.close();
     assert.equal(code, 0, studio.stderr());
+  });
+
+  it('removes the scratch folders of dead studios at start, and only those', async () => {
+    const temporary = mkdtempSync(path.join(os.tmpdir(), 'kelvo-scratch-test-'));
+    const dead = spawn('true');
+    await once(dead, 'exit');
+    const folders = {
+      dead: path.join(temporary, `kelvo-studio-${dead.pid}-0123456789ab`),
+      live: path.join(temporary, `kelvo-studio-${process.pid}-0123456789ab`),
+      unmarked: path.join(temporary, 'kelvo-studio-0123456789ab'),
+    };
+    for (const folder of Object.values(folders)) mkdirSync(folder);
+    writeFileSync(path.join(folders.dead, 'variation-1.svg'), '<svg/>');
+    const previous = process.env.TMPDIR;
+    process.env.TMPDIR = temporary;
+    const studio = await startStudio([]);
+    if (previous === undefined) delete process.env.TMPDIR;
+    else process.env.TMPDIR = previous;
+    assert.equal(existsSync(folders.dead), false);
+    assert.equal(existsSync(folders.live), true);
+    assert.equal(existsSync(folders.unmarked), true);
+    assert.equal(readdirSync(temporary).filter((name) => name.startsWith(`kelvo-studio-${studio.child.pid}-`)).length, 1);
+    assert.equal(await studio.stop(), 0);
+    assert.equal(readdirSync(temporary).length, 2, 'its own folder goes when it stops');
+    rmSync(temporary, { recursive: true, force: true });
   });
 
   it('refuses a port in use with one line', async () => {
