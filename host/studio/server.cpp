@@ -248,13 +248,6 @@ Handle command(Context& c, std::function<Json(Studio&, const Json&)> work) {
     };
 }
 
-// The studio's state with the reason a command was refused.
-Json refusedNow(Studio& studio, const std::string& reason) {
-    Json state = studio.state();
-    state["refused"] = reason;
-    return state;
-}
-
 // Answers with what `shown` gives (the state once a dialog shows), waiting on a thread of its own.
 void answerWhenShown(Context& c, Reply reply, std::shared_future<Json> shown) {
     const bool started = c.background.run([reply, shown] {
@@ -370,14 +363,6 @@ Handle leave(Context& c) {
     };
 }
 
-Handle save(Context& c) {
-    return command(c, [](Studio& studio, const Json&) {
-        if (studio.dialogOpen())
-            return refusedNow(studio, "Close the open dialog before saving: the drawing shows its unconfirmed preview.");
-        return studio.save();
-    });
-}
-
 Handle openDocument(Context& c) {
     return [&c](Call call, Reply reply) {
         auto text = std::make_shared<std::string>(std::move(call.request.body));
@@ -408,7 +393,7 @@ Handle exportDocument(Context& c) {
                 return reply(errorAnswer(400, failure.what()));
             }
             http::Response response = answer(200, contentType, std::move(bytes));
-            response.set("Content-Disposition", "attachment; filename=\"kelvo." + format + "\"");
+            response.set("Content-Disposition", "attachment; filename=\"" + c.studio.downloadName(format) + "\"");
             reply(std::move(response));
         });
     };
@@ -441,6 +426,8 @@ std::vector<Route> studioRoutes(Context& c) {
     const Schema action = {text("dialog", 32).needed(), integer("seq", 0, int64_t{1} << 53).needed(),
                            choice("kind", {"set", "check", "uncheck", "choose", "click", "pick", "ok", "cancel"}).needed(),
                            integer("item", INT32_MIN, INT32_MAX), scalar("value"), numbers("point", 2), integer("modifiers", 0, 0xffff)};
+    const std::vector<std::string> kEditOps = {"delete", "duplicate", "copy", "cut", "paste", "paste-in-place",
+                                               "group", "ungroup", "forward", "backward", "front", "back"};
     const auto none = BodyKind::none;
     return {
         {"GET", "/", {}, pageFiles(c), none},
@@ -458,14 +445,30 @@ std::vector<Route> studioRoutes(Context& c) {
         {"POST", "/api/adopt", {text("seed", 20).needed(), integer("tumbles", 0, 48)}, adopt(c)},
         {"POST", "/api/view", {choice("fit", {"page", "art"}), number("zoom", 1e-3, 1e3), numbers("center", 2)}, command(c, &Studio::setView)},
         {"POST", "/api/select",
-         {choice("mode", {"point", "rect", "all", "none"}).needed(), numbers("point", 2), number("tolerance", 0, 1e6), flag("add"), numbers("rect", 4)},
+         {choice("mode", {"point", "rect", "all", "none"}).needed(), numbers("point", 2), number("tolerance", 0, 1e6), flag("add"),
+          flag("below"), flag("enter"), numbers("rect", 4)},
          command(c, &Studio::select)},
+        {"POST", "/api/draw",
+         {choice("shape", {"rect", "ellipse", "polygon", "star", "line"}).needed(), numbers("from", 2).needed(),
+          numbers("to", 2).needed(), integer("sides", 3, 100), flag("constrain"), flag("centre")},
+         command(c, &Studio::draw)},
+        {"POST", "/api/transform",
+         {numbers("move", 2), numbers("scale", 2, 1e6), number("rotate", -1e6, 1e6), numbers("origin", 2), numbers("matrix", 6)},
+         command(c, &Studio::transform)},
+        {"POST", "/api/edit", {choice("op", kEditOps).needed()}, command(c, &Studio::edit)},
+        {"POST", "/api/align",
+         {choice("edge", {"left", "centre", "right", "top", "middle", "bottom"}).needed(), choice("to", {"selection", "page"}).needed()},
+         command(c, &Studio::align)},
+        {"POST", "/api/place", {choice("op", {"centre-on-page", "fit-to-page"}).needed(), number("margin", 0, 1e9)}, command(c, &Studio::place)},
+        {"POST", "/api/eyedropper", {numbers("point", 2).needed(), number("tolerance", 0, 1e6)}, command(c, &Studio::eyedropper)},
+        {"POST", "/api/save-as", {text("name", 255).needed(), flag("overwrite")}, command(c, &Studio::saveAs)},
         {"POST", "/api/new", {text("page", 64), choice("colourModel", {"gray", "rgb", "cmyk"})}, command(c, &Studio::newDocument)},
-        {"POST", "/api/style", {text("fill", 16), text("stroke", 16), number("strokeWidth", 0, 1e6)}, command(c, &Studio::setStyle)},
+        {"POST", "/api/style", {text("fill", 16), text("stroke", 16), number("strokeWidth", 0, 1e6), number("opacity", 0, 1)},
+         command(c, &Studio::setStyle)},
         {"POST", "/api/seed", {text("seed", 32).needed()}, command(c, &Studio::setSeed)},
         {"POST", "/api/layer", {integer("index", 0, 1 << 20), flag("visible"), flag("locked"), flag("current"), flag("add")}, command(c, &Studio::setLayer)},
         {"POST", "/api/fit-page", {number("margin", 0, 1e9)}, command(c, &Studio::fitPageToArt)},
-        {"POST", "/api/save", {}, save(c)},
+        {"POST", "/api/save", {}, command(c, [](Studio& s, const Json&) { return s.save(); })},
         {"POST", "/api/undo", {}, command(c, [](Studio& s, const Json&) { return s.undo(); })},
         {"POST", "/api/redo", {}, command(c, [](Studio& s, const Json&) { return s.redo(); })},
         {"POST", "/api/repeat", {}, command(c, [](Studio& s, const Json&) { return s.repeatLast(); })},

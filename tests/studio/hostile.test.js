@@ -107,7 +107,7 @@ describe('the studio against hostile requests', () => {
 
   it('refuses to save while a dialog is open, and changes nothing on a GET', async () => {
     const save = await pageJson(studio, 'POST', '/api/save', { body: {} });
-    assert.match(save.json.refused, /Close the open dialog before saving/);
+    assert.match(save.json.refused, /Close the open dialog first/);
     const looked = await pageJson(studio, 'GET', '/api/state?client=someone-else');
     assert.ok(looked.json.dialog, 'a GET of the state claims nothing: the dialog stays open');
   });
