@@ -317,10 +317,20 @@ Handle variations(Context& c) {
         const bool tumble = call.body.value("mode", std::string("seeds")) == "tumbles";
         onPluginThread(c, reply, [&c, count, tumble, reply] {
             std::string refusal;
-            std::vector<Studio::Variation> sheet = c.studio.variations(count, tumble, c.scratch, &refusal);
+            std::vector<Studio::Variation> sheet;
+            try {
+                sheet = c.studio.variations(count, tumble, c.scratch, &refusal);
+            } catch (const std::exception& failure) {  // the document they start from not written
+                refusal = failure.what();
+            }
             if (!refusal.empty()) return reply(jsonAnswer(Json{{"refused", refusal}}));
-            const bool started = c.background.run(
-                [&c, sheet = std::move(sheet), tumble, reply] { reply(jsonAnswer(drawVariations(c.children, sheet, tumble))); });
+            const bool started = c.background.run([&c, sheet = std::move(sheet), tumble, reply] {
+                try {
+                    reply(jsonAnswer(drawVariations(c.children, sheet, tumble)));
+                } catch (const std::exception& failure) {
+                    reply(errorAnswer(500, std::string("the variations failed: ") + failure.what()));
+                }
+            });
             if (!started) reply(errorAnswer(503, "the studio is busy"));
         });
     };
