@@ -27,6 +27,7 @@
 #include "studio/http_server.h"
 #include "studio/routes.h"
 #include "studio/studio.h"
+#include "studio/supervisor.h"
 
 namespace kelvo::studio {
 
@@ -486,8 +487,53 @@ std::vector<Route> studioRoutes(Context& c) {
     };
 }
 
+// Under a supervisor (supervisor.h): the plug-ins turned off after a crash, and where to mark
+// the plug-in running.
+void followSupervisor(session::Session& session) {
+    const char* off = std::getenv(kDisabledVariable);
+    const std::string disabled = off != nullptr ? off : "";
+    for (std::size_t at = 0; at < disabled.size();) {
+        std::size_t end = std::min(disabled.find(',', at), disabled.size());
+        session.disable(disabled.substr(at, end - at));
+        at = end + 1;
+    }
+    if (const char* mark = std::getenv(kCallMarkVariable); mark != nullptr) {
+        const int fd = std::atoi(mark);
+        session.loader().callObserver = [fd](const host::Plugin* plugin) {
+            char name[128] = {};
+            if (plugin != nullptr) std::strncpy(name, plugin->name.c_str(), sizeof name - 1);
+            ssize_t written = ::pwrite(fd, name, sizeof name, 0);
+            (void)written;  // a mark that cannot be written only loses the plug-in's name
+        };
+    }
+}
+
+// Tells the supervisor (when there is one) the port, then the user the addresses, or, after a
+// restart, the page why the studio started again.
+void announce(Studio& studio, const Addresses& addresses, int port, const std::string& token, std::ostream& out) {
+    if (const char* pipe = std::getenv(kPortPipeVariable); pipe != nullptr) {
+        const std::string text = std::to_string(port);
+        ssize_t written = ::write(std::atoi(pipe), text.data(), text.size());
+        (void)written;
+        ::close(std::atoi(pipe));
+        ::unsetenv(kPortPipeVariable);
+    }
+    if (const char* restarted = std::getenv(kRestartVariable); restarted != nullptr) {
+        const char* off = std::getenv(kDisabledVariable);
+        const std::string disabled = off != nullptr ? off : "";
+        studio.alert(std::string("The studio started again after ") + restarted +
+                     ": the drawing is as it was after the last finished command" +
+                     (disabled.empty() ? "." : "; " + disabled + " is turned off until the studio is started anew."));
+        return;
+    }
+    out << "kelvo studio: " << addresses.shown.front() << "/?token=" << token << "  (Ctrl-C stops)\n";
+    for (std::size_t i = 1; i < addresses.shown.size(); ++i) out << "kelvo studio: also " << addresses.shown[i] << "/?token=" << token << '\n';
+    out.flush();
+}
+
 // The studio's set-up from the command line; nullopt (with the reason said) when it is refused.
 std::optional<uint64_t> setUp(session::Session& session, const ServeOptions& options, std::ostream& err) {
+    followSupervisor(session);
     session.startAll();
     try {
         session.setUp(options.setup);
@@ -517,6 +563,7 @@ void runUntilStopped(http::Server& server, JobQueue& queue, Context& c, SignalWa
         while (running) {
             std::this_thread::sleep_for(100ms);
             queue.post([&] {
+                c.studio.keepRecovery();
                 if (!c.studio.dialogOpen()) return;
                 std::lock_guard lock(c.seenMutex);
                 auto seen = c.lastSeen.find(c.studio.owner());
@@ -592,15 +639,14 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         return 2;
     }
     const Addresses addresses = addressesOf(options.address, port);
-    guard.emplace(Guard::newToken(), addresses.hosts);
+    const char* given = std::getenv(kTokenVariable);
+    guard.emplace(given != nullptr && std::strlen(given) == 32 ? std::string(given) : Guard::newToken(), addresses.hosts);
     if (!addresses.loopbackOnly)
         err << "kelvo: warning: studio: listening on " << options.address
             << ", reachable from other machines; anyone with the address and token can use it\n";
-    out << "kelvo studio: " << addresses.shown.front() << "/?token=" << guard->token() << "  (Ctrl-C stops)\n";
-    for (std::size_t i = 1; i < addresses.shown.size(); ++i)
-        out << "kelvo studio: also " << addresses.shown[i] << "/?token=" << guard->token() << '\n';
-    out.flush();
+    announce(studio, addresses, port, guard->token(), out);
     runUntilStopped(server, queue, context, signals);
+    studio.endCleanly();
     err << "kelvo: studio stopped\n";
     return 0;
 }
