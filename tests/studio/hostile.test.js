@@ -170,7 +170,8 @@ describe('the studio as a process', () => {
     assert.equal(existsSync(folders.dead), false);
     assert.equal(existsSync(folders.live), true);
     assert.equal(existsSync(folders.unmarked), true);
-    assert.equal(readdirSync(temporary).filter((name) => name.startsWith(`kelvo-studio-${studio.child.pid}-`)).length, 1);
+    const own = readdirSync(temporary).filter((name) => /^kelvo-studio-\d+-[0-9a-f]{12}$/.test(name) && name !== path.basename(folders.live));
+    assert.equal(own.length, 1, 'the studio made a folder of its own');
     assert.equal(await studio.stop(), 0);
     assert.equal(readdirSync(temporary).length, 2, 'its own folder goes when it stops');
     rmSync(temporary, { recursive: true, force: true });
