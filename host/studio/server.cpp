@@ -551,8 +551,15 @@ std::optional<uint64_t> setUp(session::Session& session, const ServeOptions& opt
 // the plug-in jobs on this one.
 void runUntilStopped(http::Server& server, JobQueue& queue, Context& c, SignalWatch& signals) {
     std::atomic<bool> running = true;
-    signals.start([&] {
+    std::mutex sleeping;
+    std::condition_variable wake;
+    auto stopWatching = [&] {
+        std::lock_guard lock(sleeping);
         running = false;
+        wake.notify_all();
+    };
+    signals.start([&] {
+        stopWatching();
         c.children.stop();
         queue.stop();
         server.stop();
@@ -560,8 +567,11 @@ void runUntilStopped(http::Server& server, JobQueue& queue, Context& c, SignalWa
     std::thread listener([&] { server.run(); });
     // A page that stopped answering while its dialog is open has gone: its dialog is cancelled.
     std::thread watcher([&] {
-        while (running) {
-            std::this_thread::sleep_for(100ms);
+        for (;;) {
+            {
+                std::unique_lock lock(sleeping);
+                if (wake.wait_for(lock, 500ms, [&] { return !running; })) return;
+            }
             queue.post([&] {
                 c.studio.keepRecovery();
                 if (!c.studio.dialogOpen()) return;
@@ -573,7 +583,7 @@ void runUntilStopped(http::Server& server, JobQueue& queue, Context& c, SignalWa
         }
     });
     queue.runUntil([] { return false; });
-    running = false;
+    stopWatching();
     server.stop();
     listener.join();
     watcher.join();
