@@ -13,6 +13,8 @@ done
 [ "$found" = 1 ] || { echo "no benchmark programs in $build (is libbenchmark-dev installed?)" >&2; exit 2; }
 echo "== studio latency (Chromium)"
 node "$(dirname "$0")/../bench/studio/latency.mjs" "$build"
+echo "== studio under slow clients"
+node "$(dirname "$0")/../bench/studio/slow_clients.mjs" "$build"
 # The real program against the floor of each job (bench/end_to_end.sh; ROUNDS=N for fewer runs).
 echo "== end to end"
 "$(dirname "$0")/../bench/end_to_end.sh" "$build"

@@ -3,7 +3,7 @@
 # packages to install with them (make fuzz adds clang's).
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
-          nlohmann-json3-dev libpugixml-dev libcli11-dev libcairo2-dev libcpp-httplib-dev zlib1g-dev python3
+          nlohmann-json3-dev libpugixml-dev libcli11-dev libcairo2-dev libboost-dev zlib1g-dev python3
           binutils qpdf poppler-utils time nodejs chromium "$@")
 missing=()
 for p in "${packages[@]}"; do

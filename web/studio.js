@@ -28,7 +28,7 @@ const state = {
 // ---- Talking to the host
 
 async function request(method, path, body) {
-  const options = { method, headers: {} };
+  const options = { method, headers: { 'X-Kelvo': '1' } };
   if (body !== undefined) {
     options.headers['Content-Type'] = 'application/json';
     options.body = JSON.stringify({ client, ...body });
@@ -859,7 +859,7 @@ $('#open-file').addEventListener('change', async () => {
   $('#open-file').value = '';
   if (!file) return;
   try {
-    const response = await fetch(`/api/open-document?name=${encodeURIComponent(file.name)}`, { method: 'POST', body: await file.text() });
+    const response = await fetch(`/api/open-document?name=${encodeURIComponent(file.name)}`, { method: 'POST', headers: { 'X-Kelvo': '1' }, body: await file.text() });
     const answer = await response.json();
     if (!response.ok) throw new Error(answer.error || response.statusText);
     if (answer.refused) showMessages([{ kind: 'alert', text: answer.refused }]);
@@ -1016,12 +1016,12 @@ document.addEventListener('keyup', (event) => {
 
 setInterval(() => { request('POST', '/api/heartbeat', {}).catch(() => {}); }, 1000);
 window.addEventListener('pagehide', () => {
-  navigator.sendBeacon('/api/leave', JSON.stringify({ client }));
+  fetch('/api/leave', { method: 'POST', keepalive: true, headers: { 'X-Kelvo': '1' }, body: JSON.stringify({ client }) });
 });
 
 (async () => {
   try {
-    applyState(await request('GET', `/api/state?client=${encodeURIComponent(client)}`));
+    applyState(await request('POST', '/api/claim', {}));
   } catch (error) {
     showMessages([{ kind: 'error', text: `The studio did not answer: ${error.message}` }]);
   }
