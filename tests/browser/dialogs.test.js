@@ -115,8 +115,8 @@ for (const filter of FILTERS) {
       const disabled = '#dock .spin.disabled:not([hidden]), #dock select.popup.disabled:not([hidden]), ' +
         '#dock .check.disabled:not([hidden])';
       const pages = page.locator('#dock .page-button');
-      if (filter.disablesNothing) {  // this dialog disables no item but OK, which still confirms
-        assert.deepEqual(await page.locator('#dock .item.disabled').evaluateAll((all) => all.map((e) => e.dataset.item)), ['1']);
+      if (filter.disablesNothing) {  // this dialog disables only OK, which still confirms and is drawn so
+        assert.equal(await page.locator('#dock .item.disabled').count(), 0);
         return;
       }
       let found = null;

@@ -6,7 +6,7 @@ import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
-import { BUILD, exportJson, item, openFilter, settled, useStudio } from './harness.js';
+import { BUILD, exportJson, item, menu, openFilter, screenPoint, settled, useStudio } from './harness.js';
 
 const DEMO = path.resolve(import.meta.dirname, '../../tools/demo');
 const folder = mkdtempSync(path.join(os.tmpdir(), 'kelvo-studio-test-'));
@@ -15,24 +15,6 @@ copyFileSync(path.join(DEMO, 'shapes.svg'), drawing);
 
 const selected = async (page) => Number(await page.locator('#view').getAttribute('data-selected'));
 const objects = (json) => json.layers.reduce((count, layer) => count + layer.art.length, 0);
-
-async function menu(page, name, commandName) {
-  await page.click(`#${name}-menu .menu-title`);
-  await page.click(`#${name}-menu [data-command="${commandName}"]`);
-  await settled(page);
-}
-
-// Where an artwork point is on the screen.
-function screenPoint(page, point) {
-  return page.evaluate(([x, y]) => {
-    const view = document.querySelector('#view');
-    const at = view.createSVGPoint();
-    at.x = x;
-    at.y = Number(document.querySelector('#art').getAttribute('height')) - y;
-    const screen = at.matrixTransform(view.getScreenCTM());
-    return [screen.x, screen.y];
-  }, point);
-}
 
 async function okDialog(page) {
   await page.locator('#dock .dialog-title').click();
