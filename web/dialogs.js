@@ -72,7 +72,7 @@ function closeDialog() {
 }
 
 function setMenusEnabled(enabled) {
-  for (const button of document.querySelectorAll('#filter-menu .menu-title, #about-menu .menu-title, #file-menu .menu-title, #edit-menu .menu-title')) {
+  for (const button of document.querySelectorAll('#filter-menu .menu-title, #about-menu .menu-title, #file-menu .menu-title, #edit-menu .menu-title, #object-menu .menu-title')) {
     button.disabled = !enabled;
   }
 }
@@ -161,14 +161,20 @@ function disarm() {
   if (modeName() === 'pick') enterMode('dialog');
 }
 
-// A page button's caption is the text item just right of it on the same row; a click on it
-// presses the button.
+// A page button's caption is the text item just below it (or just right of it on its row); a
+// click on the caption presses the button.
+function captionOf(text, { bounds: [left, top, right, bottom] }) {
+  const [tLeft, tTop, tRight, tBottom] = text.bounds;
+  const centre = (tLeft + tRight) / 2;
+  const below = centre >= left && centre <= right && tTop >= bottom - 2 && tTop <= bottom + 12;
+  const beside = tLeft >= right - 2 && tLeft <= right + 12 && Math.abs((tTop + tBottom) / 2 - (top + bottom) / 2) <= 4;
+  return below || beside;
+}
+
 function linkPageCaptions(items) {
   const pages = items.filter((item) => item.type === 'picture' && !item.pick);
   for (const text of items.filter((item) => item.type === 'text')) {
-    const [left, top, , bottom] = text.bounds;
-    const button = pages.find(({ bounds: [, bTop, bRight, bBottom] }) =>
-      left >= bRight - 2 && left <= bRight + 12 && Math.abs((top + bottom) / 2 - (bTop + bBottom) / 2) <= 4);
+    const button = pages.find((page) => captionOf(text, page));
     if (!button) continue;
     const element = state.elements.get(text.id);
     element.classList.add('page-caption');

@@ -188,18 +188,20 @@ window.addEventListener('resize', () => drawSelection());
 
 export function showMarquee(from, to) {
   const marquee = $('#marquee');
-  marquee.hidden = false;
+  marquee.removeAttribute('hidden');  // an SVG element: the attribute, and the style sheet hides it
   marquee.setAttribute('x', Math.min(from[0], to[0]));
   marquee.setAttribute('y', pageY(Math.max(from[1], to[1])));
   marquee.setAttribute('width', Math.abs(to[0] - from[0]));
   marquee.setAttribute('height', Math.abs(to[1] - from[1]));
 }
 
-export function hideMarquee() { $('#marquee').hidden = true; }
+export function hideMarquee() { $('#marquee').setAttribute('hidden', ''); }
 
 // ---- A gesture's preview: the selected elements drawn through the gesture's matrix.
 
 let selectedCache = null;
+
+const screenMatrix = (element) => DOMMatrix.fromMatrix(element.getScreenCTM());
 
 // The drawn elements of the selected objects: the ones the host marks, else the outermost
 // elements whose bounds are the selection's boxes.
@@ -209,13 +211,13 @@ function selectedElements() {
   let found = [...art.querySelectorAll('[data-kelvo-selected]')];
   const chosen = selection();
   if (found.length === 0 && chosen.boxes.length > 0) {
-    const toArt = art.getScreenCTM().inverse();
+    const toArt = screenMatrix(art).inverse();
     const wanted = chosen.boxes.map(([l, t, r, b]) => [l, pageY(t), r, pageY(b)]);
     const close = (a, b, size) => Math.abs(a - b) <= 0.5 + size * 0.01;
     const walk = (element) => {
       for (const child of element.children) {
         if (!(child instanceof SVGGraphicsElement) || child.closest('defs, clipPath, mask')) continue;
-        const matrix = toArt.multiply(child.getScreenCTM());
+        const matrix = toArt.multiply(screenMatrix(child));
         const raw = child.getBBox();
         const corners = [[raw.x, raw.y], [raw.x + raw.width, raw.y + raw.height]].map(([x, y]) => new DOMPoint(x, y).matrixTransform(matrix));
         const [x0, x1] = [Math.min(corners[0].x, corners[1].x), Math.max(corners[0].x, corners[1].x)];
@@ -247,7 +249,7 @@ export function preview(matrix) {
       continue;
     }
     // The matrix acts in the art's page units; the element's parents may have their own.
-    const parent = element.parentNode.getCTM ? $('#art').getScreenCTM().inverse().multiply(element.parentNode.getScreenCTM()) : new DOMMatrix();
+    const parent = screenMatrix($('#art')).inverse().multiply(screenMatrix(element.parentNode));
     const local = parent.inverse().multiply(pageMatrix(matrix)).multiply(parent);
     element.setAttribute('transform', `${local.toString()} ${transform || ''}`.trim());
   }

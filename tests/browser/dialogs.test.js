@@ -25,6 +25,7 @@ const FILTERS = [
 
 const revision = (page) => page.locator('#view').getAttribute('data-revision').then(Number);
 const caption = (page) => page.locator('#dock .text.caption:not([hidden])').innerText();
+const pageCaption = (page, text) => page.locator('#dock .page-caption').filter({ hasText: new RegExp(`^${text}$`) });
 const shown = (page, id) => item(page, id).locator('input').inputValue();
 
 async function setValue(page, id, value) {
@@ -77,6 +78,13 @@ for (const filter of FILTERS) {
       await settled(page);
       assert.equal(await caption(page), filter.pages[1]);
       await item(page, filter.pageButton - 1).click();
+      await settled(page);
+      assert.equal(await caption(page), filter.pages[0]);
+      // A page button's caption switches pages too.
+      await pageCaption(page, filter.pages[1]).click();
+      await settled(page);
+      assert.equal(await caption(page), filter.pages[1]);
+      await pageCaption(page, filter.pages[0]).click();
       await settled(page);
       assert.equal(await caption(page), filter.pages[0]);
     });

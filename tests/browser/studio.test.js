@@ -50,10 +50,26 @@ describe('the studio', () => {
     await page.mouse.up();
     await settled(page);
     assert.equal(await selected(page), 6, 'two rows of three shapes');
+    assert.ok(await page.locator('#marquee').isHidden(), 'the rectangle is gone on release');
     await menu(page, 'edit', 'select-none');
     assert.equal(await selected(page), 0);
     await menu(page, 'edit', 'select-all');
     assert.equal(await selected(page), 30);
+    // One box for the selection, and an outline for each object while they are few.
+    assert.equal(await page.locator('#selection .bounds').count(), 1);
+    assert.equal(await page.locator('#selection .outline').count(), 30);
+  });
+
+  it('closes a menu with Escape and shows a whole 20-digit seed', async () => {
+    await page.click('#edit-menu .menu-title');
+    assert.ok(await page.locator('#edit-menu .menu-items').isVisible());
+    await page.keyboard.press('Escape');
+    assert.ok(await page.locator('#edit-menu .menu-items').isHidden());
+    await page.locator('#seed').fill('18446744073709551615');
+    await page.locator('#seed').press('Enter');
+    await settled(page);
+    assert.equal(await page.locator('#seed').inputValue(), '18446744073709551615');
+    assert.ok(await page.locator('#seed').evaluate((field) => field.scrollWidth <= field.clientWidth), 'every digit shows');
   });
 
   it('says so when a filter that needs a selection has none', async () => {
