@@ -50,6 +50,7 @@ defineMode('press', {
     this.deciding = true;
     this.latest = event;
     const answer = await this.selecting;
+    await new Promise(requestAnimationFrame);  // the new selection drawn, so that a move shows it
     if (this.deciding !== true) return;  // released meanwhile
     const hit = answer && selection(answer.document).count > 0;
     enterMode(hit ? 'move' : 'marquee', { start: this.start, event: this.latest, add: false });

@@ -123,6 +123,28 @@ export async function clickAt(page, point, { keys = [] } = {}) {
   await settled(page);
 }
 
+// Keys pressed on the page itself (not in a field that kept the focus), answered and drawn.
+export async function keys(page, combination) {
+  await page.evaluate(() => document.activeElement?.blur());
+  await page.keyboard.press(combination);
+  await settled(page);
+}
+
+// A rectangle drawn with the rectangle tool, then back to the select tool.
+export async function rectangle(page, from, to) {
+  await keys(page, 'r');
+  await drag(page, from, to);
+  await keys(page, 'v');
+}
+
+// OK pressed with Enter, the dialog gone and the result drawn.
+export async function okDialog(page) {
+  await page.locator('#dock .dialog-title').click();
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#dock .dialog', { state: 'detached' });
+  await settled(page);
+}
+
 // A studio, Chromium and a page on it for the tests of one describe block: started before them
 // (`opened` receives the three), closed after them; the studio must then stop cleanly.
 export function useStudio(args, opened) {

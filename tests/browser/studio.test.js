@@ -6,7 +6,7 @@ import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
-import { BUILD, exportJson, item, menu, openFilter, screenPoint, settled, useStudio } from './harness.js';
+import { BUILD, exportJson, item, menu, okDialog, openFilter, screenPoint, settled, useStudio } from './harness.js';
 
 const DEMO = path.resolve(import.meta.dirname, '../../tools/demo');
 const folder = mkdtempSync(path.join(os.tmpdir(), 'kelvo-studio-test-'));
@@ -15,13 +15,6 @@ copyFileSync(path.join(DEMO, 'shapes.svg'), drawing);
 
 const selected = async (page) => Number(await page.locator('#view').getAttribute('data-selected'));
 const objects = (json) => json.layers.reduce((count, layer) => count + layer.art.length, 0);
-
-async function okDialog(page) {
-  await page.locator('#dock .dialog-title').click();
-  await page.keyboard.press('Enter');
-  await page.waitForSelector('#dock .dialog', { state: 'detached' });
-  await settled(page);
-}
 
 after(() => rmSync(folder, { recursive: true, force: true }));
 
