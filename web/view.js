@@ -7,7 +7,7 @@ const SVG_NS = 'http://www.w3.org/2000/svg';
 export const view = $('#view');
 
 // Outlines of each selected object are drawn while at most this many are selected.
-export const OUTLINE_LIMIT = 50;
+const OUTLINE_LIMIT = 50;
 const HANDLE_PIXELS = 8;
 const ROTATE_PIXELS = 26;
 
@@ -164,7 +164,7 @@ export function drawSelection(matrix = null) {
   if (!state.doc || !chosen.bounds || chosen.count === 0) { group.replaceChildren(); return; }
   const unit = 1 / pixelsPerPoint();
   const parts = [];
-  if (chosen.count <= OUTLINE_LIMIT) for (const outline of chosen.boxes) parts.push(box(outline, 'outline'));
+  if (chosen.count <= (chosen.outlinedAtMost ?? OUTLINE_LIMIT)) for (const outline of chosen.boxes) parts.push(box(outline, 'outline'));
   parts.push(box(chosen.bounds, 'bounds'));
   const showHandles = !state.dialog;
   if (showHandles) {
@@ -203,13 +203,13 @@ let selectedCache = null;
 
 const screenMatrix = (element) => DOMMatrix.fromMatrix(element.getScreenCTM());
 
-// The drawn elements of the selected objects: the ones the host marks, else the outermost
-// elements whose bounds are the selection's boxes.
+// The drawn elements of the selected objects: the ones with the ids the host names, else the
+// outermost elements whose bounds are the selection's boxes.
 function selectedElements() {
   if (selectedCache) return selectedCache;
   const art = $('#art');
-  let found = [...art.querySelectorAll('[data-kelvo-selected]')];
   const chosen = selection();
+  const found = (chosen.ids || []).map((id) => art.querySelector(`[data-kelvo-art="${Number(id)}"]`)).filter(Boolean);
   if (found.length === 0 && chosen.boxes.length > 0) {
     const toArt = screenMatrix(art).inverse();
     const wanted = chosen.boxes.map(([l, t, r, b]) => [l, pageY(t), r, pageY(b)]);
