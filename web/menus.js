@@ -185,7 +185,8 @@ $('#open-file').addEventListener('change', async () => {
     if (answer.refused) alert(answer.refused);
     applyState(answer);
     if (!answer.refused) {
-      note(`Opened ${file.name}. The undo history was cleared; Save As gives it a file.`);
+      // The host says that the old drawing's history is gone; an older host did not.
+      if (!answer.messages?.length) note(`Opened ${file.name}: the history of the previous drawing is gone.`);
       changeView({ fit: 'page' });
     }
   } catch (failure) {

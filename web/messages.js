@@ -2,6 +2,7 @@
 import { $, onMessages } from './state.js';
 
 const KEPT = 5;
+const NOTE_SECONDS = 8;  // a note goes by itself; alerts and errors stay until dismissed
 
 function showMessages(messages) {
   const log = $('#messages');
@@ -25,6 +26,7 @@ function showMessages(messages) {
     close.addEventListener('click', () => box.remove());
     box.append(close);
     log.append(box);
+    if (message.kind === 'note' && !message.download) setTimeout(() => box.remove(), NOTE_SECONDS * 1000);
     while (log.children.length > KEPT) log.firstElementChild.remove();
   }
 }
