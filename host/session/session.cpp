@@ -25,6 +25,10 @@ void Session::startAll() {
 bool Session::start(host::Plugin& plugin, bool named) {
     if (plugin.started) return true;
     const char* prefix = named ? "kelvo: " : "kelvo: warning: ";
+    if (std::find(disabled_.begin(), disabled_.end(), plugin.name) != disabled_.end()) {
+        err_ << prefix << plugin.name << " is turned off for this session (it crashed)\n";
+        return false;
+    }
     try {
         KvResult result = loader_.start(plugin);
         if (result == kResultOk) return true;
@@ -142,5 +146,11 @@ void Session::select(const std::string& selection) {
 void Session::about(host::Plugin& plugin) { loader_.send(plugin, kKvCallerInterface, kKvSelectorAbout); }
 
 KvResult Session::runFilter(host::FilterRecord& filter) { return loader_.runFilter(filter); }
+
+bool Session::anySelected() {
+    bool any = false;
+    document().forEach([&](const doc::Art& art) { any = any || (art.selected && art.kind != doc::ArtKind::layer); });
+    return any;
+}
 
 }  // namespace kelvo::session

@@ -62,6 +62,9 @@ public:
 
     // Starts every plug-in; one that cannot start is reported as a warning and left out.
     void startAll();
+    // Keeps a plug-in (by its name) from starting in this session: the studio turns off one that
+    // crashed. Asking for it then reports that it is off.
+    void disable(const std::string& name) { disabled_.push_back(name); }
     // The started plug-in of that name (registered name, plug-in name or short form, any
     // case), or null with the reason reported (and the nearest name, when one is near).
     host::Plugin* plugin(const std::string& name);
@@ -81,14 +84,19 @@ public:
     // Sends About to the plug-in; its dialog goes to the driver.
     void about(host::Plugin& plugin);
     // One filter command: Get Parameters (the dialog through the driver), then Go when it
-    // returned 0. The result of the first call that failed, kResultCancelled for a Cancel.
+    // returned 0. The result of the first call that failed, kResultCancelled for a Cancel (a
+    // driver that cannot take an action cancels the dialog).
     KvResult runFilter(host::FilterRecord& filter);
+    // Whether any object of the document is selected (a filter that needs selected art says so
+    // with FilterRecord::needsSelectedArt()).
+    bool anySelected();
 
 private:
     bool start(host::Plugin& plugin, bool named);
     host::Host host_;
     host::Loader loader_{host_};
     std::ostream& err_;
+    std::vector<std::string> disabled_;
 };
 
 }  // namespace kelvo::session
