@@ -137,7 +137,7 @@ function buildMenus() {
 }
 
 // Undo and Redo name what they undo; commands that need a selection wait for one.
-function showCommandStates() {
+function showCommandStates(doc) {
   const studio = state.studio;
   if (!studio) return;
   $('#file-menu [data-command="save"]').title = studio.file ? `Save to ${studio.file}` : 'Save As… (the drawing has no file yet)';
@@ -146,7 +146,7 @@ function showCommandStates() {
     button.disabled = studio[key] === null || studio[key] === undefined;
     button.firstChild.textContent = studio[key] ? `${label} ${studio[key]} ` : `${label} `;
   }
-  const none = selection().count === 0;
+  const none = selection(doc).count === 0;
   for (const button of document.querySelectorAll('[data-needs="selection"]')) button.disabled = none;
   const paste = $('#edit-menu [data-command="paste"]');
   if (paste) paste.disabled = studio.clipboard === 0;
@@ -155,7 +155,7 @@ function showCommandStates() {
   for (const link of document.querySelectorAll('#export-menu a[data-format]')) link.download = `${base}.${link.dataset.format}`;
 }
 
-onState(() => { buildMenus(); showCommandStates(); });
+onState((snapshot) => { buildMenus(); showCommandStates(snapshot.document || state.doc); });
 
 // The `kelvo run` command that makes the last command's result, to the clipboard and on screen;
 // when it starts from a drawing edited here, that drawing comes as a download beside it.

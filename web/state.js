@@ -41,7 +41,7 @@ export async function request(method, path, body, { raw, keepalive = false } = {
   const text = await response.text();
   let json = {};
   try { json = text ? JSON.parse(text) : {}; } catch { json = { error: text.trim() }; }
-  if (!response.ok) throw new Error(json.error || `${response.status} ${response.statusText}`);
+  if (!response.ok) throw Object.assign(new Error(json.error || `${response.status} ${response.statusText}`), { status: response.status });
   return json;
 }
 

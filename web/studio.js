@@ -25,9 +25,20 @@ window.addEventListener('pagehide', () => {
   request('POST', '/api/leave', {}, { keepalive: true }).catch(() => {});
 });
 
+// The page claims the studio (an open dialog of another page is cancelled) and gets its state.
+// A server without the claim route takes the client's id on the state's address instead.
+async function claim() {
+  try {
+    return await request('POST', '/api/claim', {});
+  } catch (failure) {
+    if (failure.status !== 404) throw failure;
+    return request('GET', `/api/state?client=${encodeURIComponent(client)}`);
+  }
+}
+
 (async () => {
   try {
-    applyState(await request('GET', `/api/state?client=${encodeURIComponent(client)}`));
+    applyState(await claim());
   } catch (failure) {
     error(`The studio did not answer: ${failure.message}`);
   }
