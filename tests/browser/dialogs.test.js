@@ -25,6 +25,7 @@ const FILTERS = [
 
 const revision = (page) => page.locator('#view').getAttribute('data-revision').then(Number);
 const caption = (page) => page.locator('#dock .text.caption:not([hidden])').innerText();
+const pageCaption = (page, text) => page.locator('#dock .page-caption').filter({ hasText: new RegExp(`^${text}$`) });
 const shown = (page, id) => item(page, id).locator('input').inputValue();
 
 async function setValue(page, id, value) {
@@ -79,6 +80,13 @@ for (const filter of FILTERS) {
       await item(page, filter.pageButton - 1).click();
       await settled(page);
       assert.equal(await caption(page), filter.pages[0]);
+      // A page button's caption switches pages too.
+      await pageCaption(page, filter.pages[1]).click();
+      await settled(page);
+      assert.equal(await caption(page), filter.pages[1]);
+      await pageCaption(page, filter.pages[0]).click();
+      await settled(page);
+      assert.equal(await caption(page), filter.pages[0]);
     });
 
     it('redraws the preview when a value changes, clamped as the toolkit clamps', async () => {
@@ -115,8 +123,8 @@ for (const filter of FILTERS) {
       const disabled = '#dock .spin.disabled:not([hidden]), #dock select.popup.disabled:not([hidden]), ' +
         '#dock .check.disabled:not([hidden])';
       const pages = page.locator('#dock .page-button');
-      if (filter.disablesNothing) {  // this dialog disables no item but OK, which still confirms
-        assert.deepEqual(await page.locator('#dock .item.disabled').evaluateAll((all) => all.map((e) => e.dataset.item)), ['1']);
+      if (filter.disablesNothing) {  // this dialog disables only OK, which still confirms and is drawn so
+        assert.equal(await page.locator('#dock .item.disabled').count(), 0);
         return;
       }
       let found = null;

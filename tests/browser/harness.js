@@ -97,6 +97,69 @@ export async function settled(page) {
   await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 }
 
+// A menu's command, answered and drawn.
+export async function menu(page, name, commandName) {
+  await page.click(`#${name}-menu .menu-title`);
+  await page.click(`#${name}-menu [data-command="${commandName}"]`);
+  await settled(page);
+}
+
+// Where an artwork point (y up from the page's lower left) is on the screen.
+export function screenPoint(page, point) {
+  return page.evaluate(([x, y]) => {
+    const view = document.querySelector('#view');
+    const at = view.createSVGPoint();
+    at.x = x;
+    at.y = Number(document.querySelector('#art').getAttribute('height')) - y;
+    const screen = at.matrixTransform(view.getScreenCTM());
+    return [screen.x, screen.y];
+  }, point);
+}
+
+// A drag in the view from one artwork point to another, with keys held (Shift, Alt).
+export async function drag(page, from, to, { keys = [], steps = 6 } = {}) {
+  const [x0, y0] = await screenPoint(page, from);
+  const [x1, y1] = await screenPoint(page, to);
+  for (const key of keys) await page.keyboard.down(key);
+  await page.mouse.move(x0, y0);
+  await page.mouse.down();
+  await page.mouse.move(x1, y1, { steps });
+  await page.mouse.up();
+  for (const key of keys) await page.keyboard.up(key);
+  await settled(page);
+}
+
+// A click in the view at an artwork point, with keys held.
+export async function clickAt(page, point, { keys = [] } = {}) {
+  const [x, y] = await screenPoint(page, point);
+  for (const key of keys) await page.keyboard.down(key);
+  await page.mouse.click(x, y);
+  for (const key of keys) await page.keyboard.up(key);
+  await settled(page);
+}
+
+// Keys pressed on the page itself (not in a field that kept the focus), answered and drawn.
+export async function keys(page, combination) {
+  await page.evaluate(() => document.activeElement?.blur());
+  await page.keyboard.press(combination);
+  await settled(page);
+}
+
+// A rectangle drawn with the rectangle tool, then back to the select tool.
+export async function rectangle(page, from, to) {
+  await keys(page, 'r');
+  await drag(page, from, to);
+  await keys(page, 'v');
+}
+
+// OK pressed with Enter, the dialog gone and the result drawn.
+export async function okDialog(page) {
+  await page.locator('#dock .dialog-title').click();
+  await page.keyboard.press('Enter');
+  await page.waitForSelector('#dock .dialog', { state: 'detached' });
+  await settled(page);
+}
+
 // A studio, Chromium and a page on it for the tests of one describe block: started before them
 // (`opened` receives the three), closed after them; the studio must then stop cleanly.
 export function useStudio(args, opened) {

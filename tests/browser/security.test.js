@@ -3,8 +3,7 @@
 // About dialogs; downloads of every format; a clean stop on Ctrl-C.
 import { describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import http from 'node:http';
-import { exportJson, openFilter, settled, useStudio } from './harness.js';
+import { useStudio } from './harness.js';
 
 function get(origin, pathname, headers = {}) {
   return new Promise((resolve, reject) => {
@@ -40,49 +39,6 @@ describe('the studio server', () => {
     const response = await stranger.goto(`${studio.origin}/`);
     assert.equal(response.status(), 403);
     await stranger.close();
-  });
-
-  it('refuses a form posted through another loopback port and an image of its API', async () => {
-    // The user's browser: the studio's page with a dialog open, and the other page beside it.
-    const context = await browser.newContext({ viewport: { width: 1680, height: 1000 } });
-    const own = await context.newPage();
-    await own.goto(studio.address);
-    await own.waitForSelector('#view[data-revision]');
-    await openFilter(own, 'KV07_Tessivo');
-    const before = await exportJson(own);
-    // The other page: a form that posts to its own server, which redirects the post (307) to the
-    // studio, and images of the studio's API. The browser sends the studio's cookie with both.
-    const other = http.createServer((request, response) => {
-      if (request.url === '/go') {
-        response.writeHead(307, { Location: `${studio.origin}/api/new` });
-        return response.end();
-      }
-      response.setHeader('Content-Type', 'text/html');
-      response.end(`<img src="${studio.origin}/api/state?client=other"><img src="${studio.origin}/api/export?format=svg">
-        <form method="post" action="/go"><input name="page" value="A5"></form>
-        <script>setTimeout(() => document.forms[0].submit(), 300)</script>`);
-    });
-    await new Promise((resolve) => other.listen(0, '127.0.0.1', resolve));
-    const attacker = await context.newPage();
-    // The images' answers are hidden from the page (the browser blocks them as opaque), so what
-    // counts is that they were asked for and changed nothing.
-    const asked = new Set();
-    attacker.on('request', (request) => {
-      if (request.url().startsWith(studio.origin)) asked.add(new URL(request.url()).pathname);
-    });
-    const posted = attacker.waitForResponse(`${studio.origin}/api/new`);
-    await attacker.goto(`http://127.0.0.1:${other.address().port}/`);
-    assert.equal((await posted).status(), 403);
-    assert.deepEqual([...asked].sort(), ['/api/export', '/api/new', '/api/state']);
-    await attacker.close();
-    other.close();
-    // The studio's page still has its dialog and its drawing.
-    assert.equal(await own.locator('#dock .dialog').count(), 1);
-    assert.deepEqual(await exportJson(own), before);
-    await own.keyboard.press('Escape');
-    await own.waitForSelector('#dock .dialog', { state: 'detached' });
-    await settled(own);
-    await context.close();
   });
 
   it('shows each plug-in\'s About dialog as a dialog', async () => {

@@ -6,7 +6,7 @@ import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
-import { BUILD, exportJson, item, openFilter, settled, useStudio } from './harness.js';
+import { BUILD, exportJson, item, menu, okDialog, openFilter, screenPoint, settled, useStudio } from './harness.js';
 
 const DEMO = path.resolve(import.meta.dirname, '../../tools/demo');
 const folder = mkdtempSync(path.join(os.tmpdir(), 'kelvo-studio-test-'));
@@ -15,31 +15,6 @@ copyFileSync(path.join(DEMO, 'shapes.svg'), drawing);
 
 const selected = async (page) => Number(await page.locator('#view').getAttribute('data-selected'));
 const objects = (json) => json.layers.reduce((count, layer) => count + layer.art.length, 0);
-
-async function menu(page, name, commandName) {
-  await page.click(`#${name}-menu .menu-title`);
-  await page.click(`#${name}-menu [data-command="${commandName}"]`);
-  await settled(page);
-}
-
-// Where an artwork point is on the screen.
-function screenPoint(page, point) {
-  return page.evaluate(([x, y]) => {
-    const view = document.querySelector('#view');
-    const at = view.createSVGPoint();
-    at.x = x;
-    at.y = Number(document.querySelector('#art').getAttribute('height')) - y;
-    const screen = at.matrixTransform(view.getScreenCTM());
-    return [screen.x, screen.y];
-  }, point);
-}
-
-async function okDialog(page) {
-  await page.locator('#dock .dialog-title').click();
-  await page.keyboard.press('Enter');
-  await page.waitForSelector('#dock .dialog', { state: 'detached' });
-  await settled(page);
-}
 
 after(() => rmSync(folder, { recursive: true, force: true }));
 
@@ -68,10 +43,26 @@ describe('the studio', () => {
     await page.mouse.up();
     await settled(page);
     assert.equal(await selected(page), 6, 'two rows of three shapes');
+    assert.ok(await page.locator('#marquee').isHidden(), 'the rectangle is gone on release');
     await menu(page, 'edit', 'select-none');
     assert.equal(await selected(page), 0);
     await menu(page, 'edit', 'select-all');
     assert.equal(await selected(page), 30);
+    // One box for the selection, and an outline for each object while they are few.
+    assert.equal(await page.locator('#selection .bounds').count(), 1);
+    assert.equal(await page.locator('#selection .outline').count(), 30);
+  });
+
+  it('closes a menu with Escape and shows a whole 20-digit seed', async () => {
+    await page.click('#edit-menu .menu-title');
+    assert.ok(await page.locator('#edit-menu .menu-items').isVisible());
+    await page.keyboard.press('Escape');
+    assert.ok(await page.locator('#edit-menu .menu-items').isHidden());
+    await page.locator('#seed').fill('18446744073709551615');
+    await page.locator('#seed').press('Enter');
+    await settled(page);
+    assert.equal(await page.locator('#seed').inputValue(), '18446744073709551615');
+    assert.ok(await page.locator('#seed').evaluate((field) => field.scrollWidth <= field.clientWidth), 'every digit shows');
   });
 
   it('says so when a filter that needs a selection has none', async () => {

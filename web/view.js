@@ -1,0 +1,266 @@
+// The document view: the drawing as the host's view 0 shows it, the selection over it (one box
+// with handles, outlines of each object while they are few), the marquee, a gesture's live
+// preview, and the conversions between screen, view pixels and artwork points.
+import { $, onState, onViewAnswer, selection, state } from './state.js';
+
+const SVG_NS = 'http://www.w3.org/2000/svg';
+export const view = $('#view');
+
+// Outlines of each selected object are drawn while at most this many are selected.
+const OUTLINE_LIMIT = 50;
+const HANDLE_PIXELS = 8;
+const ROTATE_PIXELS = 26;
+
+let documentToDraw = null;
+let drawScheduled = false;
+let timing = null;
+
+// The next document drawn was asked for by a dialog action started at `started`.
+export function noteTiming(record) { timing = record; }
+
+export function scheduleDraw(doc, { now = false } = {}) {
+  if (!doc) return;
+  documentToDraw = doc;
+  if (now && !drawScheduled) {
+    // A preview answered: drawn at once, so that the next frame shows it.
+    drawDocument(doc);
+    noteFrame();
+    return;
+  }
+  if (drawScheduled) return;
+  drawScheduled = true;
+  requestAnimationFrame(() => {
+    drawScheduled = false;
+    drawDocument(documentToDraw);
+    noteFrame();
+  });
+}
+onViewAnswer((doc) => scheduleDraw(doc));
+onState((snapshot) => scheduleDraw(snapshot.document));
+
+const drawnListeners = [];
+export function onDrawn(listener) { drawnListeners.push(listener); }
+
+function drawDocument(doc) {
+  state.doc = doc;
+  const { page, view: v } = doc;
+  const width = v.width / v.zoom;
+  const height = v.height / v.zoom;
+  // The exported SVG has y down from the page's top; artwork y grows upward.
+  view.setAttribute('viewBox', `${v.left} ${page.height - v.top} ${width} ${height}`);
+  view.style.aspectRatio = `${v.width} / ${v.height}`;
+  for (const [id, dx] of [['#page', 0], ['#page-shadow', 3 / v.zoom]]) {
+    const rect = $(id);
+    rect.setAttribute('x', dx);
+    rect.setAttribute('y', dx);
+    rect.setAttribute('width', page.width);
+    rect.setAttribute('height', page.height);
+  }
+  // The export's root element gives way to our own, which places the page in the view; its
+  // content goes in as it is (parsing markup in place is the browser's fastest way in).
+  const art = $('#art');
+  art.setAttribute('width', page.width);
+  art.setAttribute('height', page.height);
+  art.setAttribute('viewBox', `0 0 ${page.width} ${page.height}`);
+  const open = doc.svg.indexOf('>', doc.svg.indexOf('<svg'));
+  const close = doc.svg.lastIndexOf('</svg>');
+  art.innerHTML = open >= 0 && close > open ? doc.svg.slice(open + 1, close) : '';
+  // Guides do not print, but the studio shows them.
+  for (const guides of art.querySelectorAll('[data-kelvo-guides]')) {
+    guides.removeAttribute('display');
+    guides.classList.add('guides');
+  }
+  selectedCache = null;
+  drawSelection();
+  view.dataset.selected = String(selection(doc).count);
+  view.dataset.revision = String(Number(view.dataset.revision || 0) + 1);
+  view.dataset.zoom = String(v.zoom);
+  for (const listener of drawnListeners) listener(doc);
+}
+
+// ---- Latency of each redrawn preview, for the benchmark: from the action sent to the end of
+// the frame that shows the redrawn document. The newest 1,000 are kept.
+const timings = [];
+window.kelvoTimings = timings;
+function noteFrame() {
+  const noted = timing;
+  timing = null;
+  if (!noted) return;
+  const drawn = performance.now();
+  // The frame's rendering runs right after its animation callbacks: a message posted from one
+  // arrives once the frame with the new drawing has been rendered.
+  requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      timings.push({ ...noted, drawn, shown: performance.now() });
+      if (timings.length > 1000) timings.shift();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+// ---- Coordinates. View pixels are the host's view 0 (y down); artwork points have y up; page
+// units are the SVG's (y down from the page's top).
+
+// The view pixel under a pointer event.
+export function viewPixel(event) {
+  const point = view.createSVGPoint();
+  point.x = event.clientX;
+  point.y = event.clientY;
+  const user = point.matrixTransform(view.getScreenCTM().inverse());
+  const [left, top] = view.getAttribute('viewBox').split(' ').map(Number);
+  const zoom = state.doc.view.zoom;
+  return [Math.round((user.x - left) * zoom), Math.round((user.y - top) * zoom)];
+}
+
+// The artwork point under a view pixel, through view 0 as last drawn.
+export function artworkPoint([px, py]) {
+  const v = state.doc.view;
+  return [v.left + px / v.zoom, v.top - py / v.zoom];
+}
+
+// The artwork point under a pointer event, unrounded.
+export function eventPoint(event) {
+  const point = view.createSVGPoint();
+  point.x = event.clientX;
+  point.y = event.clientY;
+  const user = point.matrixTransform(view.getScreenCTM().inverse());
+  return [user.x, state.doc.page.height - user.y];
+}
+
+// Screen pixels per point at the current zoom.
+export function pixelsPerPoint() { return view.getScreenCTM()?.a || 1; }
+
+const pageY = (y) => state.doc.page.height - y;
+
+// An artwork-space matrix [a, b, c, d, e, f] (y up) as a DOMMatrix in page units (y down).
+export function pageMatrix([a, b, c, d, e, f]) {
+  const flip = new DOMMatrix([1, 0, 0, -1, 0, state.doc.page.height]);
+  return flip.multiply(new DOMMatrix([a, b, c, d, e, f])).multiply(flip);
+}
+
+function svg(name, attributes) {
+  const element = document.createElementNS(SVG_NS, name);
+  for (const [key, value] of Object.entries(attributes)) element.setAttribute(key, value);
+  return element;
+}
+
+function box([left, top, right, bottom], className) {
+  return svg('rect', { class: className, x: left, y: pageY(top), width: Math.max(0, right - left), height: Math.max(0, top - bottom) });
+}
+
+// ---- The selection: one box with eight handles and a rotation handle; outlines while few.
+
+// Handle positions in artwork points for bounds [l, t, r, b]: name -> [x, y].
+export function handlePoints([l, t, r, b]) {
+  const cx = (l + r) / 2;
+  const cy = (t + b) / 2;
+  return { nw: [l, t], n: [cx, t], ne: [r, t], e: [r, cy], se: [r, b], s: [cx, b], sw: [l, b], w: [l, cy] };
+}
+
+export function drawSelection(matrix = null) {
+  const group = $('#selection');
+  const chosen = selection();
+  if (!state.doc || !chosen.bounds || chosen.count === 0) { group.replaceChildren(); return; }
+  const unit = 1 / pixelsPerPoint();
+  const parts = [];
+  if (chosen.count <= (chosen.outlinedAtMost ?? OUTLINE_LIMIT)) for (const outline of chosen.boxes) parts.push(box(outline, 'outline'));
+  parts.push(box(chosen.bounds, 'bounds'));
+  const showHandles = !state.dialog;
+  if (showHandles) {
+    const size = HANDLE_PIXELS * unit;
+    const [, t] = chosen.bounds;
+    const top = handlePoints(chosen.bounds).n;
+    parts.push(svg('line', { class: 'stem', x1: top[0], y1: pageY(t), x2: top[0], y2: pageY(t) - ROTATE_PIXELS * unit }));
+    parts.push(svg('circle', { class: 'handle rotate', 'data-handle': 'rotate', cx: top[0], cy: pageY(t) - ROTATE_PIXELS * unit, r: size * 0.6 }));
+    for (const [name, [x, y]] of Object.entries(handlePoints(chosen.bounds))) {
+      parts.push(svg('rect', { class: `handle ${name}`, 'data-handle': name, x: x - size / 2, y: pageY(y) - size / 2, width: size, height: size }));
+    }
+  }
+  group.replaceChildren(...parts);
+  group.setAttribute('transform', matrix ? pageMatrix(matrix).toString() : '');
+  group.classList.toggle('previewing', Boolean(matrix));
+}
+onDrawn(() => drawSelection());
+window.addEventListener('resize', () => drawSelection());
+
+// ---- The marquee, shown while a rectangle is dragged and gone on release.
+
+export function showMarquee(from, to) {
+  const marquee = $('#marquee');
+  marquee.removeAttribute('hidden');  // an SVG element: the attribute, and the style sheet hides it
+  marquee.setAttribute('x', Math.min(from[0], to[0]));
+  marquee.setAttribute('y', pageY(Math.max(from[1], to[1])));
+  marquee.setAttribute('width', Math.abs(to[0] - from[0]));
+  marquee.setAttribute('height', Math.abs(to[1] - from[1]));
+}
+
+export function hideMarquee() { $('#marquee').setAttribute('hidden', ''); }
+
+// ---- A gesture's preview: the selected elements drawn through the gesture's matrix.
+
+let selectedCache = null;
+
+const screenMatrix = (element) => DOMMatrix.fromMatrix(element.getScreenCTM());
+
+// The drawn elements of the selected objects: the ones with the ids the host names, else the
+// outermost elements whose bounds are the selection's boxes.
+function selectedElements() {
+  if (selectedCache) return selectedCache;
+  const art = $('#art');
+  const chosen = selection();
+  const found = (chosen.ids || []).map((id) => art.querySelector(`[data-kelvo-art="${Number(id)}"]`)).filter(Boolean);
+  if (found.length === 0 && chosen.boxes.length > 0) {
+    const toArt = screenMatrix(art).inverse();
+    const wanted = chosen.boxes.map(([l, t, r, b]) => [l, pageY(t), r, pageY(b)]);
+    const close = (a, b, size) => Math.abs(a - b) <= 0.5 + size * 0.01;
+    const walk = (element) => {
+      for (const child of element.children) {
+        if (!(child instanceof SVGGraphicsElement) || child.closest('defs, clipPath, mask')) continue;
+        const matrix = toArt.multiply(screenMatrix(child));
+        const raw = child.getBBox();
+        const corners = [[raw.x, raw.y], [raw.x + raw.width, raw.y + raw.height]].map(([x, y]) => new DOMPoint(x, y).matrixTransform(matrix));
+        const [x0, x1] = [Math.min(corners[0].x, corners[1].x), Math.max(corners[0].x, corners[1].x)];
+        const [y0, y1] = [Math.min(corners[0].y, corners[1].y), Math.max(corners[0].y, corners[1].y)];
+        const size = Math.max(x1 - x0, y1 - y0);
+        const index = wanted.findIndex(([l, t, r, b]) => close(l, x0, size) && close(t, y0, size) && close(r, x1, size) && close(b, y1, size));
+        if (index >= 0 && !child.hasAttribute('data-kelvo-layer')) {
+          found.push(child);
+          wanted.splice(index, 1);
+        } else if (child.children.length) {
+          walk(child);
+        }
+        if (wanted.length === 0) return;
+      }
+    };
+    walk(art);
+  }
+  selectedCache = found.map((element) => ({ element, transform: element.getAttribute('transform') }));
+  return selectedCache;
+}
+
+// Shows the selection moved by an artwork-space matrix (null: as the host drew it).
+export function preview(matrix) {
+  drawSelection(matrix);
+  for (const { element, transform } of selectedElements()) {
+    if (!matrix) {
+      if (transform === null) element.removeAttribute('transform');
+      else element.setAttribute('transform', transform);
+      continue;
+    }
+    // The matrix acts in the art's page units; the element's parents may have their own.
+    const parent = screenMatrix($('#art')).inverse().multiply(screenMatrix(element.parentNode));
+    const local = parent.inverse().multiply(pageMatrix(matrix)).multiply(parent);
+    element.setAttribute('transform', `${local.toString()} ${transform || ''}`.trim());
+  }
+}
+
+// Whether the artwork point is inside the selection's box (a few pixels of slack).
+export function insideSelection([x, y]) {
+  const chosen = selection();
+  if (!chosen.bounds || chosen.count === 0) return false;
+  const [l, t, r, b] = chosen.bounds;
+  const slack = 3 / pixelsPerPoint();
+  return x >= l - slack && x <= r + slack && y >= b - slack && y <= t + slack;
+}
+
