@@ -2,6 +2,7 @@
 // loopback port (which shares the cookie) can neither post nor fetch through the user's browser;
 // About dialogs; downloads of every format; a clean stop on Ctrl-C.
 import { describe, it } from 'node:test';
+import http from 'node:http';
 import assert from 'node:assert/strict';
 import { useStudio } from './harness.js';
 
