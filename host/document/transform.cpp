@@ -33,7 +33,7 @@ bool plan(const Document::Impl& d, ArtId id, const Matrix& m, float lineScale, s
         c.strokeWidth = a.style.strokeWidth * lineScale;
         if (!finite(c.strokeWidth)) return false;
         changed = true;
-    } else if (a.kind == ArtKind::symbolInstance) {
+    } else if (a.kind == ArtKind::symbolInstance || a.kind == ArtKind::opaque) {
         c.placement = extras.placement.then(m);
         if (!finite(c.placement)) return false;
         changed = true;

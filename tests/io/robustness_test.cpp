@@ -112,7 +112,7 @@ TEST(SvgRobustness, BadValuesAreSkippedWithAWarning) {
         {"missing reference", "<use href=\"#nowhere\"/><rect fill=\"url(#nowhere)\" width=\"5\" height=\"5\"/>", 1},
         {"bad colour", "<rect fill=\"rgb(1,2)\" width=\"5\" height=\"5\"/>", 1},
         {"bad viewBox", "<svg viewBox=\"0 0 -5 nan\"><rect width=\"5\" height=\"5\"/></svg>", 1},
-        {"unknown element", "<blink><rect width=\"5\" height=\"5\"/></blink>", 0},
+        {"unknown element (kept as it is)", "<blink><rect width=\"5\" height=\"5\"/></blink>", 1},
         {"bad style sheet", "<style>rect { fill: </style><style>@media print { rect { fill: red } } ::x{}</style>"
                             "<rect width=\"5\" height=\"5\"/>", 1},
     };
