@@ -191,8 +191,20 @@ std::vector<doc::KeptAttribute> rootAttributes(const pugi::xml_node& root) {
 }
 
 bool keepsWhitespace(std::string_view text) {
-    for (std::string_view marker : {"<text", ":text", "foreignObject", "xml:space"})
-        if (text.find(marker) != std::string_view::npos) return true;
+    // The 'x' of "text" and "xml:space" and the 'j' of "foreignObject", letters most drawings
+    // hold few of, found by memchr: a search for each whole word would cost a few percent of
+    // the import.
+    const char* const data = text.data();
+    const char* const end = data + text.size();
+    // Whether `expected` stands `back` characters before `at`.
+    auto word = [&](const char* at, std::size_t back, std::string_view expected) {
+        return static_cast<std::size_t>(at - data) >= back && static_cast<std::size_t>(end - at) + back >= expected.size() &&
+               std::string_view(at - back, expected.size()) == expected;
+    };
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, 'x', static_cast<std::size_t>(end - p)))); ++p)
+        if (word(p, 2, "text") || word(p, 0, "xml:space")) return true;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, 'j', static_cast<std::size_t>(end - p)))); ++p)
+        if (word(p, 9, "foreignObject")) return true;
     return false;
 }
 
