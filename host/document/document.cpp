@@ -704,7 +704,9 @@ Status Document::setTag(ArtId art, const std::string& name, const std::optional<
 Status Document::setAttributes(ArtId art, std::vector<KeptAttribute> attributes) {
     Impl& d = *impl_;
     Art* a = d.get(art);
-    if (!a || (a->kind != ArtKind::path && a->kind != ArtKind::compound && a->kind != ArtKind::group)) return Status::badHandle;
+    if (!a || (a->kind != ArtKind::path && a->kind != ArtKind::compound && a->kind != ArtKind::group &&
+               a->kind != ArtKind::layer))
+        return Status::badHandle;
     for (const KeptAttribute& kept : attributes)
         if (kept.name.empty()) return Status::badParameter;
     if (std::as_const(*a).extras().attributes == attributes) return Status::ok;

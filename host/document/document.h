@@ -533,7 +533,7 @@ public:
     // applyGraphicStyle: paint flags, colours and width on every path below, opacity on the
     // object itself. transform: widths scale by |lineScale|; symbol instances change placement,
     // envelopes their shape and their source, opaque objects their placement. setAttributes:
-    // the kept attributes of a path, compound path or group (names not empty). insertLayer: above, below, aboveAll, belowAll
+    // the kept attributes of a path, compound path, group or layer (names not empty). insertLayer: above, below, aboveAll, belowAll
     // relative to the reference layer; its title is "Layer N" with N counting every layer made.
     // newSymbolFromArt: not for layers or the paths of a compound path; the instance loses its
     // children and geometry (kept for undo). makeEnvelope: the source takes its place; the shape

@@ -52,11 +52,13 @@ void Builder::check(doc::Status status, std::ptrdiff_t offset, const char* what)
         throw Error(source_.where(offset) + ": cannot add " + what + " to the document: " + cause(status));
 }
 
-void Builder::beginLayer(const std::string& name, bool guides, float opacity, std::optional<float> outer) {
+void Builder::beginLayer(const std::string& name, bool guides, float opacity, std::optional<float> outer,
+                         std::vector<doc::KeptAttribute> attributes) {
     doc::LayerId layer = 0;
     if (layers_ == 0) layer = document_.layers().front();
     else check(document_.insertLayer(layer_, doc::Placement::above, &layer), -1, "a layer");
     check(document_.setName(layer, name), -1, "a layer's name");
+    if (!attributes.empty()) check(document_.setAttributes(layer, std::move(attributes)), -1, "a layer's attributes");
     ++layers_;
     layer_ = layer;
     target_ = 0;

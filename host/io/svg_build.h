@@ -52,7 +52,9 @@ public:
     // A layer and what its art goes into: a group of `opacity` when that is below 1, itself in
     // a group of `outer` (the root's opacity) when given. The groups are made with the first art,
     // so a layer that draws nothing holds nothing. Guides mark every path of the layer.
-    void beginLayer(const std::string& name, bool guides, float opacity, std::optional<float> outer);
+    // `attributes`: the layer group's kept ones.
+    void beginLayer(const std::string& name, bool guides, float opacity, std::optional<float> outer,
+                    std::vector<doc::KeptAttribute> attributes = {});
     void add(Item& item);  // into the layer begun last
     void keep(doc::KeptMarkup kept) { document_.addKeptMarkup(std::move(kept)); }
     void keepRootAttribute(doc::KeptAttribute attribute) {

@@ -436,6 +436,7 @@ private:
         out_ += "\" data-kelvo-layer=\"";
         appendXmlEscaped(out_, layer.name);
         out_ += '"';
+        writeAttributes(layer.extras().attributes);
         if (layer.hidden) out_ += " display=\"none\"";
         if (layer.opacity != 1) {
             out_ += " opacity=\"";

@@ -380,7 +380,16 @@ void Walker::beginLayer(const pugi::xml_node& node) {
     layerContext_.style = cascade_.computeStyle(node, rootContext_.style, basis(rootContext_, rootContext_.style), own);
     if (auto transform = cascade_.elementTransform(node, own, basis(rootContext_, layerContext_.style)))
         layerContext_.ctm = layerContext_.ctm * *transform;
-    builder_.beginLayer(name, guides, own.opacity < 1 ? static_cast<float>(own.opacity) : 1.0f, rootOpacity_);
+    if (own.keepWhole)
+        source_.warn("layer effect", node,
+                     "a clipping path, mask, filter or markers on a layer is not kept; its art is drawn without it");
+    // Its id and what an editor keeps on it; its label is its name.
+    std::vector<doc::KeptAttribute> attributes;
+    if (const char* id = node.attribute("id").value(); *id) attributes.push_back({"id", id});
+    for (doc::KeptAttribute& kept : keptAttributes(node))
+        if (kept.name != "inkscape:label") attributes.push_back(std::move(kept));
+    builder_.beginLayer(name, guides, own.opacity < 1 ? static_cast<float>(own.opacity) : 1.0f, rootOpacity_,
+                        std::move(attributes));
     hideLayer_ = !own.display && !guides;
 }
 
@@ -399,6 +408,9 @@ bool Walker::beginRoot(const pugi::xml_node& root) {
     Own own;
     context.style = cascade_.computeStyle(root, Style{}, basis(context, Style{}), own);
     source_.rootFontSize = context.style.fontSize;
+    if (own.keepWhole)
+        source_.warn("root effect", root,
+                     "a clipping path, mask, filter or markers on the root element is not kept; the drawing is drawn without it");
     if (!own.display) {
         // Nothing shows: its layers are read as hidden ones, under a root that still shows nothing.
         rootHidden_ = true;

@@ -325,6 +325,8 @@ TEST(KeptMarkup, AnInkscapeFileKeepsItsSettingsMetadataLayersAndLabels) {
     std::vector<std::string> layers;
     for (const pugi::xml_node& layer : root.children("g")) layers.push_back(layer.attribute("inkscape:label").value());
     EXPECT_EQ(layers, (std::vector<std::string>{"Background", "Words"}));
+    EXPECT_STREQ(byId(after, "layer1").attribute("inkscape:label").value(), "Background");
+    EXPECT_STREQ(byId(after, "layer2").attribute("inkscape:label").value(), "Words");
     EXPECT_STREQ(byId(after, "rect10").attribute("inkscape:label").value(), "Panel");
     EXPECT_STREQ(byId(after, "path14").attribute("inkscape:label").value(), "Banner");
     EXPECT_FALSE(byId(after, "path14").attribute("sodipodi:nodetypes")) << "it describes points we rewrite";
