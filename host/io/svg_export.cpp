@@ -204,6 +204,11 @@ private:
             appendXmlEscaped(out_, art.name);
             out_ += '"';
         }
+        effectAttributes(art);
+    }
+
+    // Opacity and blending.
+    void effectAttributes(const Art& art) {
         if (art.opacity != 1) {
             out_ += " opacity=\"";
             appendNumber(out_, art.opacity);
@@ -327,16 +332,7 @@ private:
                 }
                 out_ += ")\"";
             }
-            if (art.opacity != 1) {
-                out_ += " opacity=\"";
-                appendNumber(out_, art.opacity);
-                out_ += '"';
-            }
-            if (art.blendMode > 0 && art.blendMode < 16) {
-                out_ += " style=\"mix-blend-mode:";
-                out_ += blendModeName(art.blendMode);
-                out_ += '"';
-            }
+            effectAttributes(art);
             out_ += kept.context;
             out_ += '>';
         }

@@ -43,28 +43,27 @@ public:
 // The prefixes the subtree's names use, and the prefixes it declares itself.
 void prefixesOf(const pugi::xml_node& node, std::set<std::string>& used, std::set<std::string>& declared,
                 bool& declaresDefault) {
-    for (pugi::xml_node at = node; at;) {
-        if (at.type() == pugi::node_element) {
-            if (std::string_view prefix = prefixOf(at.name()); !prefix.empty()) used.emplace(prefix);
-            for (pugi::xml_attribute attribute : at.attributes()) {
-                std::string_view name = attribute.name();
-                if (name.starts_with("xmlns:")) declared.emplace(name.substr(6));
-                else if (name == "xmlns") declaresDefault |= at == node;
-                else if (std::string_view prefix = prefixOf(name); !prefix.empty() && prefix != "xml") used.emplace(prefix);
-            }
+    for (pugi::xml_node at = node; at; at = nextInTree(at, node)) {
+        if (at.type() != pugi::node_element) continue;
+        if (std::string_view prefix = prefixOf(at.name()); !prefix.empty()) used.emplace(prefix);
+        for (pugi::xml_attribute attribute : at.attributes()) {
+            std::string_view name = attribute.name();
+            if (name.starts_with("xmlns:")) declared.emplace(name.substr(6));
+            else if (name == "xmlns") declaresDefault |= at == node;
+            else if (std::string_view prefix = prefixOf(name); !prefix.empty() && prefix != "xml") used.emplace(prefix);
         }
-        // Depth first, in document order, without recursion.
-        if (pugi::xml_node child = at.first_child()) {
-            at = child;
-            continue;
-        }
-        while (at && at != node && !at.next_sibling()) at = at.parent();
-        if (!at || at == node) break;
-        at = at.next_sibling();
     }
 }
 
 }  // namespace
+
+pugi::xml_node nextInTree(pugi::xml_node at, const pugi::xml_node& top, bool descend) {
+    if (descend)
+        if (pugi::xml_node child = at.first_child()) return child;
+    while (at && at != top && !at.next_sibling()) at = at.parent();
+    if (!at || at == top) return {};
+    return at.next_sibling();
+}
 
 bool isDefinition(std::string_view kind) {
     static const std::set<std::string_view> kDefinitions = {
@@ -114,16 +113,7 @@ std::string keptMarkup(const pugi::xml_node& node, bool copy) {
     if (copy) {
         pugi::xml_document scratch;
         pugi::xml_node duplicate = scratch.append_copy(node);
-        for (pugi::xml_node at = duplicate; at;) {
-            at.remove_attribute("id");
-            if (pugi::xml_node child = at.first_child()) {
-                at = child;
-                continue;
-            }
-            while (at && at != duplicate && !at.next_sibling()) at = at.parent();
-            if (!at || at == duplicate) break;
-            at = at.next_sibling();
-        }
+        for (pugi::xml_node at = duplicate; at; at = nextInTree(at, duplicate)) at.remove_attribute("id");
         duplicate.print(writer, "", pugi::format_raw);
     } else {
         node.print(writer, "", pugi::format_raw);

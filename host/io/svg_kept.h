@@ -38,7 +38,11 @@ std::vector<doc::KeptAttribute> keptAttributes(const pugi::xml_node& node);
 // (an editor's), and its id; not width, height, viewBox, presentation attributes or our own.
 std::vector<doc::KeptAttribute> rootAttributes(const pugi::xml_node& root);
 
-// Whether text of this size needs the whitespace between its elements kept (text, foreign
+// The node after `at` in document order within the subtree of `top` (depth first, without
+// recursion), `at`'s children left out unless `descend`; a null node at the end.
+pugi::xml_node nextInTree(pugi::xml_node at, const pugi::xml_node& top, bool descend = true);
+
+// Whether a text needs the whitespace between its elements kept (text, foreign
 // objects, xml:space): a quick look at the text that errs on the side of yes.
 bool keepsWhitespace(std::string_view text);
 

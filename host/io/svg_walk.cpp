@@ -129,23 +129,16 @@ bool Walker::usesKept(const pugi::xml_node& node) {
     pugi::xml_node target = source_.find(reference);
     if (!target) return false;
     // What a <use> shows of its target: the target and everything inside it but definitions.
-    for (pugi::xml_node at = target; at;) {
-        bool descend = true;
-        if (at.type() == pugi::node_element) {
-            std::string_view kind = localName(at);
-            if (!inSvgNamespace(at)) return true;
-            const bool modeled = kind == "g" || kind == "a" || kind == "svg" || kind == "use" || kind == "symbol" ||
-                                 Shapes::isShape(kind);
-            if (kind == "defs" || (at != target && isDefinition(kind))) descend = false;
-            else if (!modeled) return true;
-        }
-        if (pugi::xml_node child = descend ? at.first_child() : pugi::xml_node()) {
-            at = child;
-            continue;
-        }
-        while (at && at != target && !at.next_sibling()) at = at.parent();
-        if (!at || at == target) break;
-        at = at.next_sibling();
+    bool descend = true;
+    for (pugi::xml_node at = target; at; at = nextInTree(at, target, descend)) {
+        descend = true;
+        if (at.type() != pugi::node_element) continue;
+        std::string_view kind = localName(at);
+        if (!inSvgNamespace(at)) return true;
+        const bool modeled = kind == "g" || kind == "a" || kind == "svg" || kind == "use" || kind == "symbol" ||
+                             Shapes::isShape(kind);
+        if (kind == "defs" || (at != target && isDefinition(kind))) descend = false;
+        else if (!modeled) return true;
     }
     return false;
 }
@@ -242,7 +235,7 @@ std::optional<Walker::Box> Walker::estimateBounds(const pugi::xml_node& node, co
     std::string_view anchor = trim(node.attribute("text-anchor").value());
     double x = 0, y = 0;
     // Each element's own characters from the position it gives (or where the text went on).
-    for (pugi::xml_node at = node; at;) {
+    for (pugi::xml_node at = node; at; at = nextInTree(at, node)) {
         if (at.type() == pugi::node_element) {
             x = number(at, "x", Axis::x, x);
             y = number(at, "y", Axis::y, y);
@@ -255,13 +248,6 @@ std::optional<Walker::Box> Walker::estimateBounds(const pugi::xml_node& node, co
             add(left + width, y + 0.25 * size);
             x = left + width;
         }
-        if (pugi::xml_node child = at.first_child()) {
-            at = child;
-            continue;
-        }
-        while (at && at != node && !at.next_sibling()) at = at.parent();
-        if (!at || at == node) break;
-        at = at.next_sibling();
     }
     return box;
 }
