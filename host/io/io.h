@@ -44,6 +44,12 @@ public:
 // <defs>, each opaque object's markup at its place (in a <g> with its transform and inherited
 // presentation attributes when it needs them), and the kept attributes of paths and groups.
 std::string exportSvg(const doc::Document& document);
+// For a front end that points at objects: every object also carries data-kelvo-art="ID", its
+// id in the document (stable for the document's life, through undo and redo).
+struct SvgOptions {
+    bool artIds = false;
+};
+std::string exportSvg(const doc::Document& document, const SvgOptions& options);
 // The same text handed to `sink` in pieces of about a megabyte, in order, so that a large
 // document is written out without being held whole in memory.
 using Sink = std::function<void(std::string_view)>;
