@@ -149,6 +149,11 @@ void Walker::keep(const pugi::xml_node& node, const Context& parent, bool walk, 
     // Its user space onto artwork coordinates: the parent's onto the page, then y flipped.
     const Transform& m = parent.ctm;
     kept->userSpace = {m.a, -m.b, m.c, -m.d, m.e, page_.height - m.f};
+    for (double v : {m.a, m.b, m.c, m.d, m.e, page_.height - m.f})
+        if (!std::isfinite(v)) {
+            source_.warn("kept transform", node, "an element under transforms out of range cannot be kept; skipped");
+            return;
+        }
     if (keeping_ == 0) {  // before the walk below, which may take the children out of the tree
         kept->markup = keptMarkup(node, !activeUses_.empty());
         kept->context = inheritedContext(node);
