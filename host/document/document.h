@@ -294,7 +294,7 @@ struct Opaque {
     // Its user space onto artwork coordinates (points, y up), where it was read.
     Matrix userSpace;
     // Its bounds in artwork coordinates where it was read, when they could be estimated:
-    // images, nested viewports and foreign objects by x, y, width and height; text by a rough
+    // images, foreign objects, video and canvas by x, y, width and height; text by a rough
     // box (the font size high, 0.6 of it wide per character, from each x and y given); a kept
     // shape or group by its outline's points; other elements have none (an empty box).
     Rect bounds;
@@ -527,17 +527,20 @@ public:
     // range). Out-parameters are 0 (or -1 for symbols) on failure.
     //
     // newArt: kinds path, group and compound only; a new path is empty, open, in the current
-    // style. dispose: any object in a layer, or a layer while another one remains (a current
-    // layer hands over to the layer below it, else above). duplicate: a deep copy with new ids.
-    // setStyle: every path at or below the object (symbol instances: badHandle).
-    // applyGraphicStyle: paint flags, colours and width on every path below, opacity on the
-    // object itself. transform: widths scale by |lineScale|; symbol instances change placement,
-    // envelopes their shape and their source, opaque objects their placement. setAttributes:
-    // the kept attributes of a path, compound path, group or layer (names not empty). insertLayer: above, below, aboveAll, belowAll
-    // relative to the reference layer; its title is "Layer N" with N counting every layer made.
-    // newSymbolFromArt: not for layers or the paths of a compound path; the instance loses its
-    // children and geometry (kept for undo). makeEnvelope: the source takes its place; the shape
-    // must be a path with segments outside the source. setWarp: style 1 ... 15, bend and
+    // style. newOpaque: an opaque object (markup not empty, user space and bounds finite) with
+    // an identity placement. dispose: any object in a layer, or a layer while another one
+    // remains (a current layer hands over to the layer below it, else above). duplicate: a deep
+    // copy with new ids (an opaque object's copy shares its Opaque). setStyle: every path at or
+    // below the object (symbol instances: badHandle). applyGraphicStyle: paint flags, colours and
+    // width on every path below, opacity on the object itself. transform: widths scale by
+    // |lineScale|; symbol instances change placement, envelopes their shape and their source,
+    // opaque objects their placement (kept within float range, bounds included). setAttributes:
+    // the kept attributes of a path, compound path, group or layer (names not empty).
+    // insertLayer: above, below, aboveAll, belowAll relative to the reference layer; its title
+    // is "Layer N" with N counting every layer made. newSymbolFromArt: not for layers, opaque
+    // objects or the paths of a compound path; the instance loses its children and geometry
+    // (kept for undo). makeEnvelope: the source (not an opaque object) takes its place; the
+    // shape must be a path with segments outside the source. setWarp: style 1 ... 15, bend and
     // distortions in -1 ... 1.
     Status newArt(ArtKind kind, Placement placement, ArtId reference, ArtId* outId);
     Status newOpaque(std::shared_ptr<const Opaque> opaque, Placement placement, ArtId reference, ArtId* outId);
