@@ -1,7 +1,9 @@
 #include "cli/cli.h"
 
 #include <CLI/CLI.hpp>
+#include <cctype>
 #include <cerrno>
+#include <filesystem>
 #include <charconv>
 #include <cstring>
 #include <nlohmann/json.hpp>
@@ -235,6 +237,11 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
         out << io::exportSvg(*document);
     } else {
         io::writeDocument(*document, whole.output, whole.dpi, whole.input);
+        std::string extension = std::filesystem::path(whole.output).extension().string();
+        for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (!whole.quiet && (extension == ".pdf" || extension == ".png"))
+            if (const std::string undrawn = io::undrawnWarning(*document); !undrawn.empty())
+                err << "kelvo: warning: " << std::filesystem::path(whole.output).filename().string() << ": " << undrawn << '\n';
     }
     return kExitDone;
 }

@@ -132,6 +132,15 @@ Box artBounds(const Document& doc, const Art& a) {
     case ArtKind::symbolInstance:
         for (const auto& shown : doc.shownPaths(a.id)) box.add(curveBounds(shown.segments, shown.closed));
         return box;
+    case ArtKind::opaque: {
+        const Opaque& opaque = *a.extras().opaque;
+        if (!opaque.hasBounds) return box;
+        const Rect& r = opaque.bounds;
+        const Matrix& m = a.extras().placement;
+        for (Point corner : {Point{r.left, r.top}, Point{r.right, r.top}, Point{r.right, r.bottom}, Point{r.left, r.bottom}})
+            box.add(m.apply(corner));
+        return box;
+    }
     default:
         for (ArtId child : a.children) box.add(artBounds(doc, *doc.find(child)));
         return box;

@@ -334,6 +334,10 @@ const std::vector<Swatch>& Document::swatches() const { return impl_->swatches; 
 const std::vector<GraphicStyle>& Document::graphicStyles() const { return impl_->graphicStyles; }
 const std::vector<Symbol>& Document::symbols() const { return impl_->symbols; }
 const std::vector<PaintServer>& Document::paintServers() const { return impl_->paintServers; }
+const std::vector<KeptMarkup>& Document::keptMarkup() const { return impl_->keptMarkup; }
+const std::vector<KeptAttribute>& Document::rootAttributes() const { return impl_->rootAttributes; }
+void Document::addKeptMarkup(KeptMarkup kept) { impl_->keptMarkup.push_back(std::move(kept)); }
+void Document::setRootAttributes(std::vector<KeptAttribute> attributes) { impl_->rootAttributes = std::move(attributes); }
 const PathStyle& Document::currentStyle() const { return impl_->currentStyle; }
 
 const PathStyle* Document::pathStyle(ArtId id) const {
@@ -422,6 +426,25 @@ Status Document::newArt(ArtKind kind, Placement placement, ArtId reference, ArtI
     d.attach(id, parent, index);
     d.record(entry::Created{id});
     if (outId) *outId = id;
+    return Status::ok;
+}
+
+Status Document::newOpaque(std::shared_ptr<const Opaque> opaque, Placement placement, ArtId reference, ArtId* outId) {
+    if (outId) *outId = 0;
+    if (!opaque || opaque->markup.empty() || !finite(opaque->userSpace)) return Status::badParameter;
+    const Rect& b = opaque->bounds;
+    if (opaque->hasBounds && !(finite(b.left) && finite(b.top) && finite(b.right) && finite(b.bottom)))
+        return Status::badParameter;
+    Impl& d = *impl_;
+    ArtId parent;
+    std::size_t index;
+    if (Status s = d.resolvePlacement(placement, reference, ArtKind::opaque, 0, 0, &parent, &index); s != Status::ok) return s;
+    if (Status s = reserve(1, 0); s != Status::ok) return s;
+    Art& art = d.make(ArtKind::opaque);
+    art.extras().opaque = std::move(opaque);
+    d.attach(art.id, parent, index);
+    d.record(entry::Created{art.id});
+    if (outId) *outId = art.id;
     return Status::ok;
 }
 
@@ -681,6 +704,21 @@ Status Document::setTag(ArtId art, const std::string& name, const std::optional<
         a->extras().tags[name] = *value;
     else
         a->extras().tags.erase(name);
+    return Status::ok;
+}
+
+Status Document::setAttributes(ArtId art, std::vector<KeptAttribute> attributes) {
+    Impl& d = *impl_;
+    Art* a = d.get(art);
+    if (!a || (a->kind != ArtKind::path && a->kind != ArtKind::compound && a->kind != ArtKind::group &&
+               a->kind != ArtKind::layer))
+        return Status::badHandle;
+    for (const KeptAttribute& kept : attributes)
+        if (kept.name.empty()) return Status::badParameter;
+    if (std::as_const(*a).extras().attributes == attributes) return Status::ok;
+    if (d.journaling())
+        d.record(entry::Attributes{art, std::make_unique<std::vector<KeptAttribute>>(std::as_const(*a).extras().attributes)});
+    a->extras().attributes = std::move(attributes);
     return Status::ok;
 }
 

@@ -1,5 +1,5 @@
-// The vector document: an art tree of layers, groups, paths, compound paths, symbol instances
-// and envelopes, with paint, swatches, graphic styles, symbols and an undo journal.
+// The vector document: an art tree of layers, groups, paths, compound paths, symbol instances,
+// envelopes and opaque objects, with paint, swatches, graphic styles, symbols and an undo journal.
 //
 // Coordinates are artwork points, x to the right, y upward. Every change made through the
 // mutating members below is journaled with its inverse while a command is open (beginCommand);
@@ -59,6 +59,7 @@ enum class ArtKind : std::uint8_t {
     group = 1,
     path = 2,
     compound = 3,       // children are paths only
+    opaque = 5,         // markup of a file kept as it was read, not modeled (see Opaque)
     envelope = 8,       // children[0] is the source object; exported as the warped geometry
     symbolInstance = 11,
     layer = 12
@@ -278,12 +279,44 @@ private:
     Block* block_ = nullptr;
 };
 
+// An element of a file that the document does not model (text, an image, a foreign element, a
+// shape drawn through a clipping path, mask, filter or markers, …), kept as it was read so that
+// it is written back as it came. Shared by an object's copies and never changed: a transform of
+// the object changes its placement (ArtExtras::placement) instead.
+struct Opaque {
+    // The element and its content as written, with the namespace declarations it needs.
+    std::string markup;
+    // The element's name as written ("text", "image", "svg:foreignObject"), for messages.
+    std::string element;
+    // The inherited presentation attributes its ancestors gave it, as attribute text
+    // (` font-size="12" fill="red"`), for the group it is written in.
+    std::string context;
+    // Its user space onto artwork coordinates (points, y up), where it was read.
+    Matrix userSpace;
+    // Its bounds in artwork coordinates where it was read, when they could be estimated:
+    // images, foreign objects, video and canvas by x, y, width and height; text by a rough
+    // box (the font size high, 0.6 of it wide per character, from each x and y given); a kept
+    // shape or group by its outline's points; other elements have none (an empty box).
+    Rect bounds;
+    bool hasBounds = false;
+};
+
+// An attribute of a file's element that the document keeps on the object made of it without
+// using it (an editor's label, data-…), written back on export.
+struct KeptAttribute {
+    std::string name, value;
+    bool operator==(const KeptAttribute&) const = default;
+};
+
 // What only some objects have, kept apart so that the many paths of a drawing stay small.
 struct ArtExtras {
     std::map<std::string, std::string> tags;
-    // Symbol instances: the symbol's index and the placement of its definition.
+    // Symbol instances: the symbol's index and the placement of its definition. Opaque
+    // objects: the transform applied since the element was read (artwork coordinates).
     int symbol = -1;
     Matrix placement;
+    std::shared_ptr<const Opaque> opaque;
+    std::vector<KeptAttribute> attributes;
     // Envelopes: the shape the source is mapped onto (a closed path) and an optional warp.
     std::vector<Segment> envelopeShape;
     std::optional<Warp> warp;
@@ -354,6 +387,16 @@ struct PaintServer {
     Colour fallback;  // a flat colour close to it, for renderers that cannot draw it
 };
 
+// Markup of a file that belongs to the whole document rather than to one object, kept as it
+// came and written back unchanged: definitions (what a <defs> holds, and gradients, clipping
+// paths, masks, filters, markers, symbols and style sheets wherever they stood) and the root's
+// other children that draw nothing (metadata, title, an editor's settings).
+struct KeptMarkup {
+    std::string id;       // the element's id, "" when it has none
+    std::string markup;   // with the namespace declarations it needs
+    bool definition = true;  // written in <defs>; else as a child of the root
+};
+
 class Document {
 public:
     // The default document: 612 × 792 page, four-colour model, one layer "Layer 1", the
@@ -376,12 +419,17 @@ public:
     LayerId currentLayer() const;
     // Tight bounds of the curves, without stroke width; (0,0,0,0) for empty art and dead ids.
     // Containers: the union of their non-empty children; envelopes and symbol instances: what
-    // they show.
+    // they show; opaque objects: their estimated bounds under their placement (the box of its
+    // corners), empty when there is no estimate.
     Rect bounds(ArtId id) const;
     const std::vector<Swatch>& swatches() const;
     const std::vector<GraphicStyle>& graphicStyles() const;
     const std::vector<Symbol>& symbols() const;
     const std::vector<PaintServer>& paintServers() const;
+    const std::vector<KeptMarkup>& keptMarkup() const;
+    // The root element's attributes the document does not use (namespace declarations, an
+    // editor's settings), in the order read.
+    const std::vector<KeptAttribute>& rootAttributes() const;
     const PathStyle& currentStyle() const;
     // The paint an object shows: a path's own, else the first path below it (a compound path's
     // first child, an envelope's source, a group's first path); null when there is none.
@@ -416,6 +464,9 @@ public:
     // Also the paint of graphic style 0, "Default".
     Status setCurrentStyle(const PathStyle& style);
     int addPaintServer(PaintServer server);  // its index, for Colour::reference; -1 if refused
+    // Not journaled, like paint servers: undo leaves them.
+    void addKeptMarkup(KeptMarkup kept);
+    void setRootAttributes(std::vector<KeptAttribute> attributes);
 
     // ---- Budget
     // A new document takes the default budget; set it before making or importing documents.
@@ -476,18 +527,23 @@ public:
     // range). Out-parameters are 0 (or -1 for symbols) on failure.
     //
     // newArt: kinds path, group and compound only; a new path is empty, open, in the current
-    // style. dispose: any object in a layer, or a layer while another one remains (a current
-    // layer hands over to the layer below it, else above). duplicate: a deep copy with new ids.
-    // setStyle: every path at or below the object (symbol instances: badHandle).
-    // applyGraphicStyle: paint flags, colours and width on every path below, opacity on the
-    // object itself. transform: widths scale by |lineScale|; symbol instances change placement,
-    // envelopes their shape and their source. insertLayer: above, below, aboveAll, belowAll
-    // relative to the reference layer; its title is "Layer N" with N counting every layer made.
-    // newSymbolFromArt: not for layers or the paths of a compound path; the instance loses its
-    // children and geometry (kept for undo). makeEnvelope: the source takes its place; the shape
-    // must be a path with segments outside the source. setWarp: style 1 ... 15, bend and
+    // style. newOpaque: an opaque object (markup not empty, user space and bounds finite) with
+    // an identity placement. dispose: any object in a layer, or a layer while another one
+    // remains (a current layer hands over to the layer below it, else above). duplicate: a deep
+    // copy with new ids (an opaque object's copy shares its Opaque). setStyle: every path at or
+    // below the object (symbol instances: badHandle). applyGraphicStyle: paint flags, colours and
+    // width on every path below, opacity on the object itself. transform: widths scale by
+    // |lineScale|; symbol instances change placement, envelopes their shape and their source,
+    // opaque objects their placement (kept within float range, bounds included). setAttributes:
+    // the kept attributes of a path, compound path, group or layer (names not empty).
+    // insertLayer: above, below, aboveAll, belowAll relative to the reference layer; its title
+    // is "Layer N" with N counting every layer made. newSymbolFromArt: not for layers, opaque
+    // objects or the paths of a compound path; the instance loses its children and geometry
+    // (kept for undo). makeEnvelope: the source (not an opaque object) takes its place; the
+    // shape must be a path with segments outside the source. setWarp: style 1 ... 15, bend and
     // distortions in -1 ... 1.
     Status newArt(ArtKind kind, Placement placement, ArtId reference, ArtId* outId);
+    Status newOpaque(std::shared_ptr<const Opaque> opaque, Placement placement, ArtId reference, ArtId* outId);
     Status dispose(ArtId id);
     Status duplicate(ArtId id, Placement placement, ArtId reference, ArtId* outId);
     Status move(ArtId id, Placement placement, ArtId reference);
@@ -505,6 +561,7 @@ public:
     Status setSelectedUnrecorded(ArtId art, bool selected);
     Status setName(ArtId art, const std::string& name);
     Status setTag(ArtId art, const std::string& name, const std::optional<std::string>& value);
+    Status setAttributes(ArtId art, std::vector<KeptAttribute> attributes);
     Status transform(ArtId art, const Matrix& matrix, float lineScale);
     Status applyGraphicStyle(ArtId art, int index);
     Status insertLayer(LayerId reference, Placement placement, LayerId* outLayer);  // becomes current

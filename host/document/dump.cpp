@@ -65,7 +65,13 @@ void dumpArt(const Document& doc, Writer& w, ArtId id, int depth) {
     if (const auto& warp = extras.warp)
         w << warp->style << " " << warp->bend << " " << warp->horizontal << " " << warp->vertical << " "
           << warp->horizontalAxis;
+    w << "\n  attributes";
+    for (const KeptAttribute& kept : extras.attributes) w << " " << kept.name << "=\"" << kept.value << "\"";
     w << "\n";
+    if (const auto& opaque = extras.opaque)
+        w << "  opaque " << opaque->element << " " << opaque->userSpace << " bounds " << opaque->hasBounds << " "
+          << opaque->bounds.left << "," << opaque->bounds.top << "," << opaque->bounds.right << ","
+          << opaque->bounds.bottom << " context" << opaque->context << "\n  " << opaque->markup << "\n";
     for (ArtId c : a.children) dumpArt(doc, w, c, depth + 1);
 }
 }  // namespace
@@ -79,6 +85,8 @@ std::string Document::debugDump() const {
     for (const Swatch& s : d.swatches) w << "swatch \"" << s.name << "\" " << s.colour << "\n";
     for (const GraphicStyle& g : d.graphicStyles) w << "graphic \"" << g.name << "\" " << g.style << " " << g.opacity << "\n";
     for (const PaintServer& p : d.paintServers) w << "server \"" << p.id << "\" " << p.fallback << " " << p.svg << "\n";
+    for (const KeptAttribute& a : d.rootAttributes) w << "root " << a.name << "=\"" << a.value << "\"\n";
+    for (const KeptMarkup& k : d.keptMarkup) w << "kept \"" << k.id << "\" " << k.definition << " " << k.markup << "\n";
     for (const Symbol& s : d.symbols) {
         w << "symbol \"" << s.name << "\" " << s.definition << "\n";
         dumpArt(*this, w, s.definition, 1);

@@ -117,6 +117,7 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
                        t.old = std::move(current);
                    },
                    [&](entry::WarpSet& c) { std::swap(arts[c.id]->extras().warp, c.old); },
+                   [&](entry::Attributes& c) { std::swap(arts[c.id]->extras().attributes, *c.old); },
                    [&](entry::LayerInserted& c) {
                        if (c.removed) {
                            attach(c.id, 0, c.index);
@@ -199,6 +200,8 @@ std::size_t Document::Impl::treeBytes(ArtId id) const {
                         a->extras().envelopeShape.capacity() * sizeof(Segment);
     if (a->hasExtras()) bytes += sizeof(ArtExtras);
     for (const auto& [name, value] : a->extras().tags) bytes += 64 + name.capacity() + value.capacity();
+    for (const KeptAttribute& kept : a->extras().attributes) bytes += 64 + kept.name.capacity() + kept.value.capacity();
+    if (const auto& opaque = a->extras().opaque) bytes += sizeof(Opaque) + opaque->markup.capacity() + opaque->context.capacity();
     for (ArtId child : a->children) bytes += treeBytes(child);
     return bytes;
 }
@@ -216,6 +219,9 @@ std::size_t Document::Impl::entryBytes(const JournalEntry& e) const {
                    [&](const entry::Tag& c) {
                        bytes += sizeof(entry::TagChange) + c.change->name.capacity() +
                                 (c.change->old ? c.change->old->capacity() : 0);
+                   },
+                   [&](const entry::Attributes& c) {
+                       for (const KeptAttribute& kept : *c.old) bytes += 64 + kept.name.capacity() + kept.value.capacity();
                    },
                    [&](const entry::LayerInserted& c) {
                        if (c.removed) bytes += treeBytes(c.id);

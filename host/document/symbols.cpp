@@ -8,7 +8,8 @@ Status Document::newSymbolFromArt(ArtId art, int* outSymbol) {
     Impl& d = *impl_;
     Art* a = d.get(art);
     if (!a) return Status::badHandle;
-    if (a->kind == ArtKind::layer || d.layerOf(art) == 0) return Status::badParameter;
+    // An opaque object's placement is its own transform, not a symbol's.
+    if (a->kind == ArtKind::layer || a->kind == ArtKind::opaque || d.layerOf(art) == 0) return Status::badParameter;
     if (d.get(a->parent)->kind == ArtKind::compound) return Status::badParameter;  // paths only there
     const Art* layer = d.get(d.layerOf(art));
     if (layer->locked || layer->hidden) return Status::locked;

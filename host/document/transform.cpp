@@ -37,6 +37,18 @@ bool plan(const Document::Impl& d, ArtId id, const Matrix& m, float lineScale, s
         c.placement = extras.placement.then(m);
         if (!finite(c.placement)) return false;
         changed = true;
+    } else if (a.kind == ArtKind::opaque) {
+        // Its placement, where it is written and its bounds stay within float range.
+        c.placement = extras.placement.then(m);
+        const Matrix written = extras.opaque->userSpace.then(c.placement);
+        for (double v : {c.placement.a, c.placement.b, c.placement.c, c.placement.d, c.placement.tx, c.placement.ty,
+                         written.a, written.b, written.c, written.d, written.tx, written.ty})
+            if (!finite(v)) return false;
+        const Rect& r = extras.opaque->bounds;
+        if (extras.opaque->hasBounds)
+            for (Point corner : {Point{r.left, r.top}, Point{r.right, r.bottom}, Point{r.left, r.bottom}, Point{r.right, r.top}})
+                if (!finite(c.placement.apply(corner))) return false;
+        changed = true;
     } else if (a.kind == ArtKind::envelope) {
         c.envelopeShape = extras.envelopeShape;
         if (!mapSegments(m, c.envelopeShape)) return false;

@@ -313,7 +313,7 @@ Status Document::makeEnvelope(ArtId source, ArtId shape, ArtId* outEnvelope) {
     const Art* src = d.get(source);
     const Art* shp = d.get(shape);
     if (!src || !shp || shp->kind != ArtKind::path) return Status::badHandle;
-    if (src->kind == ArtKind::layer || d.layerOf(source) == 0 || d.layerOf(shape) == 0 || source == shape ||
+    if (src->kind == ArtKind::layer || src->kind == ArtKind::opaque || d.layerOf(source) == 0 || d.layerOf(shape) == 0 || source == shape ||
         d.isAncestor(source, shape) || shp->segments.empty())
         return Status::badParameter;
     const Art* parent = d.get(src->parent);

@@ -38,7 +38,11 @@ public:
 // guides go to a non-printing "Guides" layer group on top. Four-colour and gray paint is shown
 // as sRGB and kept exactly in data-kelvo-fill / data-kelvo-stroke ("cmyk(c, m, y, k)",
 // "gray(g)"). Symbols are <symbol> with <use>; envelopes are written as their warped paths;
-// gradients and patterns are written back in <defs> as they were imported.
+// gradients and patterns are written back in <defs> as they were imported. What the document
+// kept without modeling it is written back as it was read: the root's kept attributes on the
+// root, its kept children (metadata, an editor's settings) first, the kept definitions in
+// <defs>, each opaque object's markup at its place (in a <g> with its transform and inherited
+// presentation attributes when it needs them), and the kept attributes of paths and groups.
 std::string exportSvg(const doc::Document& document);
 // For a front end that points at objects: every object also carries data-kelvo-art="ID", its
 // id in the document (stable for the document's life, through undo and redo).
@@ -53,10 +57,12 @@ void exportSvg(const doc::Document& document, const Sink& sink);
 
 // The JSON document: {"page": {"width", "height"}, "colourModel", "layers": [{"name", "art":
 // [ART, …]}]}, art bottom first. ART has "type" ("path", "compound", "group", "symbol",
-// "envelope"), "id" (the art's name, "" when it has none), "opacity" and "blendMode"; paths add
+// "envelope", "opaque"), "id" (the art's name, "" when it has none), "opacity" and "blendMode"; paths add
 // "closed", "guide", "segments" and "style"; compound paths add "style" (their children's) and
 // "children"; groups "children"; a symbol instance "symbol" (the symbol's name) and "children"
-// (its placed paths); an envelope "children" (its warped paths). A colour is {"kind",
+// (its placed paths); an envelope "children" (its warped paths); an opaque object "element" (its
+// name as written), "bounds" ([left, bottom, right, top], null without an estimate), "transform"
+// (the placement since it was read: [a, b, c, d, tx, ty]) and "svg" (its markup). A colour is {"kind",
 // "channels"} with as many channels as the kind uses (gray 1, three-colour 3, four-colour 4,
 // none 0); gradient and pattern paint add "server" (the paint server's id). Coordinates are
 // artwork coordinates as stored.
@@ -74,6 +80,12 @@ void exportJson(const doc::Document& document, const Sink& sink);
 // needs cairo (libcairo.so.2): …" (or "PDF output of gradient paint …").
 std::string exportPdf(const doc::Document& document);
 std::string exportPng(const doc::Document& document, double dpi);
+
+// What PDF and PNG output leave out: the document's opaque objects (text, images and other
+// markup kept from a file), which only SVG output writes back. One line for a warning naming
+// how many and of which elements ("2 kept elements are not drawn: text, image (only SVG output
+// keeps them)"); "" when there are none.
+std::string undrawnWarning(const doc::Document& document);
 
 // The page rendered at dpi / 72 pixels per point: premultiplied ARGB pixels (cairo's
 // ARGB32, native endian), row after row, transparent background.

@@ -192,6 +192,40 @@ private:
                 out_ += '}';
                 return;
             }
+            case ArtKind::opaque: {
+                const doc::Opaque& kept = *art.extras().opaque;
+                out_ += "{\"type\":\"opaque\",\"id\":";
+                appendJsonString(out_, art.name);
+                out_ += ",\"element\":";
+                appendJsonString(out_, kept.element);
+                blend(art);
+                out_ += ",\"bounds\":";
+                if (kept.hasBounds) {
+                    const doc::Rect r = document_.bounds(art.id);
+                    out_ += '[';
+                    appendCoordinate(out_, r.left);
+                    out_ += ',';
+                    appendCoordinate(out_, r.bottom);
+                    out_ += ',';
+                    appendCoordinate(out_, r.right);
+                    out_ += ',';
+                    appendCoordinate(out_, r.top);
+                    out_ += ']';
+                } else {
+                    out_ += "null";
+                }
+                out_ += ",\"transform\":[";
+                const doc::Matrix& m = art.extras().placement;
+                const double values[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+                for (int i = 0; i < 6; ++i) {
+                    if (i) out_ += ',';
+                    appendCoordinate(out_, values[i]);
+                }
+                out_ += "],\"svg\":";
+                appendJsonString(out_, kept.markup);
+                out_ += '}';
+                return;
+            }
             case ArtKind::envelope:
                 out_ += "{\"type\":\"envelope\",\"id\":";
                 appendJsonString(out_, art.name);

@@ -267,6 +267,8 @@ private:
                     }
                 });
                 return;
+            case ArtKind::opaque:  // not drawn (see undrawnWarning)
+                return;
         }
     }
 

@@ -9,7 +9,11 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <map>
+#include <set>
+#include <string_view>
+#include <vector>
 #include <optional>
 
 #include "io/cairo_library.h"
@@ -283,6 +287,8 @@ private:
             case ArtKind::envelope:
                 for (const auto& shown : document_.shownPaths(art.id))
                     if (!shown.art->guide) addToBox(box, shown.segments, shown.art->style);
+                break;
+            case ArtKind::opaque:  // not drawn (see undrawnWarning)
                 break;
         }
         return box;
@@ -581,6 +587,8 @@ private:
             case ArtKind::envelope:
                 drawShown(art);
                 return;
+            case ArtKind::opaque:  // not drawn (see undrawnWarning)
+                return;
         }
     }
 
@@ -691,6 +699,41 @@ std::string exportPdf(const doc::Document& document) {
         check(cairo, cairo.surface_status(surface.get()), "cannot write the PDF");
     }
     return bytes;
+}
+
+}  // namespace kelvo::io
+
+namespace kelvo::io {
+
+std::string undrawnWarning(const doc::Document& document) {
+    // Elements that describe rather than draw leave nothing out of a picture.
+    static const std::set<std::string_view> kDescribing = {"title", "desc", "metadata", "script"};
+    std::vector<std::pair<std::string, std::size_t>> names;  // in the order first met
+    std::size_t count = 0;
+    std::function<void(const Art&, bool)> visit = [&](const Art& art, bool hidden) {
+        hidden = hidden || art.hidden;
+        if (art.kind == ArtKind::opaque) {
+            const std::string& element = art.extras().opaque->element;
+            const std::string_view local = std::string_view(element).substr(element.find(':') + 1);
+            if (hidden || kDescribing.count(local)) return;
+            ++count;
+            auto found = std::find_if(names.begin(), names.end(), [&](const auto& entry) { return entry.first == element; });
+            if (found == names.end()) names.emplace_back(element, 1);
+            else ++found->second;
+        }
+        for (doc::ArtId child : art.children)
+            if (const Art* found = document.find(child)) visit(*found, hidden);
+    };
+    for (doc::LayerId layer : document.layers())
+        if (const Art* found = document.find(layer)) visit(*found, false);
+    if (count == 0) return {};
+    std::string text = std::to_string(count) + (count == 1 ? " kept element is" : " kept elements are") + " not drawn: ";
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i) text += ", ";
+        text += names[i].first;
+        if (names[i].second > 1) text += " (" + std::to_string(names[i].second) + ")";
+    }
+    return text + " (only SVG output keeps them)";
 }
 
 }  // namespace kelvo::io

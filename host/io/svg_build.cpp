@@ -1,5 +1,7 @@
 #include "io/svg_build.h"
 
+#include "io/svg_kept.h"
+
 #include <algorithm>
 
 namespace kelvo::io::svg {
@@ -26,7 +28,7 @@ Item finishGroup(Item group) {
         group.children[0].opacity *= group.opacity;
         group.opacity = 1;
     }
-    if (group.children.size() == 1 && group.id.empty() && group.opacity == 1 && group.blend == 0)
+    if (group.children.size() == 1 && group.id.empty() && group.opacity == 1 && group.blend == 0 && group.attributes.empty())
         return std::move(group.children[0]);
     return group;
 }
@@ -40,6 +42,7 @@ void setUpDocument(doc::Document& document, const Page& page, const pugi::xml_no
         if (value >= 0 && value <= 2) model = value;
     }
     if (document.setColourModel(model) != doc::Status::ok) source.fail(root, "cannot use the colour model");
+    document.setRootAttributes(rootAttributes(root));
 }
 
 void Builder::check(doc::Status status, std::ptrdiff_t offset, const char* what) {
@@ -49,11 +52,13 @@ void Builder::check(doc::Status status, std::ptrdiff_t offset, const char* what)
         throw Error(source_.where(offset) + ": cannot add " + what + " to the document: " + cause(status));
 }
 
-void Builder::beginLayer(const std::string& name, bool guides, float opacity, std::optional<float> outer) {
+void Builder::beginLayer(const std::string& name, bool guides, float opacity, std::optional<float> outer,
+                         std::vector<doc::KeptAttribute> attributes) {
     doc::LayerId layer = 0;
     if (layers_ == 0) layer = document_.layers().front();
     else check(document_.insertLayer(layer_, doc::Placement::above, &layer), -1, "a layer");
     check(document_.setName(layer, name), -1, "a layer's name");
+    if (!attributes.empty()) check(document_.setAttributes(layer, std::move(attributes)), -1, "a layer's attributes");
     ++layers_;
     layer_ = layer;
     target_ = 0;
@@ -107,8 +112,14 @@ void Builder::art(Item& item, doc::ArtId parent) {
             check(document_.newArt(doc::ArtKind::group, doc::Placement::insideOnTop, parent, &id), item.offset, "a group");
             for (Item& child : item.children) art(child, id);
             break;
+        case Item::opaque:
+            check(document_.newOpaque(std::move(item.kept), doc::Placement::insideOnTop, parent, &id), item.offset,
+                  "a kept element");
+            break;
     }
-    if (item.kind != Item::group) check(document_.setStyle(id, item.style), item.offset, "the paint");
+    if (!item.attributes.empty())
+        check(document_.setAttributes(id, std::move(item.attributes)), item.offset, "the kept attributes");
+    if (item.kind == Item::path || item.kind == Item::compound) check(document_.setStyle(id, item.style), item.offset, "the paint");
     if (item.opacity != 1)
         check(document_.setOpacity(id, std::clamp(item.opacity, 0.0f, 1.0f)), item.offset, "the opacity");
     if (item.blend != 0) check(document_.setBlendMode(id, item.blend), item.offset, "the blending mode");

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,7 +22,7 @@ struct Piece {
 };
 
 struct Item {
-    enum Kind { path, compound, group } kind = path;
+    enum Kind { path, compound, group, opaque } kind = path;
     std::string id;
     std::vector<Piece> pieces;
     doc::PathStyle style;
@@ -30,11 +31,13 @@ struct Item {
     bool guide = false;
     std::vector<Item> children;
     std::ptrdiff_t offset = -1;  // of the element in the source, for messages
+    std::shared_ptr<const doc::Opaque> kept;   // opaque
+    std::vector<doc::KeptAttribute> attributes;  // paths, compound paths and groups
 };
 
 // A group of `children` (not empty) with its id, opacity and blending; a group of one child
 // passes its opacity on to the child (unless blending is involved), and a group left without
-// id, opacity or blending around one child is the child itself.
+// id, opacity, blending or kept attributes around one child is the child itself.
 Item finishGroup(Item group);
 
 // The page size and the colour model (data-kelvo-colour-model, else three-colour).
@@ -49,8 +52,16 @@ public:
     // A layer and what its art goes into: a group of `opacity` when that is below 1, itself in
     // a group of `outer` (the root's opacity) when given. The groups are made with the first art,
     // so a layer that draws nothing holds nothing. Guides mark every path of the layer.
-    void beginLayer(const std::string& name, bool guides, float opacity, std::optional<float> outer);
+    // `attributes`: the layer group's kept ones.
+    void beginLayer(const std::string& name, bool guides, float opacity, std::optional<float> outer,
+                    std::vector<doc::KeptAttribute> attributes = {});
     void add(Item& item);  // into the layer begun last
+    void keep(doc::KeptMarkup kept) { document_.addKeptMarkup(std::move(kept)); }
+    void keepRootAttribute(doc::KeptAttribute attribute) {
+        std::vector<doc::KeptAttribute> attributes = document_.rootAttributes();
+        attributes.push_back(std::move(attribute));
+        document_.setRootAttributes(std::move(attributes));
+    }
     void endLayer(bool hidden);
     std::size_t layerCount() const { return layers_; }
     void finish();  // the first layer is the current one

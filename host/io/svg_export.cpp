@@ -1,6 +1,10 @@
 // SVG export: one pass over the art tree appending to one string, handed on in pieces when a
 // sink takes them.
+#include <algorithm>
+#include <cmath>
+#include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "io/io.h"
@@ -39,7 +43,14 @@ public:
         appendCoordinate(out_, height_);
         out_ += "\" data-kelvo-colour-model=\"";
         appendInteger(out_, document_.colourModel());
-        out_ += "\">\n";
+        out_ += '"';
+        writeAttributes(document_.rootAttributes());
+        out_ += ">\n";
+        for (const doc::KeptMarkup& kept : document_.keptMarkup())
+            if (!kept.definition) {
+                out_ += kept.markup;
+                out_ += '\n';
+            }
         writeDefs();
         for (doc::LayerId layerId : document_.layers()) {
             const Art* layer = document_.find(layerId);
@@ -198,6 +209,11 @@ private:
             appendXmlEscaped(out_, art.name);
             out_ += '"';
         }
+        effectAttributes(art);
+    }
+
+    // Opacity and blending.
+    void effectAttributes(const Art& art) {
         if (art.opacity != 1) {
             out_ += " opacity=\"";
             appendNumber(out_, art.opacity);
@@ -210,9 +226,20 @@ private:
         }
     }
 
+    void writeAttributes(const std::vector<doc::KeptAttribute>& attributes) {
+        for (const doc::KeptAttribute& attribute : attributes) {
+            out_ += ' ';
+            out_ += attribute.name;
+            out_ += "=\"";
+            appendXmlEscaped(out_, attribute.value);
+            out_ += '"';
+        }
+    }
+
     void writePath(const Art& art, const char* extra) {
         out_ += "<path";
         commonAttributes(art);
+        writeAttributes(art.extras().attributes);
         out_ += extra;
         out_ += " d=\"";
         pathData(art.segments, art.closed);
@@ -251,6 +278,7 @@ private:
                 if (!first) return;
                 out_ += "<path";
                 commonAttributes(art);
+                writeAttributes(art.extras().attributes);
                 out_ += " d=\"";
                 for (doc::ArtId childId : art.children)
                     if (const Art* child = document_.find(childId)) pathData(child->segments, child->closed);
@@ -263,12 +291,16 @@ private:
             case ArtKind::layer:
                 out_ += "<g";
                 commonAttributes(art);
+                writeAttributes(art.extras().attributes);
                 out_ += ">\n";
                 writeChildren(art);
                 out_ += "</g>\n";
                 return;
             case ArtKind::symbolInstance:
                 writeInstance(art);
+                return;
+            case ArtKind::opaque:
+                writeOpaque(art);
                 return;
             case ArtKind::envelope:
                 out_ += "<g";
@@ -283,6 +315,39 @@ private:
     void writeChildren(const Art& art) {
         for (doc::ArtId childId : art.children)
             if (const Art* child = document_.find(childId)) writeArt(*child);
+    }
+
+    // The element as it was read, in a group that places it (its user space as read, the
+    // transforms since, the page flip) and gives it what it inherited there; without a group
+    // when it needs none.
+    void writeOpaque(const Art& art) {
+        const doc::Opaque& kept = *art.extras().opaque;
+        const doc::Matrix m = kept.userSpace.then(art.extras().placement).then(doc::Matrix{1, 0, 0, -1, 0, height_});
+        const bool moved = !(std::fabs(m.a - 1) < 1e-12 && std::fabs(m.b) < 1e-12 && std::fabs(m.c) < 1e-12 &&
+                             std::fabs(m.d - 1) < 1e-12 && std::fabs(m.tx) < 1e-9 && std::fabs(m.ty) < 1e-9);
+        const bool wrapped = moved || art.opacity != 1 || art.blendMode != 0 || !kept.context.empty();
+        if (wrapped) {
+            out_ += "<g";
+            if (moved) {
+                out_ += " transform=\"matrix(";
+                const double values[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
+                for (int i = 0; i < 6; ++i) {
+                    if (i) out_ += ' ';
+                    appendCoordinate(out_, values[i]);
+                }
+                out_ += ")\"";
+            }
+            effectAttributes(art);
+            out_ += kept.context;
+            out_ += '>';
+        }
+        out_ += kept.markup;
+        if (wrapped) out_ += "</g>";
+        out_ += '\n';
+        if (sink_ && out_.size() >= kPiece) {
+            (*sink_)(out_);
+            out_.clear();
+        }
     }
 
     void writeInstance(const Art& art) {
@@ -320,12 +385,24 @@ private:
         const auto& symbols = document_.symbols();
         bool anySymbol = false;
         for (const auto& symbol : symbols) anySymbol |= document_.find(symbol.definition) != nullptr;
-        if (servers.empty() && !anySymbol) return;
+        // A gradient or pattern kept among the definitions is written there, once.
+        std::set<std::string_view> defined;
+        for (const doc::KeptMarkup& kept : document_.keptMarkup())
+            if (kept.definition && !kept.id.empty()) defined.insert(kept.id);
+        const bool anyKept = std::any_of(document_.keptMarkup().begin(), document_.keptMarkup().end(),
+                                         [](const doc::KeptMarkup& kept) { return kept.definition; });
+        if (servers.empty() && !anySymbol && !anyKept) return;
         out_ += "<defs>\n";
         for (const auto& server : servers) {
+            if (defined.count(server.id)) continue;
             out_ += server.svg;
             out_ += '\n';
         }
+        for (const doc::KeptMarkup& kept : document_.keptMarkup())
+            if (kept.definition) {
+                out_ += kept.markup;
+                out_ += '\n';
+            }
         for (std::size_t i = 0; i < symbols.size(); ++i) {
             const Art* definition = document_.find(symbols[i].definition);
             if (!definition) continue;
@@ -360,6 +437,7 @@ private:
         out_ += "\" data-kelvo-layer=\"";
         appendXmlEscaped(out_, layer.name);
         out_ += '"';
+        writeAttributes(layer.extras().attributes);
         if (layer.hidden) out_ += " display=\"none\"";
         if (layer.opacity != 1) {
             out_ += " opacity=\"";

@@ -17,6 +17,7 @@
 
 #include "io/io.h"
 #include "io/svg_build.h"
+#include "io/svg_kept.h"
 #include "io/svg_paint_servers.h"
 #include "io/svg_pieces.h"
 #include "io/svg_shapes.h"
@@ -73,8 +74,9 @@ std::string readWhole(const std::string& path, std::size_t limit) {
 namespace {
 
 // The parse of `buffer` in place; throws the parser's message at its place in the source.
-void parse(pugi::xml_document& xml, std::string& buffer, svg::Source& source) {
-    pugi::xml_parse_result result = xml.load_buffer_inplace(buffer.data(), buffer.size(), pugi::parse_default);
+// `options`: the parser's, the same for every piece of a text.
+void parse(pugi::xml_document& xml, std::string& buffer, svg::Source& source, unsigned options) {
+    pugi::xml_parse_result result = xml.load_buffer_inplace(buffer.data(), buffer.size(), options);
     if (!result)
         throw Error(source.where(source.inText(static_cast<std::size_t>(std::max<std::ptrdiff_t>(result.offset, 0)))) +
                     ": " + result.description());
@@ -92,8 +94,8 @@ pugi::xml_node rootOf(const pugi::xml_document& xml, const std::string& sourceNa
 // see in the whole tree. The text of a piece is given back once it is walked.
 class Pieces {
 public:
-    Pieces(std::string_view text, svg::Source& source, const svg::ElementSpan& root)
-        : text_(text), source_(source), root_(root) {}
+    Pieces(std::string_view text, svg::Source& source, const svg::ElementSpan& root, unsigned options)
+        : text_(text), source_(source), root_(root), options_(options) {}
     Pieces(const Pieces&) = delete;
     Pieces& operator=(const Pieces&) = delete;
     ~Pieces() { source_.beginPiece({}); }  // offsets are the text's again
@@ -130,7 +132,7 @@ public:
         rootBuffer_ += root_.name;
         rootBuffer_ += '>';
         source_.beginPiece({{0, 0}, {root_.contentBegin, root_.contentBegin}});
-        parse(rootXml_, rootBuffer_, source_);
+        parse(rootXml_, rootBuffer_, source_, options_);
         pugi::xml_node root = rootOf(rootXml_, sourceName);
         source_.index(root);
         return root;
@@ -225,13 +227,14 @@ private:
         close(root_.name);
         source_.beginPiece(std::move(map));
         xml_.reset();
-        parse(xml_, buffer_, source_);
+        parse(xml_, buffer_, source_, options_);
         return xml_.document_element();
     }
 
     std::string_view text_;
     svg::Source& source_;
     svg::ElementSpan root_;
+    unsigned options_;
     std::vector<svg::ElementSpan> layers_;  // large layer groups
     std::vector<Run> runs_;
     std::size_t largest_ = 0;  // the longest piece, end tags left out
@@ -250,10 +253,13 @@ std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::str
     svg::Source source(text, warnings ? &found : nullptr, sourceName, limits);
     // Parsed in pieces when the text is large and its elements stand alone, and the scan finds
     // where they lie; whole otherwise.
+    // Text kept as it was read (text elements, foreign content) keeps the whitespace between
+    // its elements, where it shows.
+    const unsigned options = pugi::parse_default | (svg::keepsWhitespace(text) ? pugi::parse_ws_pcdata : 0u);
     std::optional<Pieces> pieces;
     if (text.size() > 2 * limits.pieceBytes && svg::mayReadInPieces(text))
         if (std::optional<svg::ElementSpan> rootSpan = svg::scanRoot(text); rootSpan && !rootSpan->empty) {
-            pieces.emplace(text, source, *rootSpan);
+            pieces.emplace(text, source, *rootSpan, options);
             if (!pieces->plan(limits.pieceBytes)) pieces.reset();
         }
     auto xml = std::make_unique<pugi::xml_document>();
@@ -261,7 +267,7 @@ std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::str
     if (pieces) {
         root = pieces->root(sourceName);
     } else {
-        parse(*xml, text, source);
+        parse(*xml, text, source, options);
         root = rootOf(*xml, sourceName);
         source.index(root);
     }

@@ -53,7 +53,7 @@ std::optional<Paint> PaintServers::paint(std::string_view text) {
         if (reference.size() >= 2 && (reference.front() == '"' || reference.front() == '\''))
             reference = reference.substr(1, reference.size() - 2);
         std::string_view fallbackText = trim(text.substr(close + 1));
-        if (pugi::xml_node found = source_.find(reference)) {
+        if (pugi::xml_node found = adding_ ? source_.find(reference) : pugi::xml_node()) {
             std::string_view kind = localName(found);
             Rgb firstStop;
             bool usable = kind == "pattern" || (isGradient(kind) && firstStopColour(found, firstStop, 0));

@@ -38,6 +38,9 @@ public:
 
     // A fill or stroke value; nullopt when it cannot be read.
     std::optional<Paint> paint(std::string_view text);
+    // While off, a reference to a gradient or pattern reads as its fallback and adds no paint
+    // server (art walked only for its bounds, whose markup is kept whole).
+    void setAdding(bool adding) { adding_ = adding; }
 
     // The document colour of `paint` on `node`; `currentColour` is the color property there.
     // `exactAttribute` (data-kelvo-fill or data-kelvo-stroke) gives a four-colour or gray
@@ -54,6 +57,7 @@ private:
     Source& source_;
     doc::Document& document_;
     std::unordered_map<std::string, int> servers_;
+    bool adding_ = true;
 };
 
 }  // namespace kelvo::io::svg

@@ -172,11 +172,8 @@ Style Cascade::computeStyle(const pugi::xml_node& node, const Style& parent, con
     auto unsupported = [&](int property, const char* kind, const char* message) {
         if (set(property) && trim(v[property]) != "none") source_.warn(kind, node, message);
     };
-    unsupported(pClipPath, "clip-path", "clipping paths (clip-path) are not supported; drawn unclipped");
-    unsupported(pMask, "mask", "masks are not supported; drawn unmasked");
-    unsupported(pFilter, "filter", "filters are not supported; drawn unfiltered");
-    for (int marker : {pMarkerStart, pMarkerMid, pMarkerEnd, pMarker})
-        unsupported(marker, "marker", "markers are not supported; skipped");
+    for (int property : {pClipPath, pMask, pFilter, pMarkerStart, pMarkerMid, pMarkerEnd, pMarker})
+        own.keepWhole = own.keepWhole || (set(property) && trim(v[property]) != "none");
     unsupported(pDashArray, "dash", "dashed strokes (stroke-dasharray) are not supported; drawn solid");
     if (set(pPaintOrder) && trim(v[pPaintOrder]) != "normal" && trim(v[pPaintOrder]).rfind("fill", 0) != 0)
         source_.warn("paint-order", node, "paint-order is not supported; fill drawn below stroke");

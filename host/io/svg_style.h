@@ -37,6 +37,9 @@ struct Own {
     std::optional<Transform> transform;  // from CSS, replacing the attribute
     std::string transformOrigin;
     const char* transformAttribute = nullptr;  // the transform attribute, when it has one
+    // A clipping path, mask, filter or markers: the element shows what the document cannot
+    // model, so the import keeps it whole.
+    bool keepWhole = false;
 };
 
 class Cascade {
@@ -50,6 +53,8 @@ public:
     // The element's own transform (the CSS one, else its attribute) about its transform-origin;
     // nullopt when it has none.
     std::optional<Transform> elementTransform(const pugi::xml_node& node, const Own& own, const LengthBasis& basis);
+
+    PaintServers& paints() { return paints_; }
 
 private:
     Source& source_;

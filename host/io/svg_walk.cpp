@@ -1,8 +1,11 @@
 #include "io/svg_walk.h"
 
 #include <algorithm>
+#include <cmath>
 #include <set>
 #include <string>
+
+#include "io/svg_kept.h"
 
 namespace kelvo::io::svg {
 
@@ -17,20 +20,6 @@ std::string_view declaredNamespace(pugi::xml_node node, const char* attribute) {
 }
 
 constexpr std::string_view kSvgNamespace = "http://www.w3.org/2000/svg";
-
-bool isSilent(std::string_view kind) {
-    static const std::set<std::string_view> kSilent = {
-        "defs", "symbol", "title", "desc", "metadata", "style", "linearGradient", "radialGradient", "pattern",
-        "clipPath", "mask", "marker", "filter", "script", "stop", "font", "font-face", "cursor", "view",
-        "color-profile", "animate", "animateTransform", "animateMotion", "set", "namedview", "sodipodi:namedview"};
-    return kSilent.count(kind) != 0;
-}
-
-bool isUnsupported(std::string_view kind) {
-    static const std::set<std::string_view> kUnsupported = {"text", "image", "foreignObject", "switch", "video",
-                                                              "audio", "iframe", "canvas", "textPath", "tref"};
-    return kUnsupported.count(kind) != 0;
-}
 
 bool isLayerGroup(const pugi::xml_node& node) {
     return localName(node) == "g" && std::string_view(node.attribute("inkscape:groupmode").value()) == "layer";
@@ -61,21 +50,33 @@ bool Walker::inSvgNamespace(const pugi::xml_node& node) {
 void Walker::element(const pugi::xml_node& node, const Context& parent, std::vector<Item>& out) {
     if (node.type() != pugi::node_element) return;
     source_.countElement(node, parent.depth);
-    if (!inSvgNamespace(node)) return;  // another vocabulary
+    if (!inSvgNamespace(node)) {  // another vocabulary
+        keep(node, parent, false, out);
+        return;
+    }
     std::string_view kind = localName(node);
     bool isContainer = kind == "g" || kind == "a" || kind == "svg" || kind == "use";
     if (!isContainer && !Shapes::isShape(kind)) {
-        if (isSilent(kind)) return;
-        if (isUnsupported(kind))
-            source_.warn(std::string(kind), node, "<" + std::string(kind) + "> elements are not supported; skipped");
-        else
-            source_.warn("element " + std::string(kind), node, "unknown element <" + std::string(kind) + ">; skipped");
+        if (kind == "defs") {
+            for (pugi::xml_node child = node.first_child(); child; child = child.next_sibling())
+                if (child.type() == pugi::node_element) define(child);
+        } else if (isDefinition(kind)) {
+            define(node);
+        } else {
+            keep(node, parent, false, out);  // text, images, foreign objects, metadata, …
+        }
         return;
     }
     Own own;
     Context context = parent;
     context.depth = parent.depth + 1;
     context.style = cascade_.computeStyle(node, parent.style, basis(parent, parent.style), own);
+    // What shows a clipping path, mask, filter or markers, and what is not displayed, is kept
+    // whole (walked again inside keep() for its bounds only).
+    if (keeping_ == 0 && (own.keepWhole || !own.display || (kind == "use" && usesKept(node)))) {
+        keep(node, parent, own.display, out);
+        return;
+    }
     if (!own.display) return;
 
     LengthBasis lengths = basis(parent, context.style);
@@ -92,7 +93,10 @@ void Walker::element(const pugi::xml_node& node, const Context& parent, std::vec
     if (context.ctm.determinant() == 0) return;
 
     if (Shapes::isShape(kind)) {
+        const std::size_t before = out.size();
         shapes_.shape(kind, node, context.ctm, basis(context, context.style), context.style, own, !activeUses_.empty(), out);
+        if (out.size() > before && keeping_ == 0)
+            if (std::vector<doc::KeptAttribute> attributes = keptAttributes(node); !attributes.empty()) out.back().attributes = std::move(attributes);
         return;
     }
     if (kind == "svg" && !viewport(node, node, context, parent)) return;
@@ -111,6 +115,146 @@ void Walker::element(const pugi::xml_node& node, const Context& parent, std::vec
         return;
     }
     container(node, context, own, node.attribute("id").value(), out);
+}
+
+void Walker::define(const pugi::xml_node& node) {
+    // Inside an element kept whole, its markup holds the definition already.
+    if (keeping_ > 0 || !activeUses_.empty()) return;
+    builder_.keep({node.attribute("id").value(), keptMarkup(node), true});
+}
+
+bool Walker::usesKept(const pugi::xml_node& node) {
+    std::string_view reference = trim(href(node));
+    if (!reference.empty() && reference.front() != '#') return true;  // another file's: kept as written
+    pugi::xml_node target = source_.find(reference);
+    if (!target) return false;
+    // What a <use> shows of its target: the target and everything inside it but definitions.
+    bool descend = true;
+    for (pugi::xml_node at = target; at; at = nextInTree(at, target, descend)) {
+        descend = true;
+        if (at.type() != pugi::node_element) continue;
+        std::string_view kind = localName(at);
+        if (!inSvgNamespace(at)) return true;
+        const bool modeled = kind == "g" || kind == "a" || kind == "svg" || kind == "use" || kind == "symbol" ||
+                             Shapes::isShape(kind);
+        if (kind == "defs" || (at != target && isDefinition(kind))) descend = false;
+        else if (!modeled) return true;
+    }
+    return false;
+}
+
+void Walker::keep(const pugi::xml_node& node, const Context& parent, bool walk, std::vector<Item>& out) {
+    auto kept = std::make_shared<doc::Opaque>();
+    kept->element = node.name();
+    // Its user space onto artwork coordinates: the parent's onto the page, then y flipped.
+    const Transform& m = parent.ctm;
+    kept->userSpace = {m.a, -m.b, m.c, -m.d, m.e, page_.height - m.f};
+    for (double v : {m.a, m.b, m.c, m.d, m.e, page_.height - m.f})
+        if (!std::isfinite(v)) {
+            source_.warn("kept transform", node, "an element under transforms out of range cannot be kept; skipped");
+            return;
+        }
+    if (keeping_ == 0) {  // before the walk below, which may take the children out of the tree
+        kept->markup = keptMarkup(node, !activeUses_.empty());
+        kept->context = inheritedContext(node);
+    }
+    std::optional<Box> box;
+    if (walk) {
+        // The art it would make, for its bounds; the paint servers it refers to stay in its markup.
+        ++keeping_;
+        cascade_.paints().setAdding(false);
+        std::vector<Item> drawn;
+        element(node, parent, drawn);
+        if (--keeping_ == 0) cascade_.paints().setAdding(true);
+        for (const Item& item : drawn) addBounds(item, box);
+    } else {
+        box = estimateBounds(node, parent);
+    }
+    if (box) {
+        kept->bounds = {box->x0, box->y1, box->x1, box->y0};
+        kept->hasBounds = std::isfinite(box->x0) && std::isfinite(box->x1) && std::isfinite(box->y0) &&
+                          std::isfinite(box->y1) && std::fabs(box->x0) <= kMaxCoordinate &&
+                          std::fabs(box->x1) <= kMaxCoordinate && std::fabs(box->y0) <= kMaxCoordinate &&
+                          std::fabs(box->y1) <= kMaxCoordinate;
+        if (!kept->hasBounds) kept->bounds = {};
+    }
+    Item item;
+    item.kind = Item::opaque;
+    if (activeUses_.empty()) item.id = node.attribute("id").value();
+    item.offset = source_.offsetOf(node);
+    item.kept = std::move(kept);
+    out.push_back(std::move(item));
+}
+
+void Walker::addBounds(const Item& item, std::optional<Box>& box) {
+    auto add = [&](double x, double y) {
+        if (!box) box = Box{x, y, x, y};
+        box->x0 = std::min(box->x0, x), box->x1 = std::max(box->x1, x);
+        box->y0 = std::min(box->y0, y), box->y1 = std::max(box->y1, y);
+    };
+    for (const Piece& piece : item.pieces)
+        for (const doc::Segment& segment : piece.segments)
+            for (const doc::Point& p : {segment.anchor, segment.in, segment.out}) add(p.x, p.y);
+    if (item.kept && item.kept->hasBounds) {
+        add(item.kept->bounds.left, item.kept->bounds.bottom);
+        add(item.kept->bounds.right, item.kept->bounds.top);
+    }
+    for (const Item& child : item.children) addBounds(child, box);
+}
+
+// Rough bounds in artwork coordinates: a box given by x, y, width and height (images, foreign
+// objects, video, canvas), or for text a box per run of characters at each position given.
+std::optional<Walker::Box> Walker::estimateBounds(const pugi::xml_node& node, const Context& parent) {
+    std::string_view kind = localName(node);
+    std::optional<Box> box;
+    auto add = [&](double x, double y) {
+        const Vec page = parent.ctm.apply({x, y});
+        const double ax = page.x, ay = page_.height - page.y;
+        if (!box) box = Box{ax, ay, ax, ay};
+        box->x0 = std::min(box->x0, ax), box->x1 = std::max(box->x1, ax);
+        box->y0 = std::min(box->y0, ay), box->y1 = std::max(box->y1, ay);
+    };
+    const LengthBasis lengths = basis(parent, parent.style);
+    auto number = [&](const pugi::xml_node& at, const char* name, Axis axis, double fallback) {
+        // The first of a list of positions.
+        std::string_view text = trim(at.attribute(name).value());
+        text = text.substr(0, text.find_first_of(" ,\t\r\n"));
+        if (text.empty()) return fallback;
+        auto value = length(text, axis, lengths);
+        return value && std::isfinite(*value) ? *value : fallback;
+    };
+    if (kind == "image" || kind == "foreignObject" || kind == "video" || kind == "canvas" || kind == "iframe") {
+        const double x = number(node, "x", Axis::x, 0), y = number(node, "y", Axis::y, 0);
+        const double width = number(node, "width", Axis::x, 0), height = number(node, "height", Axis::y, 0);
+        if (width > 0 && height > 0) {
+            add(x, y);
+            add(x + width, y);
+            add(x, y + height);
+            add(x + width, y + height);
+        }
+        return box;
+    }
+    if (kind != "text") return box;
+    Own own;
+    const double size = cascade_.computeStyle(node, parent.style, lengths, own).fontSize;
+    std::string_view anchor = trim(node.attribute("text-anchor").value());
+    double x = 0, y = 0;
+    // Each element's own characters from the position it gives (or where the text went on).
+    for (pugi::xml_node at = node; at; at = nextInTree(at, node)) {
+        if (at.type() == pugi::node_element) {
+            x = number(at, "x", Axis::x, x);
+            y = number(at, "y", Axis::y, y);
+        } else if (at.type() == pugi::node_pcdata || at.type() == pugi::node_cdata) {
+            std::size_t characters = 0;
+            for (const char* c = at.value(); *c; ++c) characters += (static_cast<unsigned char>(*c) & 0xC0) != 0x80;
+            const double width = 0.6 * size * static_cast<double>(characters);
+            const double left = anchor == "middle" ? x - width / 2 : anchor == "end" ? x - width : x;
+            add(left, y - size);
+            add(left + width, y + 0.25 * size);
+            x = left + width;
+        }
+    }
+    return box;
 }
 
 void Walker::container(const pugi::xml_node& node, const Context& context, const Own& own, const char* id,
@@ -214,7 +358,7 @@ void Walker::deliver(std::vector<Item>& items) {
 }
 
 void Walker::beginLayer(const pugi::xml_node& node) {
-    if (looseLayer_) builder_.endLayer(false);
+    if (looseLayer_) builder_.endLayer(rootHidden_);
     looseLayer_ = false;
     std::string name;
     for (const char* attribute : {"inkscape:label", "data-kelvo-layer", "id"})
@@ -227,7 +371,16 @@ void Walker::beginLayer(const pugi::xml_node& node) {
     layerContext_.style = cascade_.computeStyle(node, rootContext_.style, basis(rootContext_, rootContext_.style), own);
     if (auto transform = cascade_.elementTransform(node, own, basis(rootContext_, layerContext_.style)))
         layerContext_.ctm = layerContext_.ctm * *transform;
-    builder_.beginLayer(name, guides, own.opacity < 1 ? static_cast<float>(own.opacity) : 1.0f, rootOpacity_);
+    if (own.keepWhole)
+        source_.warn("layer effect", node,
+                     "a clipping path, mask, filter or markers on a layer is not kept; its art is drawn without it");
+    // Its id and what an editor keeps on it; its label is its name.
+    std::vector<doc::KeptAttribute> attributes;
+    if (const char* id = node.attribute("id").value(); *id) attributes.push_back({"id", id});
+    for (doc::KeptAttribute& kept : keptAttributes(node))
+        if (kept.name != "inkscape:label") attributes.push_back(std::move(kept));
+    builder_.beginLayer(name, guides, own.opacity < 1 ? static_cast<float>(own.opacity) : 1.0f, rootOpacity_,
+                        std::move(attributes));
     hideLayer_ = !own.display && !guides;
 }
 
@@ -236,7 +389,7 @@ void Walker::layerChild(const pugi::xml_node& child) {
     deliver(items_);
 }
 
-void Walker::endLayer() { builder_.endLayer(hideLayer_); }
+void Walker::endLayer() { builder_.endLayer(hideLayer_ || rootHidden_); }
 
 bool Walker::beginRoot(const pugi::xml_node& root) {
     Context& context = rootContext_;
@@ -246,7 +399,15 @@ bool Walker::beginRoot(const pugi::xml_node& root) {
     Own own;
     context.style = cascade_.computeStyle(root, Style{}, basis(context, Style{}), own);
     source_.rootFontSize = context.style.fontSize;
-    if (!own.display) return false;
+    if (own.keepWhole)
+        source_.warn("root effect", root,
+                     "a clipping path, mask, filter or markers on the root element is not kept; the drawing is drawn without it");
+    if (!own.display) {
+        // Nothing shows: its layers are read as hidden ones, under a root that still shows nothing.
+        rootHidden_ = true;
+        builder_.keepRootAttribute({"display", "none"});
+        return true;
+    }
     // Opacity on the root applies to the whole drawing, layer by layer.
     if (own.opacity < 1 || own.blend != 0) rootOpacity_ = static_cast<float>(own.opacity);
     return true;
@@ -266,6 +427,12 @@ void Walker::rootChild(const pugi::xml_node& child) {
         endLayer();
         return;
     }
+    // What describes the document (metadata, an editor's settings) stays with the root.
+    if (!inSvgNamespace(child) || describesDocument(localName(child))) {
+        source_.countElement(child, rootContext_.depth);
+        builder_.keep({child.attribute("id").value(), keptMarkup(child), false});
+        return;
+    }
     element(child, rootContext_, items_);
     if (items_.empty()) return;
     if (!looseLayer_)
@@ -275,7 +442,7 @@ void Walker::rootChild(const pugi::xml_node& child) {
 }
 
 void Walker::endRoot() {
-    if (looseLayer_) builder_.endLayer(false);
+    if (looseLayer_) builder_.endLayer(rootHidden_);
     looseLayer_ = false;
 }
 

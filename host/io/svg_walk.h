@@ -25,7 +25,8 @@ public:
     // The root's children into layers, bottom first; sets the source's root font size.
     void walkRoot(const pugi::xml_node& root);
 
-    // The same walk a piece at a time: the root first (false when it shows nothing), then its
+    // The same walk a piece at a time: the root first (false when it shows nothing: never, its
+    // layers are then read as hidden ones), then its
     // children as they come; the children of a large layer group between beginLayer and
     // endLayer; endRoot at the end. newPiece() before each newly parsed piece.
     bool beginRoot(const pugi::xml_node& root);
@@ -57,6 +58,16 @@ private:
     bool viewport(const pugi::xml_node& node, const pugi::xml_node& sizeNode, Context& context, const Context& parent);
     void use(const pugi::xml_node& node, const Context& context, std::vector<Item>& out);
     void deliver(std::vector<Item>& items);  // to the builder, emptied
+    // Keeping what the document does not model: a definition, and an element kept as an
+    // opaque object (`walk`: walked as art for its bounds; else bounds estimated).
+    struct Box {
+        double x0, y0, x1, y1;  // artwork coordinates
+    };
+    void define(const pugi::xml_node& node);
+    void keep(const pugi::xml_node& node, const Context& parent, bool walk, std::vector<Item>& out);
+    bool usesKept(const pugi::xml_node& node);  // a <use> showing something kept
+    void addBounds(const Item& item, std::optional<Box>& box);
+    std::optional<Box> estimateBounds(const pugi::xml_node& node, const Context& parent);
 
     Source& source_;
     Cascade& cascade_;
@@ -64,6 +75,8 @@ private:
     Page page_;
     Builder& builder_;
     std::vector<pugi::xml_node> activeUses_;
+    int keeping_ = 0;  // walking an element kept whole, for its bounds only
+    bool rootHidden_ = false;  // the root shows nothing: every layer is hidden
     // The walk's place between the calls above.
     Context rootContext_, layerContext_;
     std::optional<float> rootOpacity_;

@@ -588,6 +588,7 @@ void copyInto(const Art& art, Document& to, ArtId made) {
     }
     if (!art.name.empty()) to.setName(made, art.name);
     for (const auto& [tag, value] : art.extras().tags) to.setTag(made, tag, value);
+    if (!art.extras().attributes.empty()) check(to.setAttributes(made, art.extras().attributes), "Copying");
     check(to.setOpacity(made, art.opacity), "Copying");
     check(to.setBlendMode(made, art.blendMode), "Copying");
 }
@@ -607,6 +608,12 @@ ArtId copyArt(const Document& from, ArtId id, Document& to, doc::Placement place
     case ArtKind::compound:
         check(to.newArt(art->kind, placement, reference, &made), "Copying");
         for (ArtId child : art->children) copyArt(from, child, to, doc::Placement::insideOnTop, made);
+        copyInto(*art, to, made);
+        return made;
+    case ArtKind::opaque:
+        // Kept markup travels as it is, where it was placed.
+        check(to.newOpaque(art->extras().opaque, placement, reference, &made), "Copying");
+        check(to.transform(made, art->extras().placement, 1), "Copying");
         copyInto(*art, to, made);
         return made;
     default: {

@@ -2,7 +2,7 @@
 // (fit, zoom), selection by pointing, the current style and seed, several filters in turn.
 import { after, describe, it } from 'node:test';
 import assert from 'node:assert/strict';
-import { copyFileSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { execFileSync } from 'node:child_process';
 import os from 'node:os';
 import path from 'node:path';
@@ -277,5 +277,47 @@ describe('reproducible runs', () => {
     const preview = await page.evaluate(async () => (await fetch('/api/export?format=svg')).text());
     assert.equal(preview, thumbnail, 'the preview is the variation chosen');
     await page.keyboard.press('Escape');
+  });
+});
+
+// A designer's poster: text with a gradient, an image and a clipped photo among shapes.
+const poster = path.join(folder, 'poster.svg');
+writeFileSync(poster, `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink" width="400" height="300" viewBox="0 0 400 300">
+<defs><clipPath id="round"><circle cx="300" cy="150" r="60"/></clipPath>
+<linearGradient id="sky"><stop offset="0" stop-color="#ffcc00"/><stop offset="1" stop-color="#ff3366"/></linearGradient></defs>
+<rect id="back" width="400" height="300" fill="#fff4dd"/>
+<text id="headline" x="30" y="70" font-size="44" font-family="Serif" fill="url(#sky)">Summer <tspan font-weight="bold">Fair</tspan></text>
+<image id="logo" x="30" y="110" width="120" height="120" xlink:href="data:image/png;base64,${
+  'iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGOQq7iDFTEMLQkA9VVcgUEvJ4sAAAAASUVORK5CYII='}"/>
+<g id="photo" clip-path="url(#round)"><rect x="200" y="50" width="200" height="200" fill="#3366aa"/></g>
+<circle id="dot" cx="190" cy="250" r="25" fill="red"/>
+</svg>`);
+
+describe('a drawing with text and images', () => {
+  let studio;
+  let browser;
+  let page;
+
+  useStudio([poster], (opened) => ({ studio, browser, page } = opened));
+
+  it('shows them as the browser draws them, selects each as one object, and keeps them through a filter', async () => {
+    for (const kept of ['text#headline', 'image#logo', 'g#photo']) {
+      assert.equal(await page.locator(`#view ${kept}`).count(), 1, kept);
+      assert.ok(await page.locator(`#view ${kept}`).isVisible(), kept);
+    }
+    // The headline's box: x from 22.5 pt, its baseline 52.5 pt below the 225 pt page's top.
+    await page.mouse.click(...await screenPoint(page, [40, 190]));
+    await settled(page);
+    assert.equal(await selected(page), 1);
+    const chosen = (await exportJson(page)).layers[0].art.filter((art) => art.type === 'opaque');
+    assert.deepEqual(chosen.map((art) => art.id), ['headline', 'logo', 'photo']);
+    await menu(page, 'edit', 'select-all');
+    await openFilter(page, 'KV07_Chromble');
+    await okDialog(page);
+    const after = await page.evaluate(async () => (await fetch('/api/export?format=svg')).text());
+    for (const markup of ['<tspan font-weight="bold">Fair</tspan>', 'xlink:href="data:image/png;base64,', 'clip-path="url(#round)"',
+      '<clipPath id="round">', '<linearGradient id="sky">'])
+      assert.ok(after.includes(markup), markup);
+    await page.screenshot({ path: path.join(process.env.KELVO_SCREENSHOTS || '/tmp', 'studio-kept.png') });
   });
 });

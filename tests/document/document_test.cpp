@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <limits>
+#include <memory>
+#include <string>
 
 namespace kelvo::doc {
 namespace {
@@ -330,6 +332,8 @@ TEST(Handles, NonFiniteNumbersAreRefusedWithoutChange) {
         Matrix m;
         m.tx = bad;
         ArtId out = 0;
+        auto placedAt = std::make_shared<Opaque>(Opaque{"<text/>", "text", "", m, {}, false});
+        auto boundedBy = std::make_shared<Opaque>(Opaque{"<text/>", "text", "", {}, Rect{0, bad, 1, 0}, true});
         const std::pair<const char*, Status> calls[] = {
             {"setSegments", doc.setSegments(p, 0, {s})},
             {"setAllSegments", doc.setAllSegments(p, {s})},
@@ -344,6 +348,8 @@ TEST(Handles, NonFiniteNumbersAreRefusedWithoutChange) {
             {"warp", doc.setWarp(env, Warp{3, bad, 0, 0, true})},
             {"current style", doc.setCurrentStyle(style)},
             {"page", doc.setPage(bad, 10)},
+            {"kept element's user space", doc.newOpaque(placedAt, Placement::aboveAll, 0, &out)},
+            {"kept element's bounds", doc.newOpaque(boundedBy, Placement::aboveAll, 0, &out)},
         };
         for (const auto& [name, status] : calls) {
             SCOPED_TRACE(name);
@@ -352,6 +358,28 @@ TEST(Handles, NonFiniteNumbersAreRefusedWithoutChange) {
         EXPECT_EQ(doc.debugDump(), before);
         EXPECT_EQ(doc.journalSize(), 0u);
     }
+}
+
+// An opaque object moves, copies and goes like other art, and is nothing else.
+TEST(Opaque, RefusesToBeWhatItIsNot) {
+    Document doc;
+    ArtId kept = 0, rect = 0, out = 0;
+    EXPECT_EQ(doc.newOpaque(nullptr, Placement::aboveAll, 0, &out), Status::badParameter);
+    EXPECT_EQ(doc.newOpaque(std::make_shared<Opaque>(), Placement::aboveAll, 0, &out), Status::badParameter);
+    auto image = std::make_shared<Opaque>(Opaque{"<image/>", "image", "", {}, Rect{0, 10, 10, 0}, true});
+    ASSERT_EQ(doc.newOpaque(image, Placement::aboveAll, 0, &kept), Status::ok);
+    ASSERT_EQ(doc.newRect(20, 20, 30, 30, false, &rect), Status::ok);
+    const std::string before = doc.debugDump();
+    int symbol = 0;
+    EXPECT_EQ(doc.newSymbolFromArt(kept, &symbol), Status::badParameter);
+    EXPECT_EQ(doc.makeEnvelope(kept, rect, &out), Status::badParameter);
+    EXPECT_EQ(doc.setAttributes(kept, {{"data-x", "1"}}), Status::badHandle);
+    EXPECT_EQ(doc.transform(kept, Matrix{1e300, 0, 0, 1e300, 0, 0}, 1), Status::badParameter);
+    EXPECT_EQ(doc.setStyle(kept, PathStyle{}), Status::ok) << "it holds no paths to paint";
+    EXPECT_EQ(doc.debugDump(), before);
+    // Rotated a quarter turn about the origin, its bounds are the box of its turned corners.
+    ASSERT_EQ(doc.transform(kept, Matrix{0, 1, -1, 0, 0, 0}, 1), Status::ok);
+    EXPECT_EQ(doc.bounds(kept), (Rect{-10, 10, 0, 0}));
 }
 
 }  // namespace

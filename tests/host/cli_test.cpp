@@ -1,5 +1,6 @@
 // The `kelvo` command line, run as a library call against the probe plug-in.
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <cstdlib>
 #include <filesystem>
@@ -165,6 +166,78 @@ TEST(CliDescribe, ListsItemsWithLabelsRangesAndValues) {
         EXPECT_NE(line.find("50"), std::string::npos) << line;
     }
     EXPECT_TRUE(found) << result.out;
+}
+
+}  // namespace
+}  // namespace kelvo::cli
+
+namespace kelvo::cli {
+namespace {
+
+// A designer's poster: text, an embedded image, a clipped photo, metadata and an editor's
+// settings, among shapes.
+const char* const kPoster = R"svg(<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"
+ xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd" width="200" height="100" viewBox="0 0 200 100">
+<sodipodi:namedview id="view" pagecolor="#ffffff"/>
+<metadata id="meta"><title>Poster</title></metadata>
+<defs><clipPath id="round"><circle cx="150" cy="50" r="30"/></clipPath></defs>
+<rect id="back" width="200" height="100" fill="#ffeecc"/>
+<text id="headline" x="10" y="30" font-size="20" font-family="Serif">Summer <tspan font-weight="bold">Fair</tspan></text>
+<image id="logo" x="10" y="50" width="40" height="40" xlink:href="data:image/png;base64,iVBORw0KGgo="/>
+<g id="photo" clip-path="url(#round)"><rect x="100" y="0" width="100" height="100" fill="#3366aa"/></g>
+<circle id="dot" cx="80" cy="70" r="10" fill="red"/>
+</svg>)svg";
+
+class CliKept : public CliRun {
+protected:
+    static void expectKept(const std::string& input, const std::string& output) {
+        pugi::xml_document before, after;
+        ASSERT_TRUE(before.load_string(input.c_str()));
+        ASSERT_TRUE(after.load_string(output.c_str())) << output;
+        for (const char* id : {"view", "meta", "round", "headline", "logo", "photo"}) {
+            auto byId = [id](const pugi::xml_document& xml) {
+                return xml.find_node([id](const pugi::xml_node& node) { return std::string(node.attribute("id").value()) == id; });
+            };
+            ASSERT_TRUE(byId(after)) << id << " is lost:\n" << output;
+            std::ostringstream was, is;
+            byId(before).print(was, "", pugi::format_raw);
+            byId(after).print(is, "", pugi::format_raw);
+            EXPECT_EQ(is.str(), was.str());
+        }
+    }
+};
+
+TEST_F(CliKept, ChrombleAndQuadrelOverTextAndImagesKeepThem) {
+    setenv("KELVO_PLUGIN_PATH", KELVO_PLUGIN_DIR, 1);
+    std::ofstream(file("poster.svg")) << kPoster;
+    std::ostringstream out, err;
+    ASSERT_EQ(run({"run", "chromble", "--in", file("poster.svg"), "--select", "all", "--seed", "3", "--preset", "2", "-o",
+                   file("recoloured.svg")},
+                  "/nonexistent", out, err),
+              kExitDone)
+        << err.str();
+    EXPECT_EQ(err.str(), "");
+    const std::string recoloured = read(file("recoloured.svg"));
+    expectKept(kPoster, recoloured);
+    EXPECT_EQ(recoloured.find("fill=\"#ff0000\""), std::string::npos) << "the dot is recoloured";
+
+    // Quadrel's grid fills the first selected shape it handles; the kept elements stay as they were.
+    ASSERT_EQ(run({"run", "quadrel", "--in", file("poster.svg"), "--select", "headline,logo,dot", "--seed", "1", "-o",
+                   file("grid.svg")},
+                  "/nonexistent", out, err),
+              kExitDone)
+        << err.str();
+    expectKept(kPoster, read(file("grid.svg")));
+
+    // PDF and PNG draw the shapes and name, in one line, what they leave out.
+    for (const char* name : {"poster.png", "poster.pdf"}) {
+        std::ostringstream pictureErr;
+        ASSERT_EQ(run({"run", "chromble", "--in", file("poster.svg"), "--select", "all", "-o", file(name)}, "/nonexistent",
+                      out, pictureErr),
+                  kExitDone);
+        EXPECT_EQ(pictureErr.str(), std::string("kelvo: warning: ") + name +
+                                        ": 3 kept elements are not drawn: text, image, g (only SVG output keeps them)\n");
+    }
 }
 
 }  // namespace

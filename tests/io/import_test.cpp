@@ -238,16 +238,24 @@ TEST(SvgImport, BlendModesComeFromStyleOnly) {
     EXPECT_EQ(art[2]->blendMode, 0);
 }
 
-TEST(SvgImport, HiddenAndNonRenderingContentIsSkipped) {
+TEST(SvgImport, HiddenAndNonRenderingContentDrawsNothing) {
     auto document = load(wrap(R"svg(<defs><rect id="r" width="5" height="5"/></defs>
         <symbol id="s"><rect width="5" height="5"/></symbol>
-        <rect width="5" height="5" display="none"/>
-        <g style="display:none"><rect width="5" height="5"/></g>
+        <rect id="none" width="5" height="5" display="none"/>
+        <g id="hidden" style="display:none"><rect width="5" height="5"/></g>
         <rect width="5" height="5" visibility="hidden"/>
         <g visibility="hidden"><rect id="shown" width="5" height="5" visibility="visible"/></g>)svg"));
-    auto art = topArt(*document);
-    ASSERT_EQ(art.size(), 1u);
-    EXPECT_EQ(art[0]->name, "shown");
+    // What is not displayed is kept as it was, not drawn; definitions are kept with the document.
+    std::vector<std::string> paths, kept;
+    document->forEach([&](const doc::Art& art) {
+        if (art.kind == doc::ArtKind::path) paths.push_back(art.name);
+        if (art.kind == doc::ArtKind::opaque) kept.push_back(art.name);
+    });
+    EXPECT_EQ(paths, (std::vector<std::string>{"shown"}));
+    EXPECT_EQ(kept, (std::vector<std::string>{"none", "hidden"}));
+    ASSERT_EQ(document->keptMarkup().size(), 2u);
+    EXPECT_EQ(document->keptMarkup()[0].id, "r");
+    EXPECT_EQ(document->keptMarkup()[1].id, "s");
 }
 
 TEST(SvgImport, UseDrawsItsTargetInPlace) {
@@ -316,23 +324,25 @@ TEST(SvgImport, GivingBackTheSourceAsTheWalkGoesChangesNothing) {
     auto consumed = load(head + body + "<foreign:x xmlns:foreign=\"urn:x\"/></svg>", &givenBack);
     auto whole = load(head + "<style/>" + body + "<foreign:x xmlns:foreign=\"urn:x\"/></svg>", &kept);
     ASSERT_GT(body.size(), std::size_t{2} << 20);
-    EXPECT_EQ(exportSvg(*consumed), exportSvg(*whole));
+    std::string wholeSvg = exportSvg(*whole);
+    const std::string styleSheet = "<defs>\n<style/>\n</defs>\n";  // kept, as it came
+    ASSERT_NE(wholeSvg.find(styleSheet), std::string::npos);
+    wholeSvg.erase(wholeSvg.find(styleSheet), styleSheet.size());
+    EXPECT_TRUE(exportSvg(*consumed) == wholeSvg);  // (too large for a readable difference)
     EXPECT_EQ(givenBack, kept);
 }
 
 TEST(SvgImport, UnsupportedFeaturesWarnOncePerKind) {
     std::vector<std::string> warnings;
-    auto document = load(wrap(R"svg(<text>a</text>
-<text>b</text>
-<image width="5" height="5"/>
-<rect width="5" height="5" clip-path="url(#c)"/>
-<rect width="5" height="5" clip-path="url(#c)"/>)svg"),
+    auto document = load(wrap(R"svg(<svg width="5" height="5"><rect width="9" height="9"/></svg>
+<rect width="5" height="5" stroke="red" paint-order="stroke"/>
+<svg width="5" height="5"><rect width="9" height="9"/></svg>
+<rect width="5" height="5" stroke="red" paint-order="stroke"/>)svg"),
                          &warnings);
-    ASSERT_EQ(warnings.size(), 3u);
-    EXPECT_EQ(warnings[0], "test.svg:1: <text> elements are not supported; skipped");
-    EXPECT_EQ(warnings[1], "test.svg:3: <image> elements are not supported; skipped");
-    EXPECT_EQ(warnings[2], "test.svg:4: clipping paths (clip-path) are not supported; drawn unclipped");
-    EXPECT_EQ(topArt(*document).size(), 2u);  // the rectangles, drawn unclipped
+    ASSERT_EQ(warnings.size(), 2u);
+    EXPECT_EQ(warnings[0], "test.svg:1: clipping to nested viewports is not supported; content drawn unclipped");
+    EXPECT_EQ(warnings[1], "test.svg:2: paint-order is not supported; fill drawn below stroke");
+    EXPECT_EQ(topArt(*document).size(), 4u);
 }
 
 // Import, export, import: the second document is the first.

@@ -69,8 +69,12 @@ TEST(SvgPieces, ReadInPiecesOrWholeTheDrawingIsTheSame) {
                                  "<path id=\"caf\xE9\" d=\"M0 0L1 1\"/>" + paths(20) + "</svg>"},
         {"groups written as empty-element tags", kHead + "<g id=\"empty\" opacity=\"0.5\"/>\n<g inkscape:groupmode=\"layer\"/>" +
                                                      paths(5) + "</svg>"},
-        {"unsupported elements far down, warned at their lines",
-         kHead + paths(30) + "<image width=\"5\" height=\"5\"/>\n" + paths(30) + "<text>a</text></svg>"},
+        {"kept elements far down, in a large layer and beside it",
+         kHead + "<metadata><x:rdf xmlns:x=\"urn:x\">by hand</x:rdf></metadata>\n" + paths(30) +
+             "<image width=\"5\" height=\"5\"/>\n" + "<g inkscape:groupmode=\"layer\" inkscape:label=\"Words\" "
+             "font-family=\"Serif\" xmlns:y=\"urn:y\">" + paths(30) + "<text x=\"1\" y=\"2\">a <tspan>b</tspan> c</text>"
+             "<y:note y:at=\"1\"/><g display=\"none\"><rect width=\"1\" height=\"1\"/></g>" + paths(30) + "</g>"
+             "<text>d</text></svg>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

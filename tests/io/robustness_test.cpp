@@ -103,6 +103,9 @@ TEST(SvgRobustness, BadValuesAreSkippedWithAWarning) {
     } cases[] = {
         {"huge numbers", "<path d=\"M0 0 L 1e300 5 L 3 1e39\"/><rect width=\"1e20\" height=\"5\"/>", 0},
         {"overflowing transform", "<g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><rect width=\"5\" height=\"5\"/></g></g>", 0},
+        {"text under a transform past a double's range (23 levels of 1e14)",
+         "<g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\"><g transform=\"scale(1e14)\">"
+         "<text>a</text><image width=\"1\" height=\"1\"/></g></g></g></g></g></g></g></g></g></g></g></g></g></g></g></g></g></g></g></g></g></g></g>", 0},
         {"not-a-number", "<rect x=\"nan\" width=\"5\" height=\"5\"/><path d=\"M0 0 L inf 5\"/>", 1},
         {"bad length", "<rect width=\"5qq\" height=\"5\"/><circle r=\"-3\"/>", 0},
         {"broken path data", "<path d=\"M 10 10 L 20 20 L 30 x 40 40\"/>", 1},
@@ -112,7 +115,7 @@ TEST(SvgRobustness, BadValuesAreSkippedWithAWarning) {
         {"missing reference", "<use href=\"#nowhere\"/><rect fill=\"url(#nowhere)\" width=\"5\" height=\"5\"/>", 1},
         {"bad colour", "<rect fill=\"rgb(1,2)\" width=\"5\" height=\"5\"/>", 1},
         {"bad viewBox", "<svg viewBox=\"0 0 -5 nan\"><rect width=\"5\" height=\"5\"/></svg>", 1},
-        {"unknown element", "<blink><rect width=\"5\" height=\"5\"/></blink>", 0},
+        {"unknown element (kept as it is)", "<blink><rect width=\"5\" height=\"5\"/></blink>", 1},
         {"bad style sheet", "<style>rect { fill: </style><style>@media print { rect { fill: red } } ::x{}</style>"
                             "<rect width=\"5\" height=\"5\"/>", 1},
     };

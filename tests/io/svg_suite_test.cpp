@@ -101,20 +101,20 @@ Comparison compare(const Rgb8& ours, const Rgb8& reference) {
 }
 
 // Documents we do not render like the reference, with the reason.
-const char* const kText = "text (<text>, <tspan>, <tref>, <textPath>) is not imported";
-const char* const kClipping = "clipping paths are not imported (the document model has no clipping)";
+const char* const kText = "text (<text>, <tspan>, <tref>, <textPath>) is kept for SVG output but not drawn";
+const char* const kClipping = "what a clipping path clips is kept for SVG output but not drawn";
 const char* const kViewportClipping =
     "nested <svg> and <symbol> viewports clip their content; the document model has no clipping, so the content is "
     "imported unclipped";
 const char* const kPatterns = "patterns are kept as paint servers but drawn with a flat fallback colour";
-const char* const kMarkers = "markers are not imported (paint-order is only visible with markers here)";
+const char* const kMarkers = "a path with markers is kept for SVG output but not drawn (paint-order is only visible with markers here)";
 const char* const kUndefined = "behaviour the reference leaves undefined: its PNG shows a placeholder";
 const char* const kEntities = "DTD entities are not expanded (the XML reader does not process the internal subset)";
 const char* const kExternal = "references to other files (CSS @import, <use> of another file) are not followed";
 const char* const kContextPaint = "context-fill and context-stroke paint are not supported";
 const char* const kPageSize =
     "without a usable width, height and viewBox our page is 612 x 792 pt; the reference uses 100 x 100 px";
-const char* const kImages = "<image> is not imported";
+const char* const kImages = "<image> is kept for SVG output but not drawn";
 const char* const kGradientOrigin = "transform-origin on a gradient is not applied to its gradientTransform";
 const char* const kFontMetrics = "the ch unit needs font metrics";
 const char* const kViewportUnits = "vw, vh, vmin and vmax resolve against a different viewport in the reference";

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 
 namespace kelvo::session {
 namespace {
@@ -182,6 +183,26 @@ TEST_F(WorkspaceTest, DeletesDuplicatesAndPastesAcrossDocuments) {
     EXPECT_EQ(*other.pathStyle(pasted), *document.pathStyle(a));
     other.undoCommand();
     EXPECT_TRUE(other.find(other.currentLayer())->children.empty());
+}
+
+TEST_F(WorkspaceTest, KeptElementsAndAttributesTravelThroughTheClipboard) {
+    auto image = std::make_shared<doc::Opaque>(doc::Opaque{"<image href=\"a.png\"/>", "image", "", {}, Rect{0, 10, 10, 0}, true});
+    ArtId kept = 0, path = rect(20, 0, 30, 10);
+    ASSERT_EQ(document.newOpaque(image, doc::Placement::aboveAll, 0, &kept), doc::Status::ok);
+    ASSERT_EQ(document.transform(kept, doc::Matrix{1, 0, 0, 1, 5, 5}, 1), doc::Status::ok);
+    ASSERT_EQ(document.setAttributes(path, {{"inkscape:label", "Frame"}}), doc::Status::ok);
+    selectAll(document);
+    Clipboard clipboard;
+    clipboard.copy(document);
+    Document other;
+    clipboard.paste(other, {0, 0});
+    const std::vector<ArtId> pasted = selectedObjects(other);
+    ASSERT_EQ(pasted.size(), 2u);
+    const doc::Art* copied = other.find(pasted[1]);
+    ASSERT_EQ(copied->kind, doc::ArtKind::opaque);
+    EXPECT_EQ(copied->extras().opaque->markup, image->markup);
+    EXPECT_EQ(other.bounds(pasted[1]), (Rect{5, 15, 15, 5}));
+    EXPECT_EQ(other.find(pasted[0])->extras().attributes, (std::vector<doc::KeptAttribute>{{"inkscape:label", "Frame"}}));
 }
 
 TEST_F(WorkspaceTest, RestylesTheSelectionInTheColourModel) {

@@ -18,6 +18,9 @@ enum {
     kArtKindPath = 2,
     kArtKindCompoundPath = 3,     /* a container whose children are paths only */
     kArtKindText = 4,             /* not made by this host; never returned */
+    kArtKindOpaque = 5,           /* what a file held that the host keeps but does not model (text, images,
+                                     foreign markup): it has bounds and moves, copies and goes like other
+                                     art, but no paths, paint or children; newArt cannot make one */
     kArtKindImage = 7,            /* not made by this host; never returned */
     kArtKindEnvelope = 8,         /* an object mapped onto an envelope shape (its source is its only child) */
     kArtKindMesh = 9,             /* not made by this host; never returned */

@@ -1,0 +1,201 @@
+#include "io/svg_kept.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "io/paint.h"
+#include "io/svg_css.h"
+#include "io/svg_parse.h"
+
+namespace kelvo::io::svg {
+
+namespace {
+
+// Inherited properties (SVG 1.1 and the CSS text properties browsers apply to SVG text).
+const std::set<std::string_view>& inheritedProperties() {
+    static const std::set<std::string_view> kInherited = {
+        "clip-rule", "color", "color-interpolation", "color-interpolation-filters", "color-rendering", "cursor",
+        "direction", "dominant-baseline", "fill", "fill-opacity", "fill-rule", "font", "font-family",
+        "font-feature-settings", "font-kerning", "font-size", "font-size-adjust", "font-stretch", "font-style",
+        "font-variant", "font-weight", "glyph-orientation-horizontal", "glyph-orientation-vertical",
+        "image-rendering", "kerning", "letter-spacing", "line-height", "marker", "marker-end", "marker-mid",
+        "marker-start", "paint-order", "pointer-events", "shape-rendering", "stroke", "stroke-dasharray",
+        "stroke-dashoffset", "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "stroke-opacity",
+        "stroke-width", "text-anchor", "text-rendering", "text-transform", "visibility", "white-space",
+        "word-spacing", "writing-mode"};
+    return kInherited;
+}
+
+std::string_view prefixOf(std::string_view name) {
+    const auto colon = name.find(':');
+    return colon == std::string_view::npos ? std::string_view() : name.substr(0, colon);
+}
+
+class StringWriter : public pugi::xml_writer {
+public:
+    std::string text;
+    void write(const void* data, std::size_t size) override { text.append(static_cast<const char*>(data), size); }
+};
+
+// The prefixes the subtree's names use, and the prefixes it declares itself.
+void prefixesOf(const pugi::xml_node& node, std::set<std::string>& used, std::set<std::string>& declared,
+                bool& declaresDefault) {
+    for (pugi::xml_node at = node; at; at = nextInTree(at, node)) {
+        if (at.type() != pugi::node_element) continue;
+        if (std::string_view prefix = prefixOf(at.name()); !prefix.empty()) used.emplace(prefix);
+        for (pugi::xml_attribute attribute : at.attributes()) {
+            std::string_view name = attribute.name();
+            if (name.starts_with("xmlns:")) declared.emplace(name.substr(6));
+            else if (name == "xmlns") declaresDefault |= at == node;
+            else if (std::string_view prefix = prefixOf(name); !prefix.empty() && prefix != "xml") used.emplace(prefix);
+        }
+    }
+}
+
+}  // namespace
+
+pugi::xml_node nextInTree(pugi::xml_node at, const pugi::xml_node& top, bool descend) {
+    if (descend)
+        if (pugi::xml_node child = at.first_child()) return child;
+    while (at && at != top && !at.next_sibling()) at = at.parent();
+    if (!at || at == top) return {};
+    return at.next_sibling();
+}
+
+bool isDefinition(std::string_view kind) {
+    static const std::set<std::string_view> kDefinitions = {
+        "linearGradient", "radialGradient", "pattern", "clipPath", "mask", "marker", "filter", "symbol",
+        "font", "font-face", "color-profile", "cursor", "style", "solidcolor", "solidColor", "hatch",
+        "meshgradient", "meshGradient"};
+    return kDefinitions.count(kind) != 0;
+}
+
+bool describesDocument(std::string_view kind) {
+    static const std::set<std::string_view> kDescribing = {
+        "title", "desc", "metadata", "script", "view", "animate", "animateColor", "animateMotion",
+        "animateTransform", "set", "namedview"};
+    return kDescribing.count(kind) != 0;
+}
+
+std::string keptMarkup(const pugi::xml_node& node, bool copy) {
+    std::set<std::string> used, declared;
+    bool declaresDefault = false;
+    prefixesOf(node, used, declared, declaresDefault);
+    // Declarations made between the element and the root, the nearest winning.
+    std::string declarations;
+    const bool prefixed = !prefixOf(node.name()).empty();
+    bool defaultDone = declaresDefault || prefixed;
+    for (pugi::xml_node at = node.parent(); at && at.parent() && at.parent().type() == pugi::node_element;
+         at = at.parent()) {
+        for (pugi::xml_attribute attribute : at.attributes()) {
+            std::string_view name = attribute.name();
+            std::string prefix;
+            if (name.starts_with("xmlns:")) {
+                prefix = std::string(name.substr(6));
+                if (!used.count(prefix) || declared.count(prefix)) continue;
+                declared.insert(prefix);
+            } else if (name == "xmlns" && !defaultDone) {
+                defaultDone = true;
+            } else {
+                continue;
+            }
+            declarations += ' ';
+            declarations += name;
+            declarations += "=\"";
+            appendXmlEscaped(declarations, attribute.value());
+            declarations += '"';
+        }
+    }
+    StringWriter writer;
+    if (copy) {
+        pugi::xml_document scratch;
+        pugi::xml_node duplicate = scratch.append_copy(node);
+        for (pugi::xml_node at = duplicate; at; at = nextInTree(at, duplicate)) at.remove_attribute("id");
+        duplicate.print(writer, "", pugi::format_raw);
+    } else {
+        node.print(writer, "", pugi::format_raw);
+    }
+    if (!declarations.empty()) writer.text.insert(1 + std::strlen(node.name()), declarations);
+    return std::move(writer.text);
+}
+
+std::string inheritedContext(const pugi::xml_node& node) {
+    std::map<std::string, std::string> found;  // the nearest declaration of each property
+    for (pugi::xml_node at = node.parent(); at && at.type() == pugi::node_element; at = at.parent()) {
+        std::map<std::string, std::string> here;
+        for (pugi::xml_attribute attribute : at.attributes()) {
+            std::string_view name = attribute.name();
+            if (name == "style") {
+                for (const Declaration& declaration : parseDeclarations(attribute.value()))
+                    if (inheritedProperties().count(declaration.name)) here[declaration.name] = declaration.value;
+            } else if (inheritedProperties().count(name) && !here.count(std::string(name))) {
+                here.emplace(name, attribute.value());  // a style attribute wins over it
+            }
+        }
+        for (auto& [name, value] : here) found.emplace(name, std::move(value));
+    }
+    std::string text;
+    for (const auto& [name, value] : found) {
+        if (trim(value) == "inherit") continue;
+        text += ' ';
+        text += name;
+        text += "=\"";
+        appendXmlEscaped(text, value);
+        text += '"';
+    }
+    return text;
+}
+
+std::vector<doc::KeptAttribute> keptAttributes(const pugi::xml_node& node) {
+    std::vector<doc::KeptAttribute> kept;
+    for (pugi::xml_attribute attribute : node.attributes()) {
+        std::string_view name = attribute.name();
+        switch (name.empty() ? 0 : name[0]) {
+            case 'a': if (!name.starts_with("aria-")) continue; break;
+            case 'd': if (!name.starts_with("data-") || name.starts_with("data-kelvo-")) continue; break;
+            case 'i': if (name != "inkscape:label" && name != "inkscape:highlight-color") continue; break;
+            case 'l': if (name != "lang") continue; break;
+            case 'r': if (name != "role") continue; break;
+            case 'x': if (name != "xml:lang") continue; break;
+            default: continue;
+        }
+        kept.push_back({std::string(name), attribute.value()});
+    }
+    return kept;
+}
+
+std::vector<doc::KeptAttribute> rootAttributes(const pugi::xml_node& root) {
+    // What our export writes itself.
+    static const std::set<std::string_view> kOwn = {"xmlns", "xmlns:xlink", "xmlns:inkscape", "version", "width",
+                                                     "height", "viewBox", "data-kelvo-colour-model"};
+    std::vector<doc::KeptAttribute> kept;
+    for (pugi::xml_attribute attribute : root.attributes()) {
+        std::string_view name = attribute.name();
+        if (kOwn.count(name) || (name != "id" && prefixOf(name).empty())) continue;
+        kept.push_back({std::string(name), attribute.value()});
+    }
+    return kept;
+}
+
+bool keepsWhitespace(std::string_view text) {
+    // The 'x' of "text" and "xml:space" and the 'j' of "foreignObject", letters most drawings
+    // hold few of, found by memchr: a search for each whole word would cost a few percent of
+    // the import.
+    const char* const data = text.data();
+    const char* const end = data + text.size();
+    // Whether `expected` stands `back` characters before `at`.
+    auto word = [&](const char* at, std::size_t back, std::string_view expected) {
+        return static_cast<std::size_t>(at - data) >= back && static_cast<std::size_t>(end - at) + back >= expected.size() &&
+               std::string_view(at - back, expected.size()) == expected;
+    };
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, 'x', static_cast<std::size_t>(end - p)))); ++p)
+        if (word(p, 2, "text") || word(p, 0, "xml:space")) return true;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, 'j', static_cast<std::size_t>(end - p)))); ++p)
+        if (word(p, 9, "foreignObject")) return true;
+    return false;
+}
+
+}  // namespace kelvo::io::svg
