@@ -12,6 +12,7 @@
 
 #include <unistd.h>
 
+#include "cli/enabling.h"
 #include "cli/options.h"
 #include "io/io.h"
 #include "loader/loader.h"
@@ -171,6 +172,8 @@ std::vector<RunOptions> parseSteps(const std::vector<std::string>& arguments, Ru
         if (given.dpi != 72) whole.dpi = given.dpi;
         if (given.page) whole.page = given.page;
         if (given.fitPage) whole.fitPage = given.fitPage;
+        if (given.fitArt) whole.fitArt = given.fitArt;
+        whole.center = whole.center || given.center;
         if (given.budget.segments != doc::Budget{}.segments) whole.budget.segments = given.budget.segments;
         if (given.budget.objects != doc::Budget{}.objects) whole.budget.objects = given.budget.objects;
         whole.quiet = whole.quiet || given.quiet;
@@ -185,6 +188,7 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
     if (whole.output.empty()) throw UsageError("run needs an output: -o FILE (.svg, .json, .pdf, .png) or -o -");
     if (!knownOutput(whole.output))
         throw UsageError("output " + quote(whole.output) + ": the extension must be .svg, .json, .pdf or .png");
+    checkPlacement(whole);
 
     BudgetScope budget(whole.budget);
     // The filters' error dialogs are held back: past the budget, the budget's message says it better.
@@ -227,11 +231,24 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
         if (document->budgetExceeded()) return overBudget(err, *document);
         err << dialogErrors.str();
         dialogErrors.str("");
-        if (!session.driver.failure().empty())
-            return report(err, (steps.size() > 1 ? step.name + ": " : "") + session.driver.failure(), kExitUsage);
+        if (!session.driver.failure().empty()) {
+            std::string failure = session.driver.failure();
+            if (session.driver.disabledItem() != 0) {
+                std::string enabling = enablingAction(session.session, session.driver, *filter,
+                                                      session.driver.actionsBeforeFailure(), session.driver.disabledItem());
+                if (!enabling.empty()) failure += "; " + enabling + " enables it";
+            }
+            return report(err, (steps.size() > 1 ? step.name + ": " : "") + failure, kExitUsage);
+        }
         if (result != kResultOk) return exitFor(result);
     }
 
+    try {
+        if (whole.fitArt) session::fitArtToPage(*document, *whole.fitArt);
+        else if (whole.center) session::centerArtOnPage(*document);
+    } catch (const std::invalid_argument& bad) {
+        throw UsageError(bad.what());
+    }
     if (whole.fitPage) session::fitPageToArt(*document, *whole.fitPage);
     if (whole.output == "-") {
         out << io::exportSvg(*document);
@@ -401,7 +418,10 @@ void describeEntries(toolkit::Dialog& dialog, std::ostream& listing) {
     const toolkit::Item* presets = dialog.presetList();
     for (const toolkit::Item* item : itemsById(dialog)) {
         if (item->type != toolkit::ItemType::popupList) continue;
-        listing << "list " << item->id << (item == presets ? " (--preset)" : "") << ": " << item->entries.size()
+        const std::string name = dialog.nameOf(*item);
+        listing << "list " << item->id
+                << (item == presets ? " (--preset)" : name != std::to_string(item->id) ? " \"" + name + "\"" : "") << ": "
+                << item->entries.size()
                 << " entries" << (item->enabled ? "" : " (disabled)") << '\n';
         const toolkit::Entry* chosen = item->activeEntry();
         for (std::size_t index = 0; index < item->entries.size(); ++index) {
@@ -523,16 +543,17 @@ int dispatch(const std::vector<std::string>& arguments, const std::filesystem::p
     app.footer(R"(Actions for run, applied in the order given, each as the user's action on the item:
   --set ITEM=VALUE      ITEM: an id, or the label on the item's row (#2, #3, #4: the row's later boxes)
   --check ITEM, --uncheck ITEM, --click ITEM     (an id or the item's text)
-  --choose LIST=ENTRY   (an index or the entry's text)     --preset ENTRY
+  --choose LIST=ENTRY   (an index or the entry's text; ENTRY alone: the one list that has it)     --preset ENTRY
   --tumble, --shuffle   --pick ITEM=X,Y  (the point in artwork coordinates)     --cancel
   Names match ignoring case, repeated blanks and marks such as (p), (%), [R], (R).
 Setup for run:
   --in FILE.svg  --select all|none|ID,...  --seed N  --fill COLOUR  --stroke COLOUR
   --stroke-width W  --colour-model gray|rgb|cmyk  --swatches FILE.gpl  --dpi N (PNG, default 72)
   --page SIZE (new drawings: Letter, A4, A3, A5, Legal, Tabloid, 600, 210x297mm, 8.5x11in, "A4 landscape")
-  --fit-page[=MARGIN] (the page becomes the art's bounds plus MARGIN points, default 18)
+  --fit-page [MARGIN] (the page becomes the art's bounds plus MARGIN points, default 18)
+  --fit-art [MARGIN] (the art is scaled and centred into the page less MARGIN, default 18)  --center
   --quiet (no warnings)
-  COLOUR: #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g), none
+  COLOUR: a CSS name (red, teal), #rgb, #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g), none
 Pipelines: run tessivo --preset 3 + chromble --select all --tumble -o out.svg: steps separated by a
   lone "+", each with its own actions, --select and style, on one drawing with one seed.
   --max-segments N  --max-objects N  (what the document may hold; default 20000000 and 4000000)

@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "cli/options.h"
 
 namespace kelvo::cli {
 namespace {
@@ -165,6 +166,31 @@ TEST(CliDescribe, ListsItemsWithLabelsRangesAndValues) {
         EXPECT_NE(line.find("50"), std::string::npos) << line;
     }
     EXPECT_TRUE(found) << result.out;
+}
+
+}  // namespace
+}  // namespace kelvo::cli
+
+namespace kelvo::cli {
+namespace {
+
+TEST(Colours, CssNamesAndShortHexAreThreeColour) {
+    struct Case {
+        const char* text;
+        float r, g, b;
+    } cases[] = {
+        {"red", 1, 0, 0}, {"Teal", 0, 128 / 255.0f, 128 / 255.0f}, {"REBECCAPURPLE", 0x66 / 255.0f, 0x33 / 255.0f, 0.6f},
+        {"#f80", 1, 0x88 / 255.0f, 0}, {"#FfF", 1, 1, 1}, {"#102030", 0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f},
+    };
+    for (const Case& c : cases) {
+        Paint paint = parsePaint(c.text);
+        EXPECT_FALSE(paint.none) << c.text;
+        EXPECT_EQ(paint.colour.kind, doc::kThree) << c.text;
+        EXPECT_FLOAT_EQ(paint.colour.channel[0], c.r) << c.text;
+        EXPECT_FLOAT_EQ(paint.colour.channel[1], c.g) << c.text;
+        EXPECT_FLOAT_EQ(paint.colour.channel[2], c.b) << c.text;
+    }
+    for (const char* bad : {"#ff", "#ff00", "#ggg", "reddish", "", "#"}) EXPECT_THROW(parsePaint(bad), UsageError) << bad;
 }
 
 }  // namespace
