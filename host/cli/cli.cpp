@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "cli/enabling.h"
+#include "cli/inkscape_extension.h"
 #include "cli/options.h"
 #include "io/io.h"
 #include "loader/loader.h"
@@ -26,7 +27,7 @@ namespace kelvo::cli {
 
 namespace {
 
-const char* const kCommands = "list, about, describe, run, studio";
+const char* const kCommands = "list, about, describe, run, studio, inkscape";
 
 // Writes one message line: "kelvo: " and the message with any control character escaped.
 int report(std::ostream& err, std::string_view message, int status) {
@@ -442,7 +443,9 @@ void describeJson(const host::FilterRecord& filter, toolkit::Dialog& dialog, std
               {"items", Json::array()}};
     const std::size_t pageCount = dialog.pageButtons.size();
     for (const toolkit::Item* item : itemsById(dialog)) {
-        Json shown{{"id", item->id}, {"type", typeLabel(item->type)}};
+        Json shown{{"id", item->id},
+                   {"type", typeLabel(item->type)},
+                   {"bounds", {item->bounds.left, item->bounds.top, item->bounds.right, item->bounds.bottom}}};
         const std::set<int>& pages = dialog.pagesOf[item->id];
         if (pageCount == 0 || pages.size() == pageCount) shown["pages"] = "all";
         else shown["pages"] = pages;
@@ -466,6 +469,7 @@ void describeJson(const host::FilterRecord& filter, toolkit::Dialog& dialog, std
                 if (item->minInt) shown["min"] = *item->minInt;
                 if (item->maxInt) shown["max"] = *item->maxInt;
             }
+            shown["decimals"] = item->decimals;
             shown["shown"] = item->valueText();
             break;
         case ItemType::checkBox: shown["value"] = item->boolValue; break;
@@ -540,6 +544,8 @@ int dispatch(const std::vector<std::string>& arguments, const std::filesystem::p
     app.add_subcommand("run", "run NAME [actions] [setup] [+ NAME [actions] ...] -o OUT: run each filter's dialog headless, "
                               "then Go, and write OUT");
     app.add_subcommand("studio", "studio [FILE.svg] [setup] [--port N] [--host ADDRESS]: work the filters' dialogs in the browser, with live preview");
+    app.add_subcommand("inkscape", "inkscape install|uninstall [--user | --prefix DIR]: the filters as Inkscape extensions "
+                                   "(Extensions > Kelvo)");
     app.footer(R"(Actions for run, applied in the order given, each as the user's action on the item:
   --set ITEM=VALUE      ITEM: an id, or the label on the item's row (#2, #3, #4: the row's later boxes)
   --check ITEM, --uncheck ITEM, --click ITEM     (an id or the item's text)
@@ -565,11 +571,11 @@ Exit status: 0 done, 1 the filter failed, 2 usage, input or output error, 3 canc
     if (arguments.empty()) return report(err, std::string("a command is needed (commands: ") + kCommands + ")", kExitUsage);
     const std::string& command = arguments[0];
     if (!command.empty() && command[0] != '-' && command != "list" && command != "about" && command != "describe" &&
-        command != "run" && command != "studio")
+        command != "run" && command != "studio" && command != "inkscape")
         return report(err, "unknown command " + quote(command) + " (commands: " + kCommands + ")", kExitUsage);
 
     // run and describe keep their actions in the order given: they are parsed here.
-    if (command == "run" || command == "describe" || command == "studio") {
+    if (command == "run" || command == "describe" || command == "studio" || command == "inkscape") {
         std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
         if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
             std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
@@ -578,6 +584,7 @@ Exit status: 0 done, 1 the filter failed, 2 usage, input or output error, 3 canc
         }
         try {
             if (command == "studio") return studioCommand(rest, programDir, out, err);
+            if (command == "inkscape") return inkscapeCommand(rest, programDir, out, err);
             return command == "run" ? runFilter(rest, programDir, out, err) : describeFilter(rest, programDir, out, err);
         } catch (const std::bad_alloc&) {
             return report(err, "out of memory", kExitNoMemory);
