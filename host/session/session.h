@@ -32,6 +32,7 @@ public:
 struct Paint {
     bool none = false;
     doc::Colour colour;
+    bool operator==(const Paint& other) const { return none == other.none && (none || colour == other.colour); }
 };
 
 // How the document is prepared before a filter runs.

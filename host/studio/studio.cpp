@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "io/io.h"
+#include "io/paint.h"
 #include "session/page.h"
 
 namespace kelvo::studio {
@@ -117,15 +118,6 @@ Json Studio::documentJson() {
     doc::Document& document = session_.document();
     const host::View& view = session_.host().view();
     doc::Point topLeft = view.topLeft();
-    // The selection as the page outlines it: each selected object whose container is not.
-    Json selection = Json::array();
-    document.forEach([&](const doc::Art& art) {
-        if (!art.selected || art.kind == doc::ArtKind::layer) return;
-        const doc::Art* parent = document.find(art.parent);
-        if (parent != nullptr && parent->selected && parent->kind != doc::ArtKind::layer) return;
-        doc::Rect box = document.bounds(art.id);
-        selection.push_back({box.left, box.top, box.right, box.bottom});
-    });
     Json layers = Json::array();
     for (doc::LayerId id : document.layers()) {
         const doc::Art* layer = document.find(id);
@@ -135,8 +127,8 @@ Json Studio::documentJson() {
                           {"locked", layer->locked},
                           {"current", id == document.currentLayer()}});
     }
-    return {{"svg", io::exportSvg(document)},
-            {"selection", std::move(selection)},
+    return {{"svg", io::exportSvg(document, io::SvgOptions{.artIds = true})},
+            {"selection", selectionJson()},
             {"layers", std::move(layers)},
             {"page", {{"width", document.width()}, {"height", document.height()}}},
             {"view",
@@ -146,6 +138,60 @@ Json Studio::documentJson() {
               {"center", {view.center.x, view.center.y}},
               {"left", topLeft.x},
               {"top", topLeft.y}}}};
+}
+
+namespace {
+
+std::string hexOf(const session::Paint& paint, const doc::Document& document) {
+    if (paint.none) return "none";
+    io::Rgb rgb = io::displayRgb(paint.colour, document);
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", io::clampByte(rgb[0] * 255), io::clampByte(rgb[1] * 255),
+                  io::clampByte(rgb[2] * 255));
+    return text;
+}
+
+template <class T>
+Json orNull(const std::optional<T>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
+
+Json styleJson(const std::optional<session::Paint>& fill, const std::optional<session::Paint>& stroke,
+               const std::optional<float>& width, const std::optional<float>& opacity, const doc::Document& document) {
+    return {{"fill", fill ? Json(hexOf(*fill, document)) : Json(nullptr)},
+            {"stroke", stroke ? Json(hexOf(*stroke, document)) : Json(nullptr)},
+            {"strokeWidth", orNull(width)},
+            {"opacity", orNull(opacity)}};
+}
+
+}  // namespace
+
+// The selection as the page shows it: one box round it all, and each object's box and id while
+// they are few (a box a piece would bury a large selection).
+Json Studio::selectionJson() {
+    constexpr std::size_t kOutlinedAtMost = 50;
+    const doc::Document& document = session_.document();
+    const std::vector<doc::ArtId> ids = session::selectedObjects(document);
+    Json boxes = Json::array(), shown = Json::array();
+    std::optional<doc::Rect> all;
+    for (doc::ArtId id : ids) {
+        doc::Rect box = document.bounds(id);
+        all = all ? doc::Rect{std::min(all->left, box.left), std::max(all->top, box.top), std::max(all->right, box.right),
+                              std::min(all->bottom, box.bottom)}
+                  : box;
+        if (ids.size() <= kOutlinedAtMost) {
+            boxes.push_back({box.left, box.top, box.right, box.bottom});
+            shown.push_back(id);
+        }
+    }
+    session::SelectionStyle style = session::selectionStyle(document);
+    return {{"count", ids.size()},
+            {"bounds", all ? Json{all->left, all->top, all->right, all->bottom} : Json(nullptr)},
+            {"boxes", std::move(boxes)},
+            {"ids", std::move(shown)},
+            {"outlinedAtMost", kOutlinedAtMost},
+            {"context", context_},
+            {"style", styleJson(style.fill, style.stroke, style.strokeWidth, style.opacity, document)}};
 }
 
 Json Studio::filtersJson() {
@@ -168,8 +214,19 @@ void Studio::claim(const std::string& client) {
 
 Json Studio::state() {
     Json json = {{"filters", filtersJson()}, {"document", documentJson()}};
+    const doc::Document& document = session_.document();
+    const doc::PathStyle& current = document.currentStyle();
+    auto paintOf = [](bool on, const doc::Colour& colour) { return on ? session::Paint{false, colour} : session::Paint{true, {}}; };
+    json["constants"] = {{"viewWidth", host::View::kWidth},
+                         {"viewHeight", host::View::kHeight},
+                         {"pickModifier", kModifierPick}};
     json["studio"] = {{"seed", std::to_string(seed_)},
-                      {"file", startFile_.empty() ? "" : std::filesystem::path(startFile_).filename().string()},
+                      {"file", file_.empty() ? "" : file_.filename().string()},
+                      {"name", name_},
+                      {"dirty", dirty_},
+                      {"clipboard", clipboard_.size()},
+                      {"style", styleJson(paintOf(current.fillPaint, current.fill), paintOf(current.strokePaint, current.stroke),
+                                          current.strokeWidth, 1.0f, document)},
                       {"repeat", lastFilter_ != nullptr ? lastFilter_->title : ""},
                       {"undo", session_.document().canUndo() ? Json(session_.document().undoName()) : Json(nullptr)},
                       {"redo", session_.document().canRedo() ? Json(session_.document().redoName()) : Json(nullptr)}};
@@ -215,6 +272,7 @@ void Studio::runCommand(const std::string& client, const std::string& name, std:
             current_ = CommandLine{commandStart(*filter), documentEdited_ ? io::exportSvg(session_.document()) : ""};
             result = session_.runFilter(*filter);
             if (result == kResultOk) {
+                dirty_ = true;
                 lastFilter_ = filter;
                 lastConfirmed_ = std::move(current_);
                 documentEdited_ = true;
@@ -413,15 +471,7 @@ bool readPoint(const Json& value, doc::Point* out) {
     return true;
 }
 
-void selectTree(doc::Document& document, doc::ArtId id, bool selected) {
-    document.setSelected(id, selected);
-    if (const doc::Art* art = document.find(id))
-        for (doc::ArtId child : std::vector<doc::ArtId>(art->children)) selectTree(document, child, selected);
-}
 
-bool meets(const doc::Rect& a, const doc::Rect& b) {
-    return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
-}
 
 }  // namespace
 
@@ -437,67 +487,38 @@ Json Studio::asStep(const char* name, const std::function<std::optional<std::str
         throw;
     }
     document.commitCommand(name);  // a change that changed nothing makes no step
+    if (!refusal) dirty_ = true;
     return refusal ? refused(*refusal) : state();
 }
 
 Json Studio::select(const Json& request) {
-    return asStep("Selection", [&](doc::Document& document) -> std::optional<std::string> {
+    doc::Document& document = session_.document();
     const std::string mode = request.value("mode", std::string());
     const bool add = request.value("add", false);
-    auto clear = [&] {
-        std::vector<doc::ArtId> selected;
-        document.forEach([&](const doc::Art& art) {
-            if (art.selected) selected.push_back(art.id);
-        });
-        for (doc::ArtId id : selected) document.setSelected(id, false);
-    };
-    // The objects a layer holds directly, topmost first, in layers the user can reach.
-    auto reachable = [&] {
-        std::vector<const doc::Art*> found;
-        const auto& layers = document.layers();
-        for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-            const doc::Art* art = document.find(*layer);
-            if (art == nullptr || art->hidden || art->locked) continue;
-            for (auto child = art->children.rbegin(); child != art->children.rend(); ++child)
-                if (const doc::Art* object = document.find(*child)) found.push_back(object);
-        }
-        return found;
-    };
     if (mode == "none") {
-        clear();
+        session::selectNone(document);
+        context_ = 0;
     } else if (mode == "all") {
-        clear();
-        for (const doc::Art* art : reachable()) selectTree(document, art->id, true);
+        session::selectAll(document, context_);
     } else if (mode == "point") {
         doc::Point at;
-        if (!readPoint(request.value("point", Json()), &at)) return "A point is needed.";
-        double tolerance = std::clamp(request.value("tolerance", 0.0), 0.0, 1000.0);
-        const doc::Art* hit = nullptr;
-        for (const doc::Art* art : reachable()) {
-            doc::Rect box = document.bounds(art->id);
-            if (at.x >= box.left - tolerance && at.x <= box.right + tolerance && at.y <= box.top + tolerance &&
-                at.y >= box.bottom - tolerance) {
-                hit = art;
-                break;
-            }
-        }
-        if (!add) clear();
-        if (hit != nullptr) selectTree(document, hit->id, !(add && hit->selected));
+        if (!readPoint(request.value("point", Json()), &at)) return refused("A point is needed.");
+        const Json& tolerance = request.value("tolerance", Json(0.0));
+        session::PointSelection how{add, request.value("below", false), request.value("enter", false)};
+        session::selectAt(document, at, tolerance.is_number() ? std::clamp(tolerance.get<double>(), 0.0, 1000.0) : 0.0, how,
+                          &context_);
     } else if (mode == "rect") {
         const Json& corners = request.value("rect", Json());
         doc::Point a, b;
         if (!corners.is_array() || corners.size() != 4 || !readPoint(Json{corners[0], corners[1]}, &a) ||
             !readPoint(Json{corners[2], corners[3]}, &b))
-            return "A rectangle is needed.";
-        doc::Rect area{std::min(a.x, b.x), std::max(a.y, b.y), std::max(a.x, b.x), std::min(a.y, b.y)};
-        if (!add) clear();
-        for (const doc::Art* art : reachable())
-            if (meets(document.bounds(art->id), area)) selectTree(document, art->id, true);
+            return refused("A rectangle is needed.");
+        session::selectInRect(document, doc::Rect{std::min(a.x, b.x), std::max(a.y, b.y), std::max(a.x, b.x), std::min(a.y, b.y)},
+                              add, context_);
     } else {
-        return "Unknown selection.";
+        return refused("Unknown selection.");
     }
-    return std::nullopt;
-    });
+    return state();
 }
 
 Json Studio::newDocument(const Json& request) {
@@ -515,6 +536,8 @@ Json Studio::newDocument(const Json& request) {
     if (model == models.end()) return refused("The colour model is gray, rgb or cmyk.");
     document->setColourModel(model->second);
     adopt(std::move(document));
+    file_.clear();
+    name_ = "Untitled";
     return state();
 }
 
@@ -527,7 +550,14 @@ Json Studio::openDocument(const std::string& svg, const std::string& name) {
         return refused(failure.what());
     }
     for (const std::string& warning : warnings) messages_.push_back({{"kind", "alert"}, {"text", warning}});
-    return state();
+    file_.clear();
+    name_ = std::filesystem::path(name.empty() ? "drawing.svg" : name).stem().string();
+    messages_.push_back({{"kind", "note"},
+                         {"text", "Opened " + (name.empty() ? std::string("a drawing") : name) +
+                                      ": the history of the previous drawing is gone, and Save As names its file."}});
+    Json json = state();
+    json["history"] = "cleared";
+    return json;
 }
 
 void Studio::adopt(std::unique_ptr<doc::Document> document) {
@@ -537,17 +567,55 @@ void Studio::adopt(std::unique_ptr<doc::Document> document) {
     document->setSwatches(old.swatches());
     session_.host().setDocument(std::move(document));
     documentEdited_ = true;  // a document from the page is no file the command line knows
+    dirty_ = false;
+    context_ = 0;
+}
+
+void Studio::setStartFile(std::string path) {
+    startFile_ = std::move(path);
+    file_ = startFile_;
+    std::error_code error;
+    folder_ = startFile_.empty() ? std::filesystem::current_path(error) : std::filesystem::absolute(file_, error).parent_path();
+    if (!startFile_.empty()) name_ = file_.stem().string();
 }
 
 Json Studio::save() {
-    if (startFile_.empty()) return refused("The studio was started without a file to save to: use Export.");
+    if (!open_.empty()) return refused("Close the open dialog first: Save writes only confirmed work.");
+    if (file_.empty()) return refused("This drawing has no file yet: use Save As to name one.");
     try {
-        io::writeFileAtomically(startFile_, io::exportSvg(session_.document()));
+        io::writeFileAtomically(file_.string(), io::exportSvg(session_.document()));
     } catch (const io::Error& failure) {
         return refused(failure.what());
     }
-    messages_.push_back({{"kind", "note"}, {"text", "Saved " + std::filesystem::path(startFile_).filename().string() + "."}});
+    dirty_ = false;
+    messages_.push_back({{"kind", "note"}, {"text", "Saved " + file_.filename().string() + "."}});
     return state();
+}
+
+Json Studio::saveAs(const Json& request) {
+    if (!open_.empty()) return refused("Close the open dialog first: Save writes only confirmed work.");
+    const Json& given = request.value("name", Json());
+    if (!given.is_string()) return refused("Save As needs a file name.");
+    std::string name = given.get<std::string>();
+    if (name.empty() || name.size() > 255 || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name == "." || name == ".." || name.front() == '.' || name.find('\0') != std::string::npos)
+        return refused("A file name without folders is needed (the drawing folder is " + folder_.filename().string() + ").");
+    if (!name.ends_with(".svg")) name += ".svg";
+    const std::filesystem::path target = folder_ / name;
+    std::error_code error;
+    const bool exists = std::filesystem::exists(target, error);
+    const bool own = !file_.empty() && std::filesystem::equivalent(target, file_, error);
+    if (exists && !own && !request.value("overwrite", false))
+        return refused(name + " exists already: choose another name, or confirm to replace it.");
+    file_ = target;
+    name_ = target.stem().string();
+    return save();
+}
+
+std::string Studio::downloadName(const std::string& format) const {
+    std::string stem;
+    for (char c : name_) stem += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.') ? c : '_';
+    return (stem.empty() ? std::string("drawing") : stem) + "." + format;
 }
 
 namespace {
@@ -584,15 +652,27 @@ Json Studio::setStyle(const Json& request) {
         style.strokePaint = !paint.none;
         if (!paint.none) style.stroke = paint.colour;
     }
+    session::StyleChange change;
+    if (request.contains("fill")) change.fill = session::Paint{!style.fillPaint, style.fill};
+    if (request.contains("stroke")) change.stroke = session::Paint{!style.strokePaint, style.stroke};
     if (request.contains("strokeWidth")) {
         const Json& width = request["strokeWidth"];
         if (!width.is_number() || !std::isfinite(width.get<double>()) || width.get<double>() < 0 || width.get<double>() > 1000)
             return refused("A stroke width lies between 0 and 1000 points.");
         style.strokeWidth = width.get<float>();
+        change.strokeWidth = style.strokeWidth;
     }
-    return asStep("Style", [&](doc::Document& document) -> std::optional<std::string> {
-        document.setCurrentStyle(style);
-        return std::nullopt;
+    if (request.contains("opacity")) {
+        const Json& opacity = request["opacity"];
+        if (!opacity.is_number() || !(opacity.get<double>() >= 0 && opacity.get<double>() <= 1))
+            return refused("An opacity lies between 0 and 1.");
+        change.opacity = opacity.get<float>();
+    }
+    return workspaceStep([&](doc::Document& document) {
+        session::asStep(document, "Style", [&] {
+            document.setCurrentStyle(style);
+            session::restyleSelection(document, change);
+        });
     });
 }
 
@@ -776,12 +856,14 @@ Json Studio::fitPageToArt(const Json& request) {
 Json Studio::undo() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (!session_.document().undoCommand()) return refused("Nothing to undo.");
+    dirty_ = true;
     return state();
 }
 
 Json Studio::redo() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (!session_.document().redoCommand()) return refused("Nothing to redo.");
+    dirty_ = true;
     return state();
 }
 
