@@ -305,6 +305,14 @@ int studioCommand(const std::vector<std::string>& arguments, const std::filesyst
         } else if (argument == "--host") {
             serve.address = takeValue();
             if (serve.address.empty()) throw UsageError("--host needs an address");
+        } else if (argument == "--open") {
+            serve.open = takeValue();
+            if (serve.open.empty()) throw UsageError("--open needs a filter name");
+        } else if (argument == "--result") {
+            serve.result = takeValue();
+            if (serve.result.empty()) throw UsageError("--result: an empty file name");
+            if (!knownOutput(serve.result) || serve.result == "-")
+                throw UsageError("--result " + quote(serve.result) + ": the extension must be .svg, .json, .pdf or .png");
         } else if (i == 0 && !argument.empty() && argument[0] != '-') {
             setup.insert(setup.end(), {"--in", argument});  // the document comes first
         } else {
@@ -317,6 +325,7 @@ int studioCommand(const std::vector<std::string>& arguments, const std::filesyst
     RunOptions options = parseRunOptions(setup, false);
     if (!options.actions.empty() || options.cancel)
         throw UsageError("studio takes a document and setup options; the dialogs are worked in the page");
+    if (!serve.result.empty() && serve.open.empty()) throw UsageError("--result needs --open FILTER: the command whose OK writes it");
     if (!gStudioServer) return startStudioProgram(programDir, err);
     BudgetScope budget(options.budget);
     serve.setup = setupOf(options);
@@ -543,7 +552,8 @@ int dispatch(const std::vector<std::string>& arguments, const std::filesystem::p
                                    "(id, type, page, name, range, value)");
     app.add_subcommand("run", "run NAME [actions] [setup] [+ NAME [actions] ...] -o OUT: run each filter's dialog headless, "
                               "then Go, and write OUT");
-    app.add_subcommand("studio", "studio [FILE.svg] [setup] [--port N] [--host ADDRESS]: work the filters' dialogs in the browser, with live preview");
+    app.add_subcommand("studio", "studio [FILE.svg] [setup] [--port N] [--host ADDRESS] [--open FILTER [--result FILE]]: work the "
+                                 "filters' dialogs in the browser, with live preview");
     app.add_subcommand("inkscape", "inkscape install|uninstall [--user | --prefix DIR]: the filters as Inkscape extensions "
                                    "(Extensions > Kelvo)");
     app.footer(R"(Actions for run, applied in the order given, each as the user's action on the item:

@@ -14,6 +14,7 @@
 
 #include "cli/cli.h"
 #include "cli/options.h"
+#include "io/paint.h"
 #include "toolkit/names.h"
 
 namespace kelvo::cli {
@@ -25,20 +26,12 @@ using Json = nlohmann::ordered_json;
 const char* const kFolderName = "kelvo";
 const char* const kScriptName = "kelvo_inkscape.py";
 
-std::string xmlEscaped(const std::string& text) {
+// A text for an attribute or a label: escaped, control characters as blanks.
+std::string xmlEscaped(std::string text) {
+    for (char& c : text)
+        if (static_cast<unsigned char>(c) < 0x20) c = ' ';
     std::string escaped;
-    for (char c : text) {
-        switch (c) {
-        case '&': escaped += "&amp;"; break;
-        case '<': escaped += "&lt;"; break;
-        case '>': escaped += "&gt;"; break;
-        case '"': escaped += "&quot;"; break;
-        default:
-            // Control characters have no place in an attribute or a label.
-            if (static_cast<unsigned char>(c) < 0x20) escaped += ' ';
-            else escaped += c;
-        }
-    }
+    io::appendXmlEscaped(escaped, text);
     return escaped;
 }
 
@@ -148,13 +141,29 @@ std::string listParameter(const Json& item, const std::string& name, const std::
     return xml.str();
 }
 
-std::string script() {
-    return std::string("  <script>\n    <command location=\"inx\" interpreter=\"python\">") + kScriptName +
-           "</command>\n  </script>\n";
-}
-
 std::string hidden(const std::string& name, const std::string& value) {
     return "  <param name=\"" + name + "\" type=\"string\" gui-hidden=\"true\">" + xmlEscaped(value) + "</param>\n";
+}
+
+// The start of an .inx: its name, id and the hidden parameters that tell the script which kelvo
+// and which filter.
+std::string inxStart(const std::string& name, const std::string& id, const std::string& kelvoPath,
+                     const std::string& shortName) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!-- Written by kelvo inkscape install from the filter's dialog; kelvo inkscape uninstall removes it. -->\n"
+           "<inkscape-extension xmlns=\"http://www.inkscape.org/namespace/inkscape/extension\">\n"
+           "  <name>" + xmlEscaped(name) + "</name>\n  <id>" + id + "</id>\n" +
+           hidden("kelvo", kelvoPath) + hidden("filter", shortName);
+}
+
+// The end of an .inx: the menu item under Extensions › Kelvo and the script that runs it.
+std::string inxEnd(bool livePreview, const std::string& tip) {
+    return std::string("  <effect needs-live-preview=\"") + (livePreview ? "true" : "false") +
+           "\">\n    <object-type>all</object-type>\n"
+           "    <effects-menu>\n      <submenu name=\"Kelvo\"/>\n    </effects-menu>\n"
+           "    <menu-tip>" + xmlEscaped(tip) + "</menu-tip>\n  </effect>\n"
+           "  <script>\n    <command location=\"inx\" interpreter=\"python\">" + kScriptName +
+           "</command>\n  </script>\n</inkscape-extension>\n";
 }
 
 std::string titleOf(const std::string& shortName) {
@@ -180,12 +189,7 @@ InkscapeExtension inkscapeExtension(const Json& description, const std::string& 
     };
 
     std::ostringstream inx;
-    inx << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-        << "<!-- Written by kelvo inkscape install from the filter's dialog; kelvo inkscape uninstall removes it. -->\n"
-        << "<inkscape-extension xmlns=\"http://www.inkscape.org/namespace/inkscape/extension\">\n"
-        << "  <name>" << xmlEscaped(title) << "</name>\n"
-        << "  <id>" << id << "</id>\n"
-        << hidden("kelvo", kelvoPath) << hidden("filter", extension.shortName);
+    inx << inxStart(title, id, kelvoPath, extension.shortName);
 
     // The preset list and the other items on every page come first, above the pages.
     std::vector<Parameter> parameters = parametersOf(description);
@@ -234,25 +238,13 @@ InkscapeExtension inkscapeExtension(const Json& description, const std::string& 
            "gui-description=\"Presses Shuffle this often last: the same settings, new random draws\">0</param>\n"
         << "    </page>\n"
         << "  </param>\n";
-    inx << "  <effect needs-live-preview=\"true\">\n    <object-type>all</object-type>\n"
-        << "    <effects-menu>\n      <submenu name=\"Kelvo\"/>\n    </effects-menu>\n"
-        << "    <menu-tip>" << xmlEscaped(description.value("title", title)) << "</menu-tip>\n  </effect>\n"
-        << script() << "</inkscape-extension>\n";
+    inx << inxEnd(true, description.value("title", title));
     extension.inx = inx.str();
 
     std::ostringstream studio;
-    studio << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-           << "<!-- Written by kelvo inkscape install; kelvo inkscape uninstall removes it. -->\n"
-           << "<inkscape-extension xmlns=\"http://www.inkscape.org/namespace/inkscape/extension\">\n"
-           << "  <name>" << xmlEscaped(title) << ": open the full dialog\xE2\x80\xA6</name>\n"
-           << "  <id>" << id << ".studio</id>\n"
-           << hidden("kelvo", kelvoPath) << hidden("filter", extension.shortName)
+    studio << inxStart(title + ": open the full dialog\xE2\x80\xA6", id + ".studio", kelvoPath, extension.shortName)
            << "  <param name=\"studio\" type=\"bool\" gui-hidden=\"true\">true</param>\n"
-           << "  <effect needs-live-preview=\"false\">\n    <object-type>all</object-type>\n"
-           << "    <effects-menu>\n      <submenu name=\"Kelvo\"/>\n    </effects-menu>\n"
-           << "    <menu-tip>" << xmlEscaped(title) << " in the browser, with the whole dialog; OK brings the result back</menu-tip>\n"
-           << "  </effect>\n"
-           << script() << "</inkscape-extension>\n";
+           << inxEnd(false, title + " in the browser, with the whole dialog; OK brings the result back");
     extension.studioInx = studio.str();
     extension.table = table.dump(1) + "\n";
     return extension;

@@ -314,8 +314,13 @@ class KelvoFilter(inkex.EffectExtension):
                         if inner in kelvo_before:
                             painted[inner] = kelvo_before[inner]
         seen = set()
+        self.used = set(known)
+        self.counter = 0
+        self.transforms = {}
 
         def walk(kelvo_parent, inkscape_parent):
+            # New art keeps its place among the kept objects: after the one before it in kelvo's order.
+            anchor = None
             for child in kelvo_parent:
                 if not isinstance(child.tag, str):
                     continue
@@ -332,8 +337,18 @@ class KelvoFilter(inkex.EffectExtension):
                     if ident in painted:
                         self.update_paint(original, child, painted[ident], to_document)
                     walk(child, original)
+                    if original.getparent() is inkscape_parent:
+                        anchor = original
                 elif local_name(child) in ART:  # kelvo's definitions and such are not art
-                    self.insert_new(child, kelvo_parent, inkscape_parent, known, to_document)
+                    target = inkscape_parent if inkscape_parent is not None else self.svg.get_current_layer()
+                    element = self.adopt(child, target, to_document)
+                    if anchor is not None:
+                        anchor.addnext(element)
+                    elif inkscape_parent is None:
+                        target.append(element)  # above everything in the current layer
+                    else:
+                        target.insert(0, element)  # below the group's kept objects
+                    anchor = element
 
         walk(result, None)
         # What the filter took away: only objects of the selection, never what kelvo did not read.
@@ -342,38 +357,30 @@ class KelvoFilter(inkex.EffectExtension):
             if ident not in seen and element is not None and element.getparent() is not None:
                 element.getparent().remove(element)
 
-    def insert_new(self, child, kelvo_parent, inkscape_parent, known, to_document):
-        if inkscape_parent is None:
-            inkscape_parent = self.svg.get_current_layer()
-        # Among its kept siblings, new art keeps its place: after the kept one before it in kelvo's.
-        anchor = None
-        for sibling in child.itersiblings(preceding=True):
-            ident = sibling.get("id")
-            if ident and ident in known and known[ident].getparent() is inkscape_parent:
-                anchor = known[ident]
-                break
-        element = self.adopt(child, inkscape_parent, to_document)
-        if anchor is not None:
-            anchor.addnext(element)
-        elif kelvo_parent.get("data-kelvo-layer") is not None or not len(inkscape_parent):
-            inkscape_parent.append(element)
-        else:
-            inkscape_parent.insert(0, element)
-        return element
+    def new_id(self, tag):
+        prefix = tag if tag in ART else "kelvo"
+        while True:
+            self.counter += 1
+            ident = "%s-kelvo-%d" % (prefix, self.counter)
+            if ident not in self.used:
+                self.used.add(ident)
+                return ident
 
     def adopt(self, child, parent, to_document):
         """A copy of kelvo's element for `parent`: its coordinates and widths in the parent's user space."""
-        to_parent = -composed(parent) @ to_document
+        if id(parent) not in self.transforms:
+            self.transforms[id(parent)] = (parent, -composed(parent) @ to_document)
+        to_parent = self.transforms[id(parent)][1]
         copy = etree.fromstring(etree.tostring(child), parser=SVG_PARSER)
-        used = set(element.get("id") for element in self.svg.iter() if element.get("id"))
         for element in copy.iter():
             if not isinstance(element.tag, str):
                 continue
             tag = local_name(element)
             ident = element.get("id")
-            if not ident or ident in used:
-                element.set("id", self.svg.get_unique_id(tag if tag in ART else "kelvo", blacklist=list(used)))
-            used.add(element.get("id"))
+            if not ident or ident in self.used:
+                element.set("id", self.new_id(tag))
+            else:
+                self.used.add(ident)
             if tag == "path" and element.get("d"):
                 element.set("d", str(inkex.Path(element.get("d")).transform(to_parent)))
             if element.get("stroke-width") is not None:

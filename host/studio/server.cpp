@@ -189,6 +189,8 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
             std::filesystem::remove_all(folder, ignored);
         }
     } removeScratch{scratch};
+    host::FilterRecord* openFilter = nullptr;
+    if (!options.open.empty() && (openFilter = session.filter(options.open)) == nullptr) return 2;
     JobQueue queue;
     Studio studio(session, queue);
     studio.setStartFile(options.setup.input);
@@ -475,12 +477,33 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         server.stop();
     });
     std::thread listener([&] { server.listen_after_bind(); });
+    if (openFilter != nullptr) {
+        // Started with a filter open: its dialog waits for the first page; with a result file the
+        // studio stops after the command, having written the document on OK.
+        queue.post([&, name = openFilter->name] {
+            bool confirmed = studio.runCommand("", name, std::promise<Json>());
+            if (options.result.empty()) return;
+            if (confirmed) {
+                try {
+                    io::writeDocument(session.document(), options.result, 72, options.setup.input);
+                } catch (const std::exception& failure) {
+                    err << "kelvo: " << failure.what() << '\n';
+                }
+            }
+            // The jobs the page is waiting for (its state after OK) run before the studio stops.
+            queue.post([&] {
+                running = false;
+                queue.stop();
+                server.stop();
+            });
+        });
+    }
     // A page that stopped answering while its dialog is open has gone: its dialog is cancelled.
     std::thread watcher([&] {
         while (running) {
             std::this_thread::sleep_for(500ms);
             queue.post([&] {
-                if (!studio.dialogOpen()) return;
+                if (!studio.dialogOpen() || studio.owner().empty()) return;  // no page has come yet
                 std::lock_guard lock(seenMutex);
                 auto seen = lastSeen.find(studio.owner());
                 if (seen == lastSeen.end() || std::chrono::steady_clock::now() - seen->second > kPageGone)
