@@ -7,6 +7,8 @@
 
 #include "io/io.h"
 #include "io/paint.h"
+#include "session/command_words.h"
+#include "session/dialog_json.h"
 #include "session/page.h"
 
 namespace kelvo::studio {
@@ -18,19 +20,6 @@ using toolkit::ItemType;
 
 namespace {
 
-const char* kindName(ItemType type) {
-    switch (type) {
-    case ItemType::spinEdit: return "spin";
-    case ItemType::textStatic: return "text";
-    case ItemType::popupList: return "popup";
-    case ItemType::checkBox: return "check";
-    case ItemType::pushButton: return "button";
-    case ItemType::picturePushButton: return "picture";
-    case ItemType::frame: return "frame";
-    }
-    return "";
-}
-
 // View pixels from the page, saturated into the interface's 32-bit integers.
 int32_t pixel(const Json& value) {
     double number = value.is_number() ? value.get<double>() : 0;
@@ -38,15 +27,6 @@ int32_t pixel(const Json& value) {
     return static_cast<int32_t>(std::clamp(std::round(number), -2147483648.0, 2147483647.0));
 }
 
-std::optional<Action::Kind> actionKind(const std::string& name) {
-    static const std::map<std::string, Action::Kind> kinds = {
-        {"set", Action::Kind::setValue}, {"check", Action::Kind::check}, {"uncheck", Action::Kind::uncheck},
-        {"choose", Action::Kind::choose}, {"click", Action::Kind::click}, {"pick", Action::Kind::pick},
-        {"ok", Action::Kind::ok},         {"cancel", Action::Kind::cancel}};
-    auto found = kinds.find(name);
-    if (found == kinds.end()) return std::nullopt;
-    return found->second;
-}
 
 }  // namespace
 
@@ -58,60 +38,6 @@ Studio::Studio(session::Session& session, JobQueue& queue) : session_(session), 
 Studio::~Studio() {
     session_.host().setRedrawObserver(nullptr);
     session_.host().toolkit().setDriver(nullptr);
-}
-
-Json Studio::itemJson(const Item& item) {
-    Json json = {{"id", item.id},
-                 {"type", kindName(item.type)},
-                 {"bounds", {item.bounds.left, item.bounds.top, item.bounds.right, item.bounds.bottom}},
-                 {"text", item.text},
-                 {"visible", item.visible},
-                 {"enabled", item.enabled},
-                 {"font", item.font}};
-    switch (item.type) {
-    case ItemType::spinEdit:
-        json["decimals"] = item.decimals;
-        if (item.isRealSpin()) {
-            json["value"] = item.realValue;
-            if (item.minReal) json["min"] = *item.minReal;
-            if (item.maxReal) json["max"] = *item.maxReal;
-        } else {
-            json["value"] = item.intValue;
-            if (item.minInt) json["min"] = *item.minInt;
-            if (item.maxInt) json["max"] = *item.maxInt;
-        }
-        json["shown"] = item.valueText();
-        break;
-    case ItemType::checkBox: json["value"] = item.boolValue; break;
-    case ItemType::popupList: {
-        Json entries = Json::array();
-        for (const auto& entry : item.entries) entries.push_back(entry->text);
-        json["entries"] = std::move(entries);
-        const toolkit::Entry* active = item.activeEntry();
-        int32_t selected = -1;
-        for (std::size_t i = 0; i < item.entries.size(); ++i)
-            if (item.entries[i].get() == active) selected = static_cast<int32_t>(i);
-        json["selected"] = selected;
-        break;
-    }
-    case ItemType::picturePushButton:
-        // A button with a tracker picks a point in the document; one with only a notifier turns
-        // the dialog's pages.
-        json["pick"] = item.tracker != nullptr;
-        break;
-    default: break;
-    }
-    return json;
-}
-
-Json Studio::dialogJson(const Dialog& dialog) {
-    Json items = Json::array();
-    for (const auto& item : dialog.items) items.push_back(itemJson(*item));
-    return {{"serial", std::to_string(dialog.serial)},
-            {"title", dialog.title},
-            {"width", dialog.bounds.right - dialog.bounds.left},
-            {"height", dialog.bounds.bottom - dialog.bounds.top},
-            {"items", std::move(items)}};
 }
 
 Json Studio::documentJson() {
@@ -231,10 +157,10 @@ Json Studio::state() {
                       {"undo", session_.document().canUndo() ? Json(session_.document().undoName()) : Json(nullptr)},
                       {"redo", session_.document().canRedo() ? Json(session_.document().redoName()) : Json(nullptr)}};
     const bool showing = !open_.empty() && !open_.back()->ended();
-    json["dialog"] = showing ? dialogJson(*open_.back()) : Json(nullptr);
+    json["dialog"] = showing ? session::dialogJson(*open_.back()) : Json(nullptr);
     if (showing) {
         shownItems_.clear();
-        for (const auto& item : open_.back()->items) shownItems_[item->id] = itemJson(*item);
+        for (const auto& item : open_.back()->items) shownItems_[item->id] = session::itemJson(*item);
         json["seq"] = lastSeq_;
     }
     json["messages"] = takeMessages();
@@ -260,7 +186,7 @@ bool Studio::runCommand(const std::string& client, const std::string& name, std:
             if (candidate->name == name) filter = candidate;
         if (filter == nullptr) {
             messages_.push_back({{"kind", "error"}, {"text", "No filter named \"" + name + "\"."}});
-        } else if (filter->updateRule[3] != 0 && !anySelected()) {
+        } else if (filter->needsSelectedArt() && !session_.anySelected()) {
             messages_.push_back({{"kind", "alert"},
                                  {"text", filter->title + " works on the selected art: select some first."}});
         } else {
@@ -303,7 +229,7 @@ void Studio::run(toolkit::Toolkit& toolkit, Dialog& dialog) {
         return;
     }
     if (dialog.resourceId == toolkit::kAboutDialogId) {
-        about_ = dialogJson(dialog);
+        about_ = session::dialogJson(dialog);
         toolkit.perform(dialog, Action::make(Action::Kind::ok));
         return;
     }
@@ -342,7 +268,7 @@ Json Studio::act(const std::string& client, const Json& request) {
     const int64_t seq = request.value("seq", int64_t{0});
     if (seq <= lastSeq_) return {{"duplicate", true}, {"seq", seq}};
 
-    auto kind = actionKind(request.value("kind", std::string()));
+    auto kind = session::pageAction(request.value("kind", std::string()));
     if (!kind) return {{"refused", "Unknown action."}, {"seq", seq}};
     Action action = Action::make(*kind);
     if (request.contains("item") && request["item"].is_number_integer())
@@ -369,13 +295,14 @@ Json Studio::act(const std::string& client, const Json& request) {
         if (action.kind != Action::Kind::pick) record(dialog, action);
         if (action.kind != Action::Kind::ok && action.kind != Action::Kind::cancel) actions_.push_back(action);
     } catch (const toolkit::ActionError& refused) {
-        if (action.kind == Action::Kind::pick && !current_.words.empty()) current_.words.pop_back();
+        // A refused pick was recorded before it ran: it did not happen.
+        if (action.kind == Action::Kind::pick) current_.words.resize(current_.words.size() - recordedLast_);
         answer["refused"] = refused.what();
     }
     const Clock::time_point performed = Clock::now();
     Json changed = Json::array();
     for (const auto& item : dialog.items) {
-        Json now = itemJson(*item);
+        Json now = session::itemJson(*item);
         Json& before = shownItems_[item->id];
         if (now != before) {
             changed.push_back(now);
@@ -418,11 +345,6 @@ std::string Studio::exportDocument(const std::string& format, double dpi) {
     throw io::Error("unknown export format \"" + format + "\"");
 }
 
-bool Studio::anySelected() {
-    bool found = false;
-    session_.document().forEach([&](const doc::Art& art) { found = found || (art.selected && art.kind != doc::ArtKind::layer); });
-    return found;
-}
 
 Json Studio::refused(const std::string& reason) {
     Json json = state();
@@ -623,20 +545,14 @@ std::string Studio::downloadName(const std::string& format) const {
 
 namespace {
 
-// "#rrggbb" or "none"; false for anything else.
+// A colour as the command line writes it, or none; false for anything else.
 bool readPaint(const Json& value, session::Paint* out) {
     if (!value.is_string()) return false;
-    const std::string text = value;
-    if (text == "none") {
-        out->none = true;
-        return true;
+    try {
+        *out = session::readPaint(value.get<std::string>());
+    } catch (const session::Error&) {
+        return false;
     }
-    if (text.size() != 7 || text[0] != '#') return false;
-    unsigned rgb = 0;
-    auto [end, error] = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
-    if (error != std::errc() || end != text.data() + 7) return false;
-    out->none = false;
-    out->colour = doc::Colour{doc::kThree, {((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, 0}, 0};
     return true;
 }
 
@@ -646,12 +562,12 @@ Json Studio::setStyle(const Json& request) {
     doc::PathStyle style = session_.document().currentStyle();
     session::Paint paint;
     if (request.contains("fill")) {
-        if (!readPaint(request["fill"], &paint)) return refused("A fill is #rrggbb or none.");
+        if (!readPaint(request["fill"], &paint)) return refused("A fill is #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g) or none.");
         style.fillPaint = !paint.none;
         if (!paint.none) style.fill = paint.colour;
     }
     if (request.contains("stroke")) {
-        if (!readPaint(request["stroke"], &paint)) return refused("A stroke is #rrggbb or none.");
+        if (!readPaint(request["stroke"], &paint)) return refused("A stroke is #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g) or none.");
         style.strokePaint = !paint.none;
         if (!paint.none) style.stroke = paint.colour;
     }
@@ -692,20 +608,6 @@ Json Studio::setSeed(const Json& request) {
 
 namespace {
 
-std::string quoted(const std::string& word) {
-    if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_=.,/:+#") == std::string::npos)
-        return word;
-    std::string text = "'";
-    for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-}
-
-std::string shortest(double value) {
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
-    return error == std::errc() ? std::string(buffer, end) : "0";
-}
-
 }  // namespace
 
 std::vector<std::string> Studio::commandStart(const host::FilterRecord& filter) {
@@ -737,37 +639,15 @@ std::vector<std::string> Studio::commandStart(const host::FilterRecord& filter) 
 }
 
 void Studio::record(const Dialog& dialog, const Action& action) {
-    const Item* item = action.item.empty() ? nullptr : dialog.item(std::stoi(action.item));
-    std::vector<std::string>& words = current_.words;
-    using Kind = Action::Kind;
-    switch (action.kind) {
-    case Kind::setValue: words.insert(words.end(), {"--set", action.item + "=" + action.value}); break;
-    case Kind::check: words.insert(words.end(), {"--check", action.item}); break;
-    case Kind::uncheck: words.insert(words.end(), {"--uncheck", action.item}); break;
-    case Kind::choose: words.insert(words.end(), {"--choose", action.item + "=" + action.value}); break;
-    case Kind::click:
-        if (item != nullptr && item->type == ItemType::pushButton && (item->text == "Tumble" || item->text == "Shuffle"))
-            words.push_back(item->text == "Tumble" ? "--tumble" : "--shuffle");
-        else
-            words.insert(words.end(), {"--click", action.item});
-        break;
-    case Kind::pick:
-        if ((action.modifiers.value_or(kModifierPick) & kModifierPick) == 0) {
-            words.insert(words.end(), {"--click", action.item});
-        } else {
-            doc::Point at = session_.host().view().toArtwork(action.point);
-            words.insert(words.end(), {"--pick", action.item + "=" + shortest(at.x) + "," + shortest(at.y)});
-        }
-        break;
-    case Kind::ok: break;
-    case Kind::cancel: words.push_back("--cancel"); break;
-    }
+    std::vector<std::string> words = session::commandWords(dialog, action, session_.host().view());
+    current_.words.insert(current_.words.end(), words.begin(), words.end());
+    recordedLast_ = words.size();
 }
 
 Json Studio::lastCommandLine() {
     if (lastConfirmed_.words.empty()) return {{"refused", "No filter has run yet."}};
     std::string line;
-    for (const std::string& word : lastConfirmed_.words) line += (line.empty() ? "" : " ") + quoted(word);
+    for (const std::string& word : lastConfirmed_.words) line += (line.empty() ? "" : " ") + session::shellWord(word);
     line += " -o result.svg";
     return {{"command", line}, {"before", lastConfirmed_.before}};
 }
@@ -825,13 +705,10 @@ std::vector<Studio::Variation> Studio::variations(int count, bool tumble, const 
 
 bool Studio::adoptVariation(uint64_t seed, int tumbles, std::string* filter, std::vector<Action>* replay) {
     if (open_.empty() || open_.back()->ended() || lastCommandFilter_ == nullptr) return false;
-    Dialog& dialog = *open_.back();
     *replay = actions_;
-    for (int k = 0; k < std::clamp(tumbles, 0, 48); ++k) {
-        for (const auto& item : dialog.items)
-            if (item->type == ItemType::pushButton && item->text == "Tumble")
-                replay->push_back(Action::make(Action::Kind::click, std::to_string(item->id)));
-    }
+    // The click --tumble makes, resolved by the dialog as the command line's is.
+    const Action tumble = *session::readAction("--tumble", [] { return std::string(); });
+    for (int k = 0; k < std::clamp(tumbles, 0, 48); ++k) replay->push_back(tumble);
     *filter = lastCommandFilter_->name;
     cancelOpenDialog();
     seed_ = seed;

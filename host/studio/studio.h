@@ -143,15 +143,12 @@ public:
     void run(toolkit::Toolkit& toolkit, toolkit::Dialog& dialog) override;
     void alert(const std::string& text) override;
 
-    static Json itemJson(const toolkit::Item& item);
-    static Json dialogJson(const toolkit::Dialog& dialog);
 
 private:
     Json documentJson();
     Json filtersJson();
     Json takeMessages();
     void cancelOpenDialog();
-    bool anySelected();
     // Runs `change` as one step of the document's history named `name` (outside a command a
     // change would forget the history), then answers with the state, or with the reason
     // `change` gave for refusing. Refused while a dialog is open.
@@ -197,6 +194,7 @@ private:
     Json workspaceStep(const std::function<void(doc::Document&)>& change);
     Json selectionJson();
     void record(const toolkit::Dialog& dialog, const toolkit::Action& action);
+    std::size_t recordedLast_ = 0;  // the words the last record() added
     std::vector<std::string> commandStart(const host::FilterRecord& filter);
 };
 
