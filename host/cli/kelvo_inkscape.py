@@ -314,6 +314,7 @@ class KelvoFilter(inkex.EffectExtension):
                         if inner in kelvo_before:
                             painted[inner] = kelvo_before[inner]
         seen = set()
+        current_layer = self.svg.get_current_layer()  # a search of the whole document: once
         self.used = set(known)
         self.counter = 0
         self.transforms = {}
@@ -340,7 +341,7 @@ class KelvoFilter(inkex.EffectExtension):
                     if original.getparent() is inkscape_parent:
                         anchor = original
                 elif local_name(child) in ART:  # kelvo's definitions and such are not art
-                    target = inkscape_parent if inkscape_parent is not None else self.svg.get_current_layer()
+                    target = inkscape_parent if inkscape_parent is not None else current_layer
                     element = self.adopt(child, target, to_document)
                     if anchor is not None:
                         anchor.addnext(element)
