@@ -314,7 +314,7 @@ class KelvoFilter(inkex.EffectExtension):
                         if inner in kelvo_before:
                             painted[inner] = kelvo_before[inner]
         seen = set()
-        current_layer = self.svg.get_current_layer()  # a search of the whole document: once
+        current_layer = self.current_layer(known)
         self.used = set(known)
         self.counter = 0
         self.transforms = {}
@@ -357,6 +357,16 @@ class KelvoFilter(inkex.EffectExtension):
             element = known.get(ident)
             if ident not in seen and element is not None and element.getparent() is not None:
                 element.getparent().remove(element)
+
+    def current_layer(self, known):
+        """The layer Inkscape says is current, else the document's root. (inkex's own lookup
+        would add a sodipodi:namedview to a document that has none.)"""
+        for child in self.svg:
+            if isinstance(child.tag, str) and local_name(child) == "namedview":
+                layer = known.get(child.get("{http://www.inkscape.org/namespaces/inkscape}current-layer"))
+                if layer is not None and local_name(layer) in ("g", "svg"):
+                    return layer
+        return self.svg
 
     def new_id(self, tag):
         prefix = tag if tag in ART else "kelvo"

@@ -230,6 +230,24 @@ class InkscapeExtensions(unittest.TestCase):
         colours = re.compile(r'(?:fill|stroke|data-kelvo-fill|data-kelvo-stroke|stroke-width)="[^"]*"')
         self.assertEqual(colours.findall(before), colours.findall(after))
 
+    def test_objects_without_ids_stay_single_and_new_art_gets_ids(self):
+        # Hand-written SVG, as the script may get it: nothing has an id, and a path sits in a group.
+        drawing = os.path.join(self.work, "plain.svg")
+        with open(drawing, "w", encoding="utf-8") as stream:
+            stream.write('<svg xmlns="http://www.w3.org/2000/svg" width="400pt" height="300pt" viewBox="0 0 400 300">'
+                         '<g><path d="M 10 10 L 50 10 L 50 50 Z" fill="#336699"/></g><rect x="60" y="60" width="9" height="9"/>'
+                         '</svg>')
+        script = os.path.join(self.extensions, "kelvo_inkscape.py")
+        process = subprocess.run(["/usr/bin/python3", script, "--kelvo=" + KELVO, "--filter=volutia", drawing],
+                                 env=dict(os.environ, PYTHONPATH="/usr/share/inkscape/extensions"),
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.assertEqual(process.returncode, 0, process.stderr.decode())
+        result = etree.fromstring(process.stdout)
+        unnamed = [e for e in result.iter() if isinstance(e.tag, str) and e.tag != SVG_NS + "svg" and e.get("id") is None]
+        self.assertEqual([e.tag for e in unnamed], [SVG_NS + "g", SVG_NS + "path", SVG_NS + "rect"], "kept once, as they were")
+        new = [e for e in result.iter(SVG_NS + "path") if e.get("id")]
+        self.assertTrue(new and all(e.getparent() is result for e in new), "the spiral, in the document's root (no layer)")
+
     def test_a_refused_setting_is_one_line_in_dialog_words_and_changes_nothing(self):
         script = os.path.join(self.extensions, "kelvo_inkscape.py")
         process = subprocess.run(["/usr/bin/python3", script, "--kelvo=" + KELVO, "--filter=tessivo", "--i5=40.00",
