@@ -25,6 +25,10 @@ void Session::startAll() {
 bool Session::start(host::Plugin& plugin, bool named) {
     if (plugin.started) return true;
     const char* prefix = named ? "kelvo: " : "kelvo: warning: ";
+    if (std::find(disabled_.begin(), disabled_.end(), plugin.name) != disabled_.end()) {
+        err_ << prefix << plugin.name << " is turned off for this session (it crashed)\n";
+        return false;
+    }
     try {
         KvResult result = loader_.start(plugin);
         if (result == kResultOk) return true;

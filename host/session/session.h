@@ -62,6 +62,9 @@ public:
 
     // Starts every plug-in; one that cannot start is reported as a warning and left out.
     void startAll();
+    // Keeps a plug-in (by its name) from starting in this session: the studio turns off one that
+    // crashed. Asking for it then reports that it is off.
+    void disable(const std::string& name) { disabled_.push_back(name); }
     // The started plug-in of that name (registered name, plug-in name or short form, any
     // case), or null with the reason reported (and the nearest name, when one is near).
     host::Plugin* plugin(const std::string& name);
@@ -93,6 +96,7 @@ private:
     host::Host host_;
     host::Loader loader_{host_};
     std::ostream& err_;
+    std::vector<std::string> disabled_;
 };
 
 }  // namespace kelvo::session

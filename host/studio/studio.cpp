@@ -200,7 +200,7 @@ bool Studio::runCommand(const std::string& client, const std::string& name, std:
             result = session_.runFilter(*filter);
             if (result == kResultOk) {
                 confirmed = true;
-                dirty_ = true;
+                changed();
                 lastFilter_ = filter;
                 lastConfirmed_ = std::move(current_);
                 documentEdited_ = true;
@@ -412,7 +412,7 @@ Json Studio::asStep(const char* name, const std::function<std::optional<std::str
         throw;
     }
     document.commitCommand(name);  // a change that changed nothing makes no step
-    if (!refusal) dirty_ = true;
+    if (!refusal) changed();
     return refusal ? refused(*refusal) : state();
 }
 
@@ -502,6 +502,31 @@ void Studio::setStartFile(std::string path) {
     std::error_code error;
     folder_ = startFile_.empty() ? std::filesystem::current_path(error) : std::filesystem::absolute(file_, error).parent_path();
     if (!startFile_.empty()) name_ = file_.stem().string();
+    recovery_ = std::make_unique<Recovery>(Recovery::fileFor(startFile_));
+    // Work a studio on this drawing did not save before it ended without a clean exit.
+    if (std::optional<std::string> kept = recovery_->pending()) {
+        std::vector<std::string> warnings;
+        try {
+            adopt(io::importSvg(*kept, &warnings, recovery_->file().filename().string()));
+            changed();
+            messages_.push_back({{"kind", "note"},
+                                 {"text", "Restored the unsaved work on " + name_ +
+                                              " from when the studio last stopped without a clean exit (" +
+                                              recovery_->file().string() + "). Save keeps it."}});
+        } catch (const io::Error& failure) {
+            messages_.push_back({{"kind", "alert"}, {"text", std::string("The recovery file cannot be read: ") + failure.what()}});
+        }
+    }
+}
+
+void Studio::keepRecovery() {
+    if (!unrecovered_ || !open_.empty() || !recovery_) return;
+    unrecovered_ = false;
+    recovery_->offer(io::exportSvg(session_.document()));
+}
+
+void Studio::endCleanly() {
+    if (recovery_) recovery_->remove();
 }
 
 Json Studio::save() {
@@ -512,7 +537,8 @@ Json Studio::save() {
     } catch (const io::Error& failure) {
         return refused(failure.what());
     }
-    dirty_ = false;
+    dirty_ = unrecovered_ = false;
+    if (recovery_) recovery_->remove();
     messages_.push_back({{"kind", "note"}, {"text", "Saved " + file_.filename().string() + "."}});
     return state();
 }
@@ -736,14 +762,14 @@ Json Studio::fitPageToArt(const Json& request) {
 Json Studio::undo() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (!session_.document().undoCommand()) return refused("Nothing to undo.");
-    dirty_ = true;
+    changed();
     return state();
 }
 
 Json Studio::redo() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (!session_.document().redoCommand()) return refused("Nothing to redo.");
-    dirty_ = true;
+    changed();
     return state();
 }
 

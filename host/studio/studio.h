@@ -19,6 +19,7 @@
 #include "session/session.h"
 #include "session/workspace.h"
 #include "studio/job_queue.h"
+#include "studio/recovery.h"
 #include "toolkit/toolkit.h"
 
 namespace kelvo::studio {
@@ -135,6 +136,12 @@ public:
     // The file the studio was started with ("" for none) and the session's seed.
     void setStartFile(std::string path);
     void setSeedShown(uint64_t seed) { seed_ = seed; }
+    // Keeps the recovery file of the drawing (recovery.h) up to date: called about once a second
+    // on the plug-in thread, it hands the drawing's SVG to the recovery writer when a change was
+    // committed since the last call (never an open dialog's unconfirmed preview).
+    void keepRecovery();
+    // The studio ends cleanly: nothing is left to recover.
+    void endCleanly();
 
     bool dialogOpen() const { return !open_.empty(); }
     const std::string& owner() const { return owner_; }
@@ -189,6 +196,9 @@ private:
     std::string name_ = "Untitled";
     bool dirty_ = false;
     session::Clipboard clipboard_;
+    std::unique_ptr<Recovery> recovery_;
+    bool unrecovered_ = false;  // a change committed since the recovery file was last offered
+    void changed() { dirty_ = unrecovered_ = true; }
     doc::ArtId context_ = 0;  // the group entered by a double-click
     // Runs a workspace command that throws session::Error to refuse; answers with the state.
     Json workspaceStep(const std::function<void(doc::Document&)>& change);
