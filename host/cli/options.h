@@ -47,6 +47,9 @@ struct RunOptions {
     std::optional<float> fitArt;            // --fit-art[=MARGIN]: fit the art into the page, this margin
     bool center = false;                    // --center: move the art to the page's centre
     bool quiet = false;                     // --quiet: no warnings
+    std::string settings;                   // --settings NAME: the dialog opens with saved settings
+    std::string record;                     // --record HEX: ... with a record as Copy as command line gives it
+    std::optional<session::Setup::View> view;  // --view ZOOM,X,Y: view 0 as the studio had it
 };
 
 // One step of `run` (a pipeline's steps are parsed one by one) or `describe`, which takes the

@@ -33,6 +33,7 @@ int32_t pixel(const Json& value) {
 Studio::Studio(session::Session& session, JobQueue& queue) : session_(session), queue_(queue) {
     session_.host().toolkit().setDriver(this);
     session_.host().setRedrawObserver([this] { redrawn_ = true; });
+    restoreSettings();
 }
 
 Studio::~Studio() {
@@ -201,6 +202,7 @@ bool Studio::runCommand(const std::string& client, const std::string& name, std:
             if (result == kResultOk) {
                 confirmed = true;
                 changed();
+                keepSettings(*filter);
                 lastFilter_ = filter;
                 lastConfirmed_ = std::move(current_);
                 documentEdited_ = true;
@@ -661,7 +663,40 @@ std::vector<std::string> Studio::commandStart(const host::FilterRecord& filter) 
         words.insert(words.end(), {"--select", list});
     }
     words.insert(words.end(), {"--seed", std::to_string(seed_)});
+    // A later use starts from the last OK's record, which a fresh run has not: it is given.
+    if (std::optional<std::string> opened = session::recordOf(session_.host(), filter))
+        words.insert(words.end(), {"--record", session::toHex(*opened)});
+    // The filters place art and convert picks through the view: a moved one is given.
+    const host::View& view = session_.host().view();
+    const host::View fresh;
+    if (view.zoom != fresh.zoom || !(view.center == fresh.center)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.9g,%.17g,%.17g", view.zoom, view.center.x, view.center.y);
+        words.insert(words.end(), {"--view", text});
+    }
     return words;
+}
+
+void Studio::restoreSettings() {
+    for (host::FilterRecord* filter : session_.filters()) {
+        if (filter->plugin == nullptr || !session_.settings().last(filter->plugin->name)) continue;
+        try {
+            session_.useSettings(*filter, "last");
+        } catch (const session::Error& failure) {
+            messages_.push_back({{"kind", "alert"}, {"text", failure.what()}});
+        }
+    }
+}
+
+void Studio::keepSettings(const host::FilterRecord& filter) {
+    std::optional<std::string> record = session::recordOf(session_.host(), filter);
+    if (!record || filter.plugin == nullptr) return;
+    session_.settings().setLast(filter.plugin->name, *record);
+    try {
+        session_.settings().save();
+    } catch (const std::exception& failure) {
+        messages_.push_back({{"kind", "alert"}, {"text", std::string("The filter's settings cannot be kept: ") + failure.what()}});
+    }
 }
 
 void Studio::record(const Dialog& dialog, const Action& action) {

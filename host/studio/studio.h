@@ -206,6 +206,9 @@ private:
     void record(const toolkit::Dialog& dialog, const toolkit::Action& action);
     std::size_t recordedLast_ = 0;  // the words the last record() added
     std::vector<std::string> commandStart(const host::FilterRecord& filter);
+    // Each filter's last OK, kept in the user's settings: opened with at start, saved at each OK.
+    void restoreSettings();
+    void keepSettings(const host::FilterRecord& filter);
 };
 
 }  // namespace kelvo::studio

@@ -7,41 +7,11 @@ import { copyFileSync, existsSync, mkdtempSync, readFileSync, readdirSync, rmSyn
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { once } from 'node:events';
-import { BUILD, startStudio } from './harness.js';
+import { BUILD, connect, eventually, startStudio } from './harness.js';
 
 const DEMO = path.resolve(import.meta.dirname, '../../tools/demo');
 const PROBE_PLUGINS = path.join(BUILD, 'tests/host/plugins');
 const CRASH_ON_PURPOSE = -11;  // the probe plug-in's failure code that raises SIGSEGV
-
-// A client of the studio as its page is: the token's cookie, the page's origin and header.
-async function connect(studio) {
-  const first = await fetch(studio.address, { redirect: 'manual' });
-  const cookie = first.headers.get('set-cookie').split(';')[0];
-  const headers = { cookie, origin: studio.origin, 'x-kelvo': '1', 'content-type': 'application/json' };
-  return {
-    origin: studio.origin,
-    headers,
-    async get(route) {
-      return (await fetch(studio.origin + route, { headers })).json();
-    },
-    async post(route, body = {}) {
-      const answer = await fetch(studio.origin + route, { method: 'POST', headers, body: JSON.stringify(body) });
-      return answer.json();
-    },
-  };
-}
-
-async function eventually(what, check, timeout = 15000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    try {
-      const value = await check();
-      if (value) return value;
-    } catch { /* not answering yet */ }
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
-    await new Promise((resolve) => setTimeout(resolve, 100));
-  }
-}
 
 describe('recovery', () => {
   let folder, start, state;
@@ -100,7 +70,7 @@ describe('recovery', () => {
     await eventually('the recovery file', () => recoveryFiles().length === 1);
     await new Promise((resolve) => setTimeout(resolve, 1500));  // the last change written too
     // The drawing as its file holds it: the SVG export (its numbers are the file's precision).
-    const exported = async (c) => (await fetch(c.origin + '/api/export?format=svg', { headers: c.headers })).text();
+    const exported = (c) => c.text('/api/export?format=svg');
     const before = await exported(client);
     first.child.kill('SIGKILL');
     await once(first.child, 'exit');
