@@ -28,7 +28,7 @@ namespace kelvo::cli {
 
 namespace {
 
-const char* const kCommands = "list, about, describe, run, studio, inkscape";
+const char* const kCommands = "list, about, describe, run, studio, settings, inkscape";
 
 // Writes one message line: "kelvo: " and the message with any control character escaped.
 int report(std::ostream& err, std::string_view message, int status) {
@@ -370,6 +370,35 @@ int describeFilter(const std::vector<std::string>& arguments, const std::filesys
     return kExitDone;
 }
 
+// kelvo settings list | show FILTER [NAME] | remove FILTER NAME: the filters' saved settings
+// (session/settings.h). show lists the dialog as those settings open it.
+int settingsCommand(const std::vector<std::string>& arguments, const std::filesystem::path& programDir, std::ostream& out,
+                    std::ostream& err) {
+    const std::string verb = arguments.empty() ? "" : arguments[0];
+    const std::size_t wanted = verb == "list" ? 1 : verb == "show" ? 2 : verb == "remove" ? 3 : 0;
+    if (wanted == 0 || arguments.size() < wanted || arguments.size() > (verb == "show" ? 3 : wanted))
+        throw UsageError("settings: list, show FILTER [NAME] or remove FILTER NAME");
+    if (verb == "show")
+        return describeFilter({arguments[1], "--settings", arguments.size() > 2 ? arguments[2] : "last"}, programDir, out, err);
+    Session session(programDir, out, err);
+    session::SettingsStore& store = session.session.settings();
+    if (verb == "list") {
+        out << "settings file: " << store.file().string() << '\n';
+        for (const std::string& filter : store.filters()) {
+            out << filter << (store.last(filter) ? "\tlast" : "");
+            for (const std::string& name : store.names(filter)) out << '\t' << name;
+            out << '\n';
+        }
+        return kExitDone;
+    }
+    host::Plugin* plugin = session.session.plugin(arguments[1]);
+    if (plugin == nullptr) return kExitUsage;
+    if (!store.remove(plugin->name, arguments[2]))
+        return report(err, "settings: " + plugin->name + " has no settings " + quote(arguments[2]), kExitUsage);
+    store.save();
+    return kExitDone;
+}
+
 int dispatch(const std::vector<std::string>& arguments, const std::filesystem::path& programDir, std::ostream& out,
              std::ostream& err) {
     CLI::App app{"kelvo: generative vector-art filters", "kelvo"};
@@ -384,6 +413,7 @@ int dispatch(const std::vector<std::string>& arguments, const std::filesystem::p
                                    "(id, type, page, name, range, value)");
     app.add_subcommand("run", "run NAME [actions] [setup] [+ NAME [actions] ...] -o OUT: run each filter's dialog headless, "
                               "then Go, and write OUT");
+    app.add_subcommand("settings", "settings list | show FILTER [NAME] | remove FILTER NAME: the filters' saved settings");
     app.add_subcommand("studio", "studio [FILE.svg] [setup] [--port N] [--host ADDRESS] [--open FILTER [--result FILE]]: work the "
                                  "filters' dialogs in the browser, with live preview");
     app.add_subcommand("inkscape", "inkscape install|uninstall [--user | --prefix DIR]: the filters as Inkscape extensions "
@@ -401,6 +431,8 @@ Setup for run:
   --fit-page [MARGIN] (the page becomes the art's bounds plus MARGIN points, default 18)
   --fit-art [MARGIN] (the art is scaled and centred into the page less MARGIN, default 18)  --center
   --quiet (no warnings)
+  --settings NAME (the dialog opens with settings saved in the studio; last: its last OK)
+  --record HEX, --view ZOOM,X,Y (as Copy as command line gives them: a later use's record, the view)
   COLOUR: a CSS name (red, teal), #rgb, #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g), none
 Pipelines: run tessivo --preset 3 + chromble --select all --tumble -o out.svg: steps separated by a
   lone "+", each with its own actions, --select and style, on one drawing with one seed.
@@ -413,11 +445,11 @@ Exit status: 0 done, 1 the filter failed, 2 usage, input or output error, 3 canc
     if (arguments.empty()) return report(err, std::string("a command is needed (commands: ") + kCommands + ")", kExitUsage);
     const std::string& command = arguments[0];
     if (!command.empty() && command[0] != '-' && command != "list" && command != "about" && command != "describe" &&
-        command != "run" && command != "studio" && command != "inkscape")
+        command != "run" && command != "studio" && command != "settings" && command != "inkscape")
         return report(err, "unknown command " + quote(command) + " (commands: " + kCommands + ")", kExitUsage);
 
     // run and describe keep their actions in the order given: they are parsed here.
-    if (command == "run" || command == "describe" || command == "studio" || command == "inkscape") {
+    if (command == "run" || command == "describe" || command == "studio" || command == "settings" || command == "inkscape") {
         std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
         if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
             std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
@@ -426,6 +458,7 @@ Exit status: 0 done, 1 the filter failed, 2 usage, input or output error, 3 canc
         }
         try {
             if (command == "studio") return studioCommand(rest, programDir, out, err);
+            if (command == "settings") return settingsCommand(rest, programDir, out, err);
             if (command == "inkscape") return inkscapeCommand(rest, programDir, out, err);
             return command == "run" ? runFilter(rest, programDir, out, err) : describeFilter(rest, programDir, out, err);
         } catch (const std::bad_alloc&) {

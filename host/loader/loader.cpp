@@ -196,7 +196,9 @@ KvResult Loader::getParameters(FilterRecord& filter) {
     Plugin& plugin = *filter.plugin;
     host_.document().beginCommand();
     KvFilterMessage message{messageFor(host_, plugin), reinterpret_cast<KvFilterHandle>(&filter), filter.parameters};
+    filter.dialogParameters = &message.parameters;
     KvResult result = deliver(plugin, kKvCallerFilter, kKvSelectorGetParameters, &message);
+    filter.dialogParameters = nullptr;
     filter.parameters = message.parameters;
     if (result != kResultOk) host_.document().commitCommand(stepName(filter));
     return result;

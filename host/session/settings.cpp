@@ -117,10 +117,11 @@ bool SettingsStore::remove(const std::string& filter, const std::string& name) {
 }
 
 std::optional<std::string> recordOf(host::Host& host, const host::FilterRecord& filter) {
-    if (filter.parameters == nullptr) return std::nullopt;
-    const int32_t size = host.handleSize(filter.parameters);
+    const KvMemHandle block = filter.dialogParameters != nullptr ? *filter.dialogParameters : filter.parameters;
+    if (block == nullptr) return std::nullopt;
+    const int32_t size = host.handleSize(block);
     if (size < 0) return std::nullopt;
-    return std::string(static_cast<const char*>(*filter.parameters), static_cast<std::size_t>(size));
+    return std::string(static_cast<const char*>(*block), static_cast<std::size_t>(size));
 }
 
 

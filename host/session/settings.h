@@ -50,7 +50,8 @@ private:
     std::map<std::string, Kept> filters_;
 };
 
-// The filter's parameter block as bytes; nothing before its first use.
+// The filter's parameter block as bytes (while its dialog is open: as the dialog has it); nothing
+// before its first use.
 std::optional<std::string> recordOf(host::Host& host, const host::FilterRecord& filter);
 
 // Bytes as lowercase hexadecimal, and back (nothing for text that is not).

@@ -188,21 +188,6 @@ void pathsBelow(const Document& document, ArtId id, std::vector<ArtId>& out) {
         for (ArtId child : art->children) pathsBelow(document, child, out);
 }
 
-// A colour given as sRGB, in the document's colour model.
-doc::Colour inModel(const doc::Colour& colour, int model) {
-    if (colour.kind != doc::kThree) return colour;
-    const auto& c = colour.channel;
-    if (model == 0) {
-        float light = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
-        return doc::Colour{doc::kGray, {1 - light, 0, 0, 0}, 0};
-    }
-    if (model == 2) {
-        float k = 1 - std::max({c[0], c[1], c[2]});
-        if (k >= 1) return doc::Colour{doc::kFour, {0, 0, 0, 1}, 0};
-        return doc::Colour{doc::kFour, {(1 - c[0] - k) / (1 - k), (1 - c[1] - k) / (1 - k), (1 - c[2] - k) / (1 - k), k}, 0};
-    }
-    return colour;
-}
 
 }  // namespace
 
@@ -546,11 +531,11 @@ void restyleSelection(Document& document, const StyleChange& change) {
                 doc::PathStyle style = *current;
                 if (change.fill) {
                     style.fillPaint = !change.fill->none;
-                    if (!change.fill->none) style.fill = inModel(change.fill->colour, model);
+                    if (!change.fill->none) style.fill = inColourModel(change.fill->colour, model);
                 }
                 if (change.stroke) {
                     style.strokePaint = !change.stroke->none;
-                    if (!change.stroke->none) style.stroke = inModel(change.stroke->colour, model);
+                    if (!change.stroke->none) style.stroke = inColourModel(change.stroke->colour, model);
                 }
                 if (change.strokeWidth) style.strokeWidth = *change.strokeWidth;
                 if (!(style == *current)) check(document.setStyle(path, style), "Restyling");
@@ -558,6 +543,21 @@ void restyleSelection(Document& document, const StyleChange& change) {
             if (change.opacity) check(document.setOpacity(id, *change.opacity), "Restyling");
         }
     });
+}
+
+doc::Colour inColourModel(const doc::Colour& colour, int model) {
+    if (colour.kind != doc::kThree) return colour;
+    const auto& c = colour.channel;
+    if (model == 0) {
+        float light = 0.299f * c[0] + 0.587f * c[1] + 0.114f * c[2];
+        return doc::Colour{doc::kGray, {1 - light, 0, 0, 0}, 0};
+    }
+    if (model == 2) {
+        float k = 1 - std::max({c[0], c[1], c[2]});
+        if (k >= 1) return doc::Colour{doc::kFour, {0, 0, 0, 1}, 0};
+        return doc::Colour{doc::kFour, {(1 - c[0] - k) / (1 - k), (1 - c[1] - k) / (1 - k), (1 - c[2] - k) / (1 - k), k}, 0};
+    }
+    return colour;
 }
 
 std::optional<StyleChange> styleAt(const Document& document, Point at, double tolerance) {

@@ -107,6 +107,10 @@ struct StyleChange {
 // The fields given, on every path of the selection (opacity on the selected objects) as the
 // step "Style". Nothing selected: nothing changes.
 void restyleSelection(doc::Document& document, const StyleChange& change);
+// A colour given as sRGB (three-colour), in the document's colour model (0 gray, 1 three-colour,
+// 2 four-colour); other colours as they are.
+doc::Colour inColourModel(const doc::Colour& colour, int model);
+
 // The style of the object painted at `at` (its first path's paint, its own opacity); nullopt
 // when nothing is painted there.
 std::optional<StyleChange> styleAt(const doc::Document& document, doc::Point at, double tolerance);

@@ -369,7 +369,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         {"/api/fit-page", &Studio::fitPageToArt}, {"/api/draw", &Studio::draw},
         {"/api/transform", &Studio::transform}, {"/api/edit", &Studio::edit},   {"/api/align", &Studio::align},
         {"/api/place", &Studio::place},           {"/api/eyedropper", &Studio::eyedropper},
-        {"/api/save-as", &Studio::saveAs}};
+        {"/api/save-as", &Studio::saveAs}, {"/api/save-settings", &Studio::saveSettings}};
     for (const auto& [route, command] : commands) {
         server.Post(route, [&, command = command](const httplib::Request& request, httplib::Response& response) {
             Json body = bodyOf(request);

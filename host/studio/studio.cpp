@@ -159,6 +159,8 @@ Json Studio::state() {
                       {"redo", session_.document().canRedo() ? Json(session_.document().redoName()) : Json(nullptr)}};
     const bool showing = !open_.empty() && !open_.back()->ended();
     json["dialog"] = showing ? session::dialogJson(*open_.back()) : Json(nullptr);
+    if (showing && lastCommandFilter_ != nullptr && lastCommandFilter_->plugin != nullptr)
+        json["dialog"]["savedSettings"] = session_.settings().names(lastCommandFilter_->plugin->name);
     if (showing) {
         shownItems_.clear();
         for (const auto& item : open_.back()->items) shownItems_[item->id] = session::itemJson(*item);
@@ -592,12 +594,12 @@ Json Studio::setStyle(const Json& request) {
     if (request.contains("fill")) {
         if (!readPaint(request["fill"], &paint)) return refused("A fill is #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g) or none.");
         style.fillPaint = !paint.none;
-        if (!paint.none) style.fill = paint.colour;
+        if (!paint.none) style.fill = session::inColourModel(paint.colour, session_.document().colourModel());
     }
     if (request.contains("stroke")) {
         if (!readPaint(request["stroke"], &paint)) return refused("A stroke is #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g) or none.");
         style.strokePaint = !paint.none;
-        if (!paint.none) style.stroke = paint.colour;
+        if (!paint.none) style.stroke = session::inColourModel(paint.colour, session_.document().colourModel());
     }
     session::StyleChange change;
     if (request.contains("fill")) change.fill = session::Paint{!style.fillPaint, style.fill};
@@ -687,6 +689,26 @@ void Studio::restoreSettings() {
         }
     }
 }
+
+Json Studio::saveSettings(const Json& request) {
+    if (open_.empty() || open_.back()->ended() || lastCommandFilter_ == nullptr) return refused("Saving settings needs an open dialog.");
+    const Json& name = request.value("name", Json());
+    if (!name.is_string() || name.get<std::string>().empty() || name.get<std::string>().size() > 100)
+        return refused("Settings are saved under a name of 1 to 100 characters.");
+    std::optional<std::string> record = session::recordOf(session_.host(), *lastCommandFilter_);
+    if (!record || lastCommandFilter_->plugin == nullptr) return refused("This filter has no settings to save yet.");
+    session_.settings().setNamed(lastCommandFilter_->plugin->name, name.get<std::string>(), *record);
+    try {
+        session_.settings().save();
+    } catch (const std::exception& failure) {
+        return refused(std::string("The settings cannot be saved: ") + failure.what());
+    }
+    messages_.push_back({{"kind", "note"},
+                         {"text", "Saved the settings as \"" + name.get<std::string>() + "\" (kelvo run " +
+                                      lastCommandFilter_->plugin->name + " --settings '" + name.get<std::string>() + "')."}});
+    return state();
+}
+
 
 void Studio::keepSettings(const host::FilterRecord& filter) {
     std::optional<std::string> record = session::recordOf(session_.host(), filter);

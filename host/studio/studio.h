@@ -84,6 +84,9 @@ public:
     // {name, overwrite?}: the drawing saved under a new name in the drawing folder, its file from
     // then on.
     Json saveAs(const Json& request);
+    // {name}: the open dialog's settings saved under `name` in the user's settings (kelvo run
+    // NAME --settings NAME uses them; the dialog's state lists them as savedSettings).
+    Json saveSettings(const Json& request);
     // The download's file name for an export: the drawing's name with the format's extension.
     std::string downloadName(const std::string& format) const;
     // A new document: {page: "Letter" | "A4" | … | "W×H", colourModel: "gray" | "rgb" | "cmyk"}.

@@ -33,6 +33,9 @@ struct FilterRecord {
     // Its menu command works on selected art (Chromble's colours, Quadrel's definition path).
     bool needsSelectedArt() const { return updateRule[3] != 0; }
     KvMemHandle parameters = nullptr;  // the plug-in's parameter block, kept for as long as the host runs
+    // While its dialog is open (Get Parameters): the block the plug-in is editing, which on a
+    // first use it has only just made.
+    KvMemHandle* dialogParameters = nullptr;
 };
 
 // SplitMix64: reproducible with a seed, each draw a float (z >> 40) · 2^-24 in [0, 1).

@@ -53,3 +53,31 @@ describe('exact command lines', () => {
     });
   }
 });
+
+describe('saved settings', () => {
+  it('are saved from an open dialog and drawn again by kelvo run --settings', async () => {
+    const config = mkdtempSync(path.join(tmpdir(), 'kelvo-settings-'));
+    process.env.XDG_CONFIG_HOME = config;
+    const studio = await startStudio([]);
+    try {
+      const client = await connect(studio);
+      const opened = await client.post('/api/open', { filter: 'KV07_Volutia' });
+      const tumble = opened.dialog.items.find((item) => item.type === 'button' && item.text === 'Tumble');
+      await client.post('/api/action', { dialog: opened.dialog.serial, seq: 1, kind: 'click', item: tumble.id });
+      const saved = await client.post('/api/save-settings', { name: 'Wild one' });
+      assert.deepEqual(saved.dialog.savedSettings, ['Wild one']);
+      await client.post('/api/action', { dialog: opened.dialog.serial, seq: 2, kind: 'ok' });
+      const env = { ...process.env, PATH: `${BUILD}:${process.env.PATH}` };
+      // The dialog as the settings open it is the dialog as the Tumble (under the studio's seed, 1) left it.
+      const describe = (...words) => execFileSync('kelvo', ['describe', 'volutia', ...words], { env, encoding: 'utf8' });
+      assert.equal(describe('--settings', 'Wild one'), describe('--seed', '1', '--tumble'));
+      assert.equal(execFileSync('kelvo', ['settings', 'show', 'volutia', 'Wild one'], { env, encoding: 'utf8' }),
+        describe('--seed', '1', '--tumble'));
+      assert.match(execFileSync('kelvo', ['settings', 'list'], { env, encoding: 'utf8' }), /KV07_Volutia\tlast\tWild one/);
+    } finally {
+      assert.equal(await studio.stop(), 0, studio.stderr());
+      delete process.env.XDG_CONFIG_HOME;
+      rmSync(config, { recursive: true, force: true });
+    }
+  });
+});
