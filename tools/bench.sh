@@ -18,3 +18,6 @@ node "$(dirname "$0")/../bench/studio/slow_clients.mjs" "$build"
 # The real program against the floor of each job (bench/end_to_end.sh; ROUNDS=N for fewer runs).
 echo "== end to end"
 "$(dirname "$0")/../bench/end_to_end.sh" "$build"
+# The Inkscape extension's script splicing a filter's art into Inkscape's document.
+echo "== Inkscape extension"
+"$(dirname "$0")/../bench/inkscape/splice.sh" "$build"

@@ -14,6 +14,8 @@
 
 #include <unistd.h>
 
+#include "cli/enabling.h"
+#include "cli/inkscape_extension.h"
 #include "cli/options.h"
 #include "io/io.h"
 #include "loader/loader.h"
@@ -28,7 +30,7 @@ namespace kelvo::cli {
 
 namespace {
 
-const char* const kCommands = "list, about, describe, run, studio, settings";
+const char* const kCommands = "list, about, describe, run, studio, settings, inkscape";
 
 // Writes one message line: "kelvo: " and the message with any control character escaped.
 int report(std::ostream& err, std::string_view message, int status) {
@@ -169,6 +171,8 @@ std::vector<RunOptions> parseSteps(const std::vector<std::string>& arguments, Ru
         if (given.page) whole.page = given.page;
         if (given.view) whole.view = given.view;
         if (given.fitPage) whole.fitPage = given.fitPage;
+        if (given.fitArt) whole.fitArt = given.fitArt;
+        whole.center = whole.center || given.center;
         if (given.budget.segments != doc::Budget{}.segments) whole.budget.segments = given.budget.segments;
         if (given.budget.objects != doc::Budget{}.objects) whole.budget.objects = given.budget.objects;
         whole.quiet = whole.quiet || given.quiet;
@@ -183,6 +187,7 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
     if (whole.output.empty()) throw UsageError("run needs an output: -o FILE (.svg, .json, .pdf, .png) or -o -");
     if (!knownOutput(whole.output))
         throw UsageError("output " + quote(whole.output) + ": the extension must be .svg, .json, .pdf or .png");
+    checkPlacement(whole);
 
     BudgetScope budget(whole.budget);
     // The filters' error dialogs are held back: past the budget, the budget's message says it better.
@@ -227,11 +232,24 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
         if (document->budgetExceeded()) return overBudget(err, *document);
         err << dialogErrors.str();
         dialogErrors.str("");
-        if (!session.driver.failure().empty())
-            return report(err, (steps.size() > 1 ? step.name + ": " : "") + session.driver.failure(), kExitUsage);
+        if (!session.driver.failure().empty()) {
+            std::string failure = session.driver.failure();
+            if (session.driver.disabledItem() != 0) {
+                std::string enabling = enablingAction(session.session, session.driver, *filter,
+                                                      session.driver.actionsBeforeFailure(), session.driver.disabledItem());
+                if (!enabling.empty()) failure += "; " + enabling + " enables it";
+            }
+            return report(err, (steps.size() > 1 ? step.name + ": " : "") + failure, kExitUsage);
+        }
         if (result != kResultOk) return exitFor(result);
     }
 
+    try {
+        if (whole.fitArt) session::fitArtToPage(*document, *whole.fitArt);
+        else if (whole.center) session::centerArtOnPage(*document);
+    } catch (const std::invalid_argument& bad) {
+        throw UsageError(bad.what());
+    }
     if (whole.fitPage) session::fitPageToArt(*document, *whole.fitPage);
     if (whole.output == "-") {
         out << io::exportSvg(*document);
@@ -292,6 +310,14 @@ int studioCommand(const std::vector<std::string>& arguments, const std::filesyst
         } else if (argument == "--host") {
             serve.address = takeValue();
             if (serve.address.empty()) throw UsageError("--host needs an address");
+        } else if (argument == "--open") {
+            serve.open = takeValue();
+            if (serve.open.empty()) throw UsageError("--open needs a filter name");
+        } else if (argument == "--result") {
+            serve.result = takeValue();
+            if (serve.result.empty()) throw UsageError("--result: an empty file name");
+            if (!knownOutput(serve.result) || serve.result == "-")
+                throw UsageError("--result " + quote(serve.result) + ": the extension must be .svg, .json, .pdf or .png");
         } else if (i == 0 && !argument.empty() && argument[0] != '-') {
             setup.insert(setup.end(), {"--in", argument});  // the document comes first
         } else {
@@ -304,6 +330,7 @@ int studioCommand(const std::vector<std::string>& arguments, const std::filesyst
     RunOptions options = parseRunOptions(setup, false);
     if (!options.actions.empty() || options.cancel)
         throw UsageError("studio takes a document and setup options; the dialogs are worked in the page");
+    if (!serve.result.empty() && serve.open.empty()) throw UsageError("--result needs --open FILTER: the command whose OK writes it");
     if (!gStudioServer) return startStudioProgram(programDir, err);
     BudgetScope budget(options.budget);
     serve.setup = setupOf(options);
@@ -394,22 +421,26 @@ int dispatch(const std::vector<std::string>& arguments, const std::filesystem::p
     app.add_subcommand("run", "run NAME [actions] [setup] [+ NAME [actions] ...] -o OUT: run each filter's dialog headless, "
                               "then Go, and write OUT");
     app.add_subcommand("settings", "settings list | show FILTER [NAME] | remove FILTER NAME: the filters' saved settings");
-    app.add_subcommand("studio", "studio [FILE.svg] [setup] [--port N] [--host ADDRESS]: work the filters' dialogs in the browser, with live preview");
+    app.add_subcommand("studio", "studio [FILE.svg] [setup] [--port N] [--host ADDRESS] [--open FILTER [--result FILE]]: work the "
+                                 "filters' dialogs in the browser, with live preview");
+    app.add_subcommand("inkscape", "inkscape install|uninstall [--user | --prefix DIR]: the filters as Inkscape extensions "
+                                   "(Extensions > Kelvo)");
     app.footer(R"(Actions for run, applied in the order given, each as the user's action on the item:
   --set ITEM=VALUE      ITEM: an id, or the label on the item's row (#2, #3, #4: the row's later boxes)
   --check ITEM, --uncheck ITEM, --click ITEM     (an id or the item's text)
-  --choose LIST=ENTRY   (an index or the entry's text)     --preset ENTRY
+  --choose LIST=ENTRY   (an index or the entry's text; ENTRY alone: the one list that has it)     --preset ENTRY
   --tumble, --shuffle   --pick ITEM=X,Y  (the point in artwork coordinates)     --cancel
   Names match ignoring case, repeated blanks and marks such as (p), (%), [R], (R).
 Setup for run:
   --in FILE.svg  --select all|none|ID,...  --seed N  --fill COLOUR  --stroke COLOUR
   --stroke-width W  --colour-model gray|rgb|cmyk  --swatches FILE.gpl  --dpi N (PNG, default 72)
   --page SIZE (new drawings: Letter, A4, A3, A5, Legal, Tabloid, 600, 210x297mm, 8.5x11in, "A4 landscape")
-  --fit-page[=MARGIN] (the page becomes the art's bounds plus MARGIN points, default 18)
+  --fit-page [MARGIN] (the page becomes the art's bounds plus MARGIN points, default 18)
+  --fit-art [MARGIN] (the art is scaled and centred into the page less MARGIN, default 18)  --center
   --quiet (no warnings)
   --settings NAME (the dialog opens with settings saved in the studio; last: its last OK)
   --record HEX, --view ZOOM,X,Y (as Copy as command line gives them: a later use's record, the view)
-  COLOUR: #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g), none
+  COLOUR: a CSS name (red, teal), #rgb, #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g), none
 Pipelines: run tessivo --preset 3 + chromble --select all --tumble -o out.svg: steps separated by a
   lone "+", each with its own actions, --select and style, on one drawing with one seed.
   --max-segments N  --max-objects N  (what the document may hold; default 20000000 and 4000000)
@@ -421,11 +452,11 @@ Exit status: 0 done, 1 the filter failed, 2 usage, input or output error, 3 canc
     if (arguments.empty()) return report(err, std::string("a command is needed (commands: ") + kCommands + ")", kExitUsage);
     const std::string& command = arguments[0];
     if (!command.empty() && command[0] != '-' && command != "list" && command != "about" && command != "describe" &&
-        command != "run" && command != "studio" && command != "settings")
+        command != "run" && command != "studio" && command != "settings" && command != "inkscape")
         return report(err, "unknown command " + quote(command) + " (commands: " + kCommands + ")", kExitUsage);
 
     // run and describe keep their actions in the order given: they are parsed here.
-    if (command == "run" || command == "describe" || command == "studio" || command == "settings") {
+    if (command == "run" || command == "describe" || command == "studio" || command == "settings" || command == "inkscape") {
         std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
         if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
             std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
@@ -435,6 +466,7 @@ Exit status: 0 done, 1 the filter failed, 2 usage, input or output error, 3 canc
         try {
             if (command == "studio") return studioCommand(rest, programDir, out, err);
             if (command == "settings") return settingsCommand(rest, programDir, out, err);
+            if (command == "inkscape") return inkscapeCommand(rest, programDir, out, err);
             return command == "run" ? runFilter(rest, programDir, out, err) : describeFilter(rest, programDir, out, err);
         } catch (const std::bad_alloc&) {
             return report(err, "out of memory", kExitNoMemory);

@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -23,6 +24,13 @@ double number(const std::string& text, const std::string& what) {
 }
 
 using session::splitNumbers;
+
+// A word that begins as a number does ("36", "-3", ".5"): a margin, not the next argument.
+bool looksNumeric(const std::string& word) {
+    std::size_t at = word.size() > 1 && (word[0] == '-' || word[0] == '+') ? 1 : 0;
+    if (at < word.size() && word[at] == '.') ++at;
+    return at < word.size() && std::isdigit(static_cast<unsigned char>(word[at]));
+}
 
 }  // namespace
 
@@ -74,6 +82,14 @@ std::vector<doc::Swatch> readPalette(const std::string& path) {
     return swatches;
 }
 
+void checkPlacement(const RunOptions& options) {
+    if (options.fitPage && options.fitArt)
+        throw UsageError("--fit-page fits the page to the art and --fit-art the art to the page: use one of them");
+    if (options.fitPage && options.page)
+        throw UsageError("--fit-page makes the page the art's bounds, so the --page given would be lost; "
+                         "--fit-art fits the art into that page");
+}
+
 RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool describe) {
     RunOptions options;
     using Kind = toolkit::Action::Kind;
@@ -120,7 +136,8 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool descr
             (argument == "--presets" ? options.presets : argument == "--entries" ? options.entries : options.json) = true;
             continue;
         }
-        if (describe && (argument == "-o" || argument == "--output" || argument == "--fit-page"))
+        if (describe && (argument == "-o" || argument == "--output" || argument == "--fit-page" || argument == "--fit-art" ||
+                         argument == "--center"))
             throw UsageError(argument + " is for run; describe prints the dialog");
 
         if (const session::ActionWord* row = session::actionWordOf(argument)) {
@@ -184,10 +201,16 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool descr
             } catch (const std::invalid_argument& bad) {
                 throw UsageError(bad.what());
             }
-        } else if (argument == "--fit-page") {
-            double margin = inlineValue ? number(value, "--fit-page") : 18;
-            if (margin < 0 || margin > 10000) throw UsageError("--fit-page: the margin lies between 0 and 10000 points");
-            options.fitPage = static_cast<float>(margin);
+        } else if (argument == "--fit-page" || argument == "--fit-art") {
+            // The margin: "=36", or the next word when it is a number ("--fit-page 36").
+            double margin = 18;
+            if (inlineValue) margin = number(value, argument);
+            else if (i + 1 < arguments.size() && looksNumeric(arguments[i + 1])) margin = number(arguments[++i], argument);
+            if (margin < 0 || margin > 10000) throw UsageError(argument + ": the margin lies between 0 and 10000 points");
+            (argument == "--fit-page" ? options.fitPage : options.fitArt) = static_cast<float>(margin);
+        } else if (argument == "--center" || argument == "--centre") {
+            flag();
+            options.center = true;
         } else if (argument == "--settings") {
             options.settings = takeValue();
             if (options.settings.empty()) throw UsageError("--settings needs a name (kelvo settings list), or last");

@@ -44,6 +44,8 @@ struct RunOptions {
     bool json = false;     // describe: the items as JSON
     std::optional<session::PageSize> page;  // --page: a new drawing's page
     std::optional<float> fitPage;           // --fit-page[=MARGIN]: fit the page to the art, this margin
+    std::optional<float> fitArt;            // --fit-art[=MARGIN]: fit the art into the page, this margin
+    bool center = false;                    // --center: move the art to the page's centre
     bool quiet = false;                     // --quiet: no warnings
     std::string settings;                   // --settings NAME: the dialog opens with saved settings
     std::string record;                     // --record HEX: ... with a record as Copy as command line gives it
@@ -53,6 +55,10 @@ struct RunOptions {
 // One step of `run` (a pipeline's steps are parsed one by one) or `describe`, which takes the
 // same actions and setup but no output. Throws UsageError with a one-line reason.
 RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool describe);
+// The placement options of a whole run that contradict one another: --fit-page with --fit-art,
+// or with --page. Throws UsageError.
+void checkPlacement(const RunOptions& options);
+// A colour as the command line writes it: a CSS name, #rgb, #rrggbb, rgb(), cmyk(), gray() or none.
 Paint parsePaint(const std::string& text);
 
 // Messages stay on one line (session/command_words.h).

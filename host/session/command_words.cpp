@@ -1,11 +1,13 @@
 #include "session/command_words.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
 #include <sstream>
 
+#include "io/paint.h"
 #include "session/session.h"
 
 namespace kelvo::session {
@@ -109,7 +111,7 @@ std::vector<std::string> commandWords(const toolkit::Dialog& dialog, const toolk
     case Kind::setValue: return {"--set", action.item + "=" + action.value};
     case Kind::check: return {"--check", action.item};
     case Kind::uncheck: return {"--uncheck", action.item};
-    case Kind::choose: return {"--choose", action.item + "=" + action.value};
+    case Kind::choose: return {"--choose", action.item.empty() ? action.value : action.item + "=" + action.value};
     case Kind::click:
         for (const ActionWord& row : kActionWords)
             if (!row.button.empty() &&
@@ -148,7 +150,14 @@ std::optional<toolkit::Action> readAction(std::string_view word, const std::func
         action.presetList = row->preset;
         break;
     case Operand::itemValue: {
-        auto [item, value] = splitAt(takeValue(), '=', option);
+        std::string text = takeValue();
+        // --choose ENTRY without a list: the one list that has the entry.
+        if (row->kind == Kind::choose && text.find('=') == std::string::npos) {
+            if (text.empty()) throw Error(option + " needs LIST=ENTRY or an entry");
+            action.value = text;
+            break;
+        }
+        auto [item, value] = splitAt(text, '=', option);
         action.item = item;
         action.value = row->kind == Kind::setValue ? dialogValue(value) : value;
         break;
@@ -196,11 +205,25 @@ Paint readPaint(const std::string& text) {
             return std::nullopt;
         return text.substr(name.size() + 1, text.size() - name.size() - 2);
     };
+    auto fromRgb = [](unsigned value) {
+        return doc::Colour{doc::kThree,
+                           {((value >> 16) & 255) / 255.0f, ((value >> 8) & 255) / 255.0f, (value & 255) / 255.0f, 0}, 0};
+    };
     unsigned value = 0;
-    if (text.size() == 7 && text[0] == '#' &&
-        std::from_chars(text.data() + 1, text.data() + 7, value, 16).ptr == text.data() + 7) {
+    const bool hex = (text.size() == 7 || text.size() == 4) && text[0] == '#' &&
+                     std::from_chars(text.data() + 1, text.data() + text.size(), value, 16).ptr == text.data() + text.size();
+    std::string lower = text;
+    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    io::Rgb named{};
+    if (hex && text.size() == 7) {
+        paint.colour = fromRgb(value);
+    } else if (hex) {
+        // #rgb: each digit twice, as CSS reads it.
+        unsigned r = (value >> 8) & 15, g = (value >> 4) & 15, b = value & 15;
+        paint.colour = fromRgb((r * 17) << 16 | (g * 17) << 8 | b * 17);
+    } else if (io::namedColour(lower, named)) {  // the CSS colour names
         paint.colour = doc::Colour{doc::kThree,
-                                   {((value >> 16) & 255) / 255.0f, ((value >> 8) & 255) / 255.0f, (value & 255) / 255.0f, 0}, 0};
+                                   {static_cast<float>(named[0]), static_cast<float>(named[1]), static_cast<float>(named[2]), 0}, 0};
     } else if (auto body = call("rgb")) {
         auto v = channels(*body, 3, 255, "rgb()");
         paint.colour = doc::Colour{doc::kThree, {v[0], v[1], v[2], 0}, 0};
@@ -211,7 +234,7 @@ Paint readPaint(const std::string& text) {
         auto v = channels(*body, 1, 1, "gray()");
         paint.colour = doc::Colour{doc::kGray, {v[0], 0, 0, 0}, 0};
     } else {
-        throw Error(shown + " is none of #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g), none");
+        throw Error(shown + " is none of a CSS colour name, #rgb, #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g), none");
     }
     return paint;
 }

@@ -48,8 +48,8 @@ std::optional<toolkit::Action> readAction(std::string_view word, const std::func
 // A real number, blanks around it allowed; throws Error "WHAT: "TEXT" is not a number" (or "is
 // too large" for one beyond a double).
 double readNumber(const std::string& text, const std::string& what);
-// A colour as people write it: #rrggbb, rgb(r, g, b) (0 to 255), cmyk(c, m, y, k) and gray(g)
-// (0 to 1), or none. Throws Error with a one-line reason.
+// A colour as people write it: a CSS colour name (any case), #rgb, #rrggbb, rgb(r, g, b) (0 to
+// 255), cmyk(c, m, y, k) and gray(g) (0 to 1), or none. Throws Error with a one-line reason.
 Paint readPaint(const std::string& text);
 // Numbers separated by commas, as written (not read).
 std::vector<std::string> splitNumbers(const std::string& body);

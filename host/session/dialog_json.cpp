@@ -183,7 +183,10 @@ void describeEntries(toolkit::Dialog& dialog, std::ostream& listing) {
     const toolkit::Item* presets = dialog.presetList();
     for (const toolkit::Item* item : itemsById(dialog)) {
         if (item->type != toolkit::ItemType::popupList) continue;
-        listing << "list " << item->id << (item == presets ? " (--preset)" : "") << ": " << item->entries.size()
+        const std::string name = dialog.nameOf(*item);
+        listing << "list " << item->id
+                << (item == presets ? " (--preset)" : name != std::to_string(item->id) ? " \"" + name + "\"" : "") << ": "
+                << item->entries.size()
                 << " entries" << (item->enabled ? "" : " (disabled)") << '\n';
         const toolkit::Entry* chosen = item->activeEntry();
         for (std::size_t index = 0; index < item->entries.size(); ++index) {
@@ -204,7 +207,9 @@ void describeJson(const host::FilterRecord& filter, toolkit::Dialog& dialog, std
               {"items", Ordered::array()}};
     const std::size_t pageCount = dialog.pageButtons.size();
     for (const toolkit::Item* item : itemsById(dialog)) {
-        Ordered shown{{"id", item->id}, {"type", typeLabel(item->type)}};
+        Ordered shown{{"id", item->id},
+                      {"type", typeLabel(item->type)},
+                      {"bounds", {item->bounds.left, item->bounds.top, item->bounds.right, item->bounds.bottom}}};
         const std::set<int>& pages = dialog.pagesOf[item->id];
         if (pageCount == 0 || pages.size() == pageCount) shown["pages"] = "all";
         else shown["pages"] = pages;
@@ -228,6 +233,7 @@ void describeJson(const host::FilterRecord& filter, toolkit::Dialog& dialog, std
                 if (item->minInt) shown["min"] = *item->minInt;
                 if (item->maxInt) shown["max"] = *item->maxInt;
             }
+            shown["decimals"] = item->decimals;
             shown["shown"] = item->valueText();
             break;
         case ItemType::checkBox: shown["value"] = item->boolValue; break;

@@ -69,35 +69,88 @@ PageSize parsePageSize(const std::string& text) {
     return size;
 }
 
-void fitPageToArt(doc::Document& document, float margin) {
-    bool any = false;
+namespace {
+
+// The art of the visible layers: their top objects, the bounds of their curves and half the
+// widest stroke in the drawing. False when there is no art with bounds.
+struct ArtExtent {
+    std::vector<doc::ArtId> tops;
     doc::Rect box;
     float halfStroke = 0;
+};
+
+bool artExtent(const doc::Document& document, ArtExtent* extent) {
+    bool any = false;
     document.forEach([&](const doc::Art& art) {
         if (art.kind == doc::ArtKind::path && art.style.strokePaint)
-            halfStroke = std::max(halfStroke, art.style.strokeWidth / 2);
+            extent->halfStroke = std::max(extent->halfStroke, art.style.strokeWidth / 2);
     });
-    std::vector<doc::ArtId> tops;
     for (doc::ArtId layer : document.layers()) {
         const doc::Art* holder = document.find(layer);
         if (holder == nullptr || holder->hidden) continue;
         for (doc::ArtId child : holder->children) {
             doc::Rect r = document.bounds(child);
-            tops.push_back(child);
+            extent->tops.push_back(child);
             if (r == doc::Rect{}) continue;
+            doc::Rect& box = extent->box;
             if (!any) box = r;
             box.left = std::min(box.left, r.left), box.right = std::max(box.right, r.right);
             box.bottom = std::min(box.bottom, r.bottom), box.top = std::max(box.top, r.top);
             any = true;
         }
     }
-    if (!any) return;
-    const float pad = halfStroke + margin;
+    return any;
+}
+
+void transformAll(doc::Document& document, const ArtExtent& extent, const doc::Matrix& matrix, double lineScale) {
+    for (doc::ArtId id : extent.tops) document.transform(id, matrix, lineScale);
+}
+
+}  // namespace
+
+void fitPageToArt(doc::Document& document, float margin) {
+    ArtExtent extent;
+    if (!artExtent(document, &extent)) return;
+    const doc::Rect& box = extent.box;
+    const float pad = extent.halfStroke + margin;
     doc::Matrix shift;
     shift.tx = pad - box.left;
     shift.ty = pad - box.bottom;
-    for (doc::ArtId id : tops) document.transform(id, shift, 1);
+    transformAll(document, extent, shift, 1);
     document.setPage(box.right - box.left + 2 * pad, box.top - box.bottom + 2 * pad);
+}
+
+void fitArtToPage(doc::Document& document, float margin) {
+    ArtExtent extent;
+    if (!artExtent(document, &extent)) return;
+    const double room = std::min(document.width(), document.height()) - 2.0 * margin;
+    if (!(room > 0))
+        throw std::invalid_argument("--fit-art: a margin of " + std::to_string(static_cast<int>(margin)) +
+                                    " points leaves no room on the page");
+    // The strokes scale with the art, so they count in the size that is fitted.
+    const doc::Rect& box = extent.box;
+    const double width = box.right - box.left + 2.0 * extent.halfStroke;
+    const double height = box.top - box.bottom + 2.0 * extent.halfStroke;
+    double scale = std::min((document.width() - 2.0 * margin) / std::max(width, 1e-6),
+                            (document.height() - 2.0 * margin) / std::max(height, 1e-6));
+    // A shape without width or height (a line) fits by its other side.
+    if (width < 1e-6) scale = (document.height() - 2.0 * margin) / height;
+    if (height < 1e-6) scale = (document.width() - 2.0 * margin) / width;
+    doc::Matrix fit;
+    fit.a = fit.d = scale;
+    fit.tx = document.width() / 2 - scale * (box.left + box.right) / 2;
+    fit.ty = document.height() / 2 - scale * (box.bottom + box.top) / 2;
+    transformAll(document, extent, fit, scale);
+}
+
+void centerArtOnPage(doc::Document& document) {
+    ArtExtent extent;
+    if (!artExtent(document, &extent)) return;
+    const doc::Rect& box = extent.box;
+    doc::Matrix shift;
+    shift.tx = document.width() / 2 - (box.left + box.right) / 2;
+    shift.ty = document.height() / 2 - (box.bottom + box.top) / 2;
+    transformAll(document, extent, shift, 1);
 }
 
 }  // namespace kelvo::session

@@ -1,4 +1,4 @@
-// The page of a new drawing, by name or size, and fitting the page to the art.
+// The page of a new drawing, by name or size; fitting the page to the art, and the art to the page.
 #pragma once
 
 #include <stdexcept>
@@ -22,5 +22,14 @@ PageSize parsePageSize(const std::string& text);
 // points on every side, and moves the art with it so that the page's lower left stays the
 // origin. A drawing with no art keeps its page. Outside any command: nothing is journaled.
 void fitPageToArt(doc::Document& document, float margin);
+
+// Scales the art of the visible layers, strokes included, by one factor so that it fills the page
+// less `margin` points on every side, and centres it there. A drawing with no art stays as it is.
+// Throws std::invalid_argument when the margin leaves no room. Outside any command: nothing is
+// journaled.
+void fitArtToPage(doc::Document& document, float margin);
+
+// Moves the art of the visible layers so that the centre of its bounds is the page's centre.
+void centerArtOnPage(doc::Document& document);
 
 }  // namespace kelvo::session

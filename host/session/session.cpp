@@ -144,8 +144,14 @@ void Session::select(const std::string& selection) {
             chosen.push_back(art.id);
             it->second = true;
         });
-        for (const std::string& name : order)
-            if (!wanted[name]) throw Error("--select: no object with id \"" + name + "\"");
+        for (const std::string& name : order) {
+            if (wanted[name]) continue;
+            std::vector<std::string> ids;
+            document.forEach([&](const doc::Art& art) {
+                if (art.kind != doc::ArtKind::layer && !art.name.empty()) ids.push_back(art.name);
+            });
+            throw Error("--select: no object with id \"" + name + "\"" + toolkit::didYouMean(name, ids));
+        }
     }
     for (doc::ArtId id : chosen) document.setSelected(id, true);
 }

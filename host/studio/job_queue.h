@@ -29,6 +29,9 @@ public:
         auto task = std::make_shared<std::packaged_task<Result()>>(std::move(work));
         std::future<Result> answer = task->get_future();
         post([task] { (*task)(); });
+        // The queue alone holds the task now: a job dropped by stop() breaks its promise, so the
+        // wait ends at once instead of running out the time.
+        task.reset();
         if (answer.wait_for(timeout) != std::future_status::ready) return std::nullopt;
         try {
             return answer.get();

@@ -550,7 +550,9 @@ std::optional<uint64_t> setUp(session::Session& session, const ServeOptions& opt
 
 // Until the signal: the server on a thread of its own, the watch for closed pages on another, and
 // the plug-in jobs on this one.
-void runUntilStopped(http::Server& server, JobQueue& queue, Context& c, SignalWatch& signals) {
+// `opening`, when given, runs as the first job, with what stops the studio.
+void runUntilStopped(http::Server& server, JobQueue& queue, Context& c, SignalWatch& signals,
+                     const std::function<void(const std::function<void()>&)>& opening) {
     std::atomic<bool> running = true;
     std::mutex sleeping;
     std::condition_variable wake;
@@ -559,13 +561,15 @@ void runUntilStopped(http::Server& server, JobQueue& queue, Context& c, SignalWa
         running = false;
         wake.notify_all();
     };
-    signals.start([&] {
+    auto stopAll = [&] {
         stopWatching();
         c.children.stop();
         queue.stop();
         server.stop();
-    });
+    };
+    signals.start(stopAll);
     std::thread listener([&] { server.run(); });
+    if (opening) queue.post([&] { opening(stopAll); });
     // A page that stopped answering while its dialog is open has gone: its dialog is cancelled.
     std::thread watcher([&] {
         for (;;) {
@@ -575,7 +579,7 @@ void runUntilStopped(http::Server& server, JobQueue& queue, Context& c, SignalWa
             }
             queue.post([&] {
                 c.studio.keepRecovery();
-                if (!c.studio.dialogOpen()) return;
+                if (!c.studio.dialogOpen() || c.studio.owner().empty()) return;  // no page has come yet
                 std::lock_guard lock(c.seenMutex);
                 auto seen = c.lastSeen.find(c.studio.owner());
                 if (seen == c.lastSeen.end() || std::chrono::steady_clock::now() - seen->second > kPageGone)
@@ -631,6 +635,8 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
             fs::remove_all(folder, ignored);
         }
     } scratch;
+    host::FilterRecord* openFilter = nullptr;
+    if (!options.open.empty() && (openFilter = session.filter(options.open)) == nullptr) return 2;
     JobQueue queue;
     Studio studio(session, queue);
     studio.setStartFile(options.setup.input);
@@ -656,7 +662,23 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         err << "kelvo: warning: studio: listening on " << options.address
             << ", reachable from other machines; anyone with the address and token can use it\n";
     announce(studio, addresses, port, guard->token(), out);
-    runUntilStopped(server, queue, context, signals);
+    // Started with a filter open: its dialog waits for the first page; with a result file the
+    // studio stops after the command, having written the document on OK.
+    std::function<void(const std::function<void()>&)> opening;
+    if (openFilter != nullptr)
+        opening = [&, name = openFilter->name](const std::function<void()>& stop) {
+            const bool confirmed = studio.runCommand("", name, std::promise<Json>());
+            if (options.result.empty()) return;
+            if (confirmed) {
+                try {
+                    io::writeDocument(session.document(), options.result, 72, options.setup.input);
+                } catch (const std::exception& failure) {
+                    err << "kelvo: " << failure.what() << '\n';
+                }
+            }
+            queue.post(stop);  // the jobs the page waits for (its state after OK) run first
+        };
+    runUntilStopped(server, queue, context, signals, opening);
     studio.endCleanly();
     err << "kelvo: studio stopped\n";
     return 0;

@@ -16,6 +16,10 @@ struct ServeOptions {
     session::Setup setup;
     std::string address = "127.0.0.1";
     int port = 0;  // 0: any free port
+    // The filter whose dialog is open when the page comes (any name kelvo run takes), and where
+    // its OK writes the document (whole or not at all) before the studio stops; Cancel stops it
+    // without writing. Empty: none.
+    std::string open, result;
 };
 
 // Serves until SIGINT or SIGTERM. Prints the page's address with the run's token as one line to

@@ -135,7 +135,7 @@ Json Studio::takeMessages() {
 }
 
 void Studio::claim(const std::string& client) {
-    if (client != owner_) cancelOpenDialog();
+    if (client != owner_ && !(owner_.empty() && dialogOpen())) cancelOpenDialog();
     owner_ = client;
 }
 
@@ -176,9 +176,10 @@ void Studio::cancelOpenDialog() {
     if (!dialog.ended()) session_.host().toolkit().perform(dialog, Action::make(Action::Kind::cancel));
 }
 
-void Studio::runCommand(const std::string& client, const std::string& name, std::promise<Json> shown) {
+bool Studio::runCommand(const std::string& client, const std::string& name, std::promise<Json> shown) {
     shown_ = std::make_unique<std::promise<Json>>(std::move(shown));
     KvResult result = kResultOk;
+    bool confirmed = false;
     if (!open_.empty()) {
         messages_.push_back({{"kind", "alert"}, {"text", "Close the open dialog first."}});
     } else {
@@ -201,6 +202,7 @@ void Studio::runCommand(const std::string& client, const std::string& name, std:
             current_ = CommandLine{commandStart(*filter), documentEdited_ ? io::exportSvg(session_.document()) : ""};
             result = session_.runFilter(*filter);
             if (result == kResultOk) {
+                confirmed = true;
                 changed();
                 keepSettings(*filter);
                 lastFilter_ = filter;
@@ -216,6 +218,7 @@ void Studio::runCommand(const std::string& client, const std::string& name, std:
         shown_->set_value(std::move(json));
         shown_.reset();
     }
+    return confirmed;
 }
 
 void Studio::run(toolkit::Toolkit& toolkit, Dialog& dialog) {

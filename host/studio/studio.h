@@ -33,14 +33,16 @@ public:
 
     // A page (re)loads as `client`. Another page's open dialog is cancelled: that page is gone
     // (a reload, a closed tab or a second tab). The command then ends once this job returns, so
-    // ask for the state in a job of its own.
+    // ask for the state in a job of its own. A dialog opened for no page (client "": the studio
+    // started with a filter open) goes to the first page that comes.
     void claim(const std::string& client);
     // The whole state for the page: filters, document, the open dialog, messages.
     Json state();
     // One filter command for `client`: its dialog opens, and `shown` receives the state as soon
     // as the dialog shows (or, when no dialog shows, once the command ended). Returns when the
-    // command has ended, after Go when the dialog was confirmed.
-    void runCommand(const std::string& client, const std::string& filter, std::promise<Json> shown);
+    // command has ended, after Go when the dialog was confirmed. True when the filter ran and
+    // its dialog was confirmed.
+    bool runCommand(const std::string& client, const std::string& filter, std::promise<Json> shown);
     // A user action in the open dialog, as the page sends it: {dialog, seq, kind, item, value,
     // point, modifiers}. Answers with the items that changed, the document when it was redrawn,
     // "ended" when the action ended the dialog, and "refused" with the reason when the toolkit

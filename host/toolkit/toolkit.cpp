@@ -118,7 +118,54 @@ std::vector<const Item*> Dialog::staticTexts() const {
     return texts;
 }
 
-Item* Dialog::resolve(const std::string& name, std::string* problem) const {
+namespace {
+
+bool fitsKind(const Item& item, ItemKind kind) {
+    switch (kind) {
+    case ItemKind::any: return true;
+    case ItemKind::valueBox: return item.type == ItemType::spinEdit;
+    case ItemKind::checkBox: return item.type == ItemType::checkBox;
+    case ItemKind::list: return item.type == ItemType::popupList;
+    }
+    return false;
+}
+
+std::string kindMismatch(const Item& item, const std::string& shown) {
+    const char* what = "a static text";
+    switch (item.type) {
+    case ItemType::spinEdit: what = "a value box (--set)"; break;
+    case ItemType::checkBox: what = "a check box (--check, --uncheck)"; break;
+    case ItemType::popupList: what = "a list (--choose)"; break;
+    case ItemType::pushButton: what = "a button (--click)"; break;
+    case ItemType::picturePushButton: what = "a picture button (--click, --pick)"; break;
+    case ItemType::frame: what = "a frame"; break;
+    case ItemType::textStatic: break;
+    }
+    return "\"" + shown + "\" is " + what;
+}
+
+// --choose ENTRY without a list: the one list (the preset list too) that has an entry of that
+// text, matched as entries match.
+Item* listWithEntry(const Dialog& dialog, const std::string& entry) {
+    std::vector<Item*> lists;
+    std::vector<std::string> names, texts;
+    for (const auto& item : dialog.items) {
+        if (item->type != ItemType::popupList) continue;
+        std::vector<std::string> entries;
+        for (const auto& each : item->entries) entries.push_back(trimBlanks(each->text));
+        texts.insert(texts.end(), entries.begin(), entries.end());
+        if (matchNames(entry, entries).empty()) continue;
+        lists.push_back(item.get());
+        names.push_back(item.get() == dialog.presetList() ? "the preset list" : dialog.nameOf(*item));
+    }
+    if (lists.size() == 1) return lists.front();
+    if (lists.empty()) throw ActionError("no list has an entry \"" + entry + "\"" + didYouMean(entry, texts));
+    throw ActionError("\"" + entry + "\" is an entry of several lists: " + quotedList(names) + " (--choose LIST=ENTRY)");
+}
+
+}  // namespace
+
+Item* Dialog::resolve(const std::string& name, std::string* problem, ItemKind kind) const {
     auto fail = [&](std::string why) -> Item* {
         if (problem != nullptr) *problem = std::move(why);
         return nullptr;
@@ -140,7 +187,8 @@ Item* Dialog::resolve(const std::string& name, std::string* problem) const {
 
     // The named things, in the order they win an exact match: check boxes and buttons carry
     // their own text; a static text names the value boxes on its page right of it on its row,
-    // left to right (null when the row has fewer than `ordinal`).
+    // left to right (null when the row has fewer than `ordinal`); a list without a label is
+    // named by its first entry.
     std::vector<std::string> names;
     std::vector<Item*> named;
     for (const auto& candidate : items) {
@@ -156,25 +204,45 @@ Item* Dialog::resolve(const std::string& name, std::string* problem) const {
         names.push_back(trimLabel(text->text));
         named.push_back(static_cast<std::size_t>(ordinal) <= row.size() ? row[static_cast<std::size_t>(ordinal - 1)] : nullptr);
     }
+    const Item* presets = presetList();
+    for (const auto& list : items) {
+        if (list->type != ItemType::popupList || list.get() == presets || list->entries.empty() || labelOf(*list)) continue;
+        std::string first = trimLabel(list->entries.front()->text);
+        if (first.empty()) continue;
+        names.push_back(first);
+        named.push_back(ordinal == 1 ? list.get() : nullptr);
+    }
 
-    std::vector<std::size_t> matches = matchNames(label, names);
-    bool exact = !matches.empty() && names[matches.front()] == label;
+    // The names of the kind asked for: a name that fits an item of another kind is no match.
+    std::vector<std::string> fitting;
+    std::vector<Item*> fittingNamed;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (named[i] != nullptr && !fitsKind(*named[i], kind)) continue;
+        fitting.push_back(names[i]);
+        fittingNamed.push_back(named[i]);
+    }
+    std::vector<std::size_t> matches = matchNames(label, fitting);
+    bool exact = !matches.empty() && fitting[matches.front()] == label;
     std::vector<std::size_t> found;
     for (std::size_t match : matches) {
-        if (named[match] == nullptr) continue;
+        if (fittingNamed[match] == nullptr) continue;
         bool seen = false;
-        for (std::size_t earlier : found) seen = seen || named[earlier] == named[match];
+        for (std::size_t earlier : found) seen = seen || fittingNamed[earlier] == fittingNamed[match];
         if (!seen) found.push_back(match);
     }
     // Typed exactly, the first wins as it always has; typed loosely, only one may match.
-    if (!found.empty() && (exact || found.size() == 1)) return named[found.front()];
+    if (!found.empty() && (exact || found.size() == 1)) return fittingNamed[found.front()];
     if (found.size() > 1) {
         std::vector<std::string> several;
-        for (std::size_t match : found) several.push_back(names[match]);
+        for (std::size_t match : found) several.push_back(fitting[match]);
         return fail("\"" + name + "\" names several items: " + quotedList(several) + " (type one exactly)");
     }
-    if (!matches.empty()) return fail("row \"" + names[matches.front()] + "\" has no box #" + std::to_string(ordinal));
-    return fail("no item \"" + name + "\" in the dialog" + didYouMean(label, names));
+    if (!matches.empty()) return fail("row \"" + fitting[matches.front()] + "\" has no box #" + std::to_string(ordinal));
+    // A name of another kind of item says what that item is, and which of the right kind is near.
+    for (std::size_t other : matchNames(label, names))
+        if (named[other] != nullptr)
+            return fail(kindMismatch(*named[other], names[other]) + didYouMean(label, fitting));
+    return fail("no item \"" + name + "\" in the dialog" + didYouMean(label, fitting));
 }
 
 std::vector<Item*> Dialog::rowOf(const Item& label) const {
@@ -195,6 +263,10 @@ std::string Dialog::nameOf(const Item& item) const {
         std::string text = trimLabel(item.text);
         if (!text.empty() && resolve(text) == &item) return text;
     } else if (isValueBox(item)) {
+        if (item.type == ItemType::popupList && labelOf(item) == nullptr && &item != presetList() && !item.entries.empty()) {
+            std::string first = trimLabel(item.entries.front()->text);
+            if (!first.empty() && resolve(first) == &item) return first;
+        }
         if (const Item* label = labelOf(item)) {
             std::vector<Item*> row = rowOf(*label);
             auto at = std::find(row.begin(), row.end(), &item);
@@ -425,15 +497,31 @@ void Toolkit::perform(Dialog& dialog, const Action& action) {
 
     int32_t id = 0;
     if (!action.presetList && !parseInt(action.item, &id)) probePages(dialog);
+    const ItemKind kind = action.kind == Kind::setValue                                ? ItemKind::valueBox
+                          : action.kind == Kind::check || action.kind == Kind::uncheck ? ItemKind::checkBox
+                          : action.kind == Kind::choose                                ? ItemKind::list
+                                                                                       : ItemKind::any;
     std::string problem;
-    Item* item = action.presetList ? dialog.presetList() : dialog.resolve(action.item, &problem);
-    if (item == nullptr && action.presetList) throw ActionError("the dialog has no preset list");
-    if (item == nullptr) throw ActionError(problem);
-    if (!item->enabled) throw ActionError("item \"" + action.item + "\" is disabled");
+    Item* item = nullptr;
+    std::string entryName = action.value;
+    if (action.presetList) {
+        item = dialog.presetList();
+        if (item == nullptr) throw ActionError("the dialog has no preset list");
+    } else if (action.kind == Kind::choose && action.item.empty()) {
+        item = listWithEntry(dialog, action.value);
+    } else {
+        item = dialog.resolve(action.item, &problem, kind);
+        if (item == nullptr) throw ActionError(problem);
+    }
+    const std::string shown = action.item.empty() ? dialog.nameOf(*item) : action.item;
+    if (!fitsKind(*item, kind)) {
+        const char* wanted = kind == ItemKind::valueBox ? "a value box" : kind == ItemKind::checkBox ? "a check box" : "a list";
+        throw ActionError(kindMismatch(*item, shown) + ", not " + wanted);
+    }
+    if (!item->enabled) throw DisabledError("item \"" + shown + "\" is disabled", item->id);
 
     switch (action.kind) {
     case Kind::setValue: {
-        if (item->type != ItemType::spinEdit) throw ActionError("item \"" + action.item + "\" takes no value");
         double value = 0;
         if (!parseReal(action.value, &value))
             throw ActionError("\"" + action.value + "\" is not a number (item \"" + action.item + "\")");
@@ -455,13 +543,11 @@ void Toolkit::perform(Dialog& dialog, const Action& action) {
     }
     case Kind::check:
     case Kind::uncheck:
-        if (item->type != ItemType::checkBox) throw ActionError("item \"" + action.item + "\" is not a check box");
         item->boolValue = action.kind == Kind::check;
         break;
     case Kind::choose: {
-        if (item->type != ItemType::popupList) throw ActionError("item \"" + action.item + "\" is not a list");
         // An index, or an entry's text (matched loosely when only one entry matches so).
-        const std::string list = action.presetList ? "the preset list" : "list \"" + action.item + "\"";
+        const std::string list = action.presetList ? "the preset list" : "list \"" + shown + "\"";
         const int32_t count = static_cast<int32_t>(item->entries.size());
         int32_t index = -1;
         if (parseInt(action.value, &index)) {
@@ -531,13 +617,17 @@ void HeadlessDriver::run(Toolkit& toolkit, Dialog& dialog) {
     }
     transcript_.push_back(Shown{"dialog", dialog.title, {}});
     if (nextScript_ < scripts_.size()) {
-        for (const Action& action : scripts_[nextScript_++]) {
+        const std::vector<Action>& script = scripts_[nextScript_++];
+        for (std::size_t index = 0; index < script.size(); ++index) {
             if (dialog.ended()) break;
             try {
-                toolkit.perform(dialog, action);
+                toolkit.perform(dialog, script[index]);
             } catch (const ActionError& refused) {
                 // Nothing the user asked for after this may happen: leave as Cancel does.
                 failure_ = refused.what();
+                const auto* disabled = dynamic_cast<const DisabledError*>(&refused);
+                disabledItem_ = disabled != nullptr ? disabled->item : 0;
+                before_.assign(script.begin(), script.begin() + static_cast<std::ptrdiff_t>(index));
                 toolkit.perform(dialog, Action::make(Action::Kind::cancel, "", ""));
                 return;
             }

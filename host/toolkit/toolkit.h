@@ -45,6 +45,9 @@ struct DialogResource {
 
 class Dialog;
 
+// The items a name may stand for: --set names value boxes, --check check boxes, --choose lists.
+enum class ItemKind { any, valueBox, checkBox, list };
+
 // The handles the plug-ins hold are serial numbers, never reused within the process: a handle
 // kept from an earlier dialog resolves to nothing, even when a new item took its memory.
 uint64_t newHandleSerial();
@@ -122,8 +125,11 @@ public:
     // An item named the way the command line names it: an id; the text of a check box or
     // button; or the label of the static text on an item's row, with "#2", "#3", "#4" for the
     // row's later value boxes. Texts match loosely as well (toolkit/names.h) when only one item
-    // matches that way. Null when nothing or several match, with the reason in `problem`.
-    Item* resolve(const std::string& name, std::string* problem = nullptr) const;
+    // matches that way; a list without a label is named by its first entry. Only items of
+    // `kind` count: a name that fits another kind of item only is refused, saying what that item
+    // is and the nearest name of the right kind. Null when nothing or several match, with the
+    // reason in `problem`.
+    Item* resolve(const std::string& name, std::string* problem = nullptr, ItemKind kind = ItemKind::any) const;
     // The name resolve knows the item by, as a user would type it: the text of a check box or
     // button, the label of a value box's row with "#2", "#3", … for its later boxes, or else
     // the id. The name of a row of boxes also says which column (on some pages, which side of a
@@ -141,7 +147,7 @@ public:
 struct Action {
     enum class Kind { setValue, check, uncheck, choose, click, pick, ok, cancel } kind = Kind::ok;
     std::string item;   // as Dialog::resolve names it
-    std::string value;  // setValue: the number; choose: an index or an entry's text
+    std::string value;  // setValue: the number; choose: an index or an entry's text (without an item: of the one list that has it)
     KvIntPoint point{}; // pick: view pixels
     // pick and click: the modifier bits the item's tracker sees. A pick in the document carries
     // kModifierPick; a plain click on the button itself carries none.
@@ -165,6 +171,13 @@ struct Action {
 class ActionError : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// An action on a disabled item; `item` is its id.
+class DisabledError : public ActionError {
+public:
+    DisabledError(const std::string& what, int32_t itemId) : ActionError(what), item(itemId) {}
+    int32_t item;
 };
 
 class Toolkit;
@@ -259,6 +272,9 @@ public:
     const std::vector<Shown>& transcript() const { return transcript_; }
     // Why a script stopped: an action the dialog refused (the dialog was then cancelled).
     const std::string& failure() const { return failure_; }
+    // After a refused action on a disabled item: its id, and the script's actions before it.
+    int32_t disabledItem() const { return disabledItem_; }
+    const std::vector<Action>& actionsBeforeFailure() const { return before_; }
     void clearTranscript() { transcript_.clear(); }
     // A hook run on every dialog after its script (tests use it to read items back).
     std::function<void(Dialog&)> inspect;
@@ -270,6 +286,8 @@ private:
     std::size_t nextScript_ = 0;
     std::vector<Shown> transcript_;
     std::string failure_;
+    int32_t disabledItem_ = 0;
+    std::vector<Action> before_;
 };
 
 inline constexpr int32_t kAboutDialogId = 16050;

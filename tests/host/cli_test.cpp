@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/cli.h"
+#include "cli/options.h"
 
 namespace kelvo::cli {
 namespace {
@@ -238,6 +239,80 @@ TEST_F(CliKept, ChrombleAndQuadrelOverTextAndImagesKeepThem) {
         EXPECT_EQ(pictureErr.str(), std::string("kelvo: warning: ") + name +
                                         ": 3 kept elements are not drawn: text, image, g (only SVG output keeps them)\n");
     }
+TEST(Colours, CssNamesAndShortHexAreThreeColour) {
+    struct Case {
+        const char* text;
+        float r, g, b;
+    } cases[] = {
+        {"red", 1, 0, 0}, {"Teal", 0, 128 / 255.0f, 128 / 255.0f}, {"REBECCAPURPLE", 0x66 / 255.0f, 0x33 / 255.0f, 0.6f},
+        {"#f80", 1, 0x88 / 255.0f, 0}, {"#FfF", 1, 1, 1}, {"#102030", 0x10 / 255.0f, 0x20 / 255.0f, 0x30 / 255.0f},
+    };
+    for (const Case& c : cases) {
+        Paint paint = parsePaint(c.text);
+        EXPECT_FALSE(paint.none) << c.text;
+        EXPECT_EQ(paint.colour.kind, doc::kThree) << c.text;
+        EXPECT_FLOAT_EQ(paint.colour.channel[0], c.r) << c.text;
+        EXPECT_FLOAT_EQ(paint.colour.channel[1], c.g) << c.text;
+        EXPECT_FLOAT_EQ(paint.colour.channel[2], c.b) << c.text;
+    }
+    for (const char* bad : {"#ff", "#ff00", "#ggg", "reddish", "", "#"}) EXPECT_THROW(parsePaint(bad), UsageError) << bad;
+}
+
+}  // namespace
+}  // namespace kelvo::cli
+
+#include "cli/inkscape_extension.h"
+
+namespace kelvo::cli {
+namespace {
+
+TEST(InkscapeExtension, TheDialogsItemsInPagesWithTheirRangesEntriesAndFirstValues) {
+    using Json = nlohmann::ordered_json;
+    Json description = Json::parse(R"json({"filter": "KV07_Frame", "title": "Frame <Plug-in>", "pages": ["Size", "Colour & line"],
+      "items": [
+        {"id": 3, "type": "check box", "bounds": [0, 0, 9, 9], "pages": "all", "name": "Preview", "text": "Preview", "value": true},
+        {"id": 9, "type": "spin edit", "bounds": [300, 200, 340, 220], "pages": "all", "name": "9", "label": "", "value": 100.0,
+         "min": 1.0, "max": 500.0, "decimals": 2},
+        {"id": 20, "type": "popup list", "bounds": [0, 0, 9, 9], "pages": "all", "name": "20", "value": 0, "presets": true,
+         "entries": ["Reset", "Wide"]},
+        {"id": 5, "type": "spin edit", "bounds": [80, 40, 120, 60], "pages": [1], "name": "Width (p) #2", "label": "Width (p)",
+         "value": 2500.0, "min": 0.0, "max": 2000.0, "decimals": 2},
+        {"id": 4, "type": "spin edit", "bounds": [40, 40, 80, 60], "pages": [1], "name": "Width (p)", "label": "Width (p)",
+         "value": 10, "min": 1, "max": 50, "decimals": 0},
+        {"id": 7, "type": "check box", "bounds": [10, 10, 90, 30], "pages": [2], "name": "Fill [R]", "text": "Fill [R]", "value": false},
+        {"id": 8, "type": "popup list", "bounds": [10, 40, 90, 60], "pages": [2], "name": "Line < solid >", "value": 1,
+         "presets": false, "entries": ["Line < solid >", "Dashed"]},
+        {"id": 6, "type": "check box", "bounds": [10, 10, 90, 30], "pages": [], "name": "Never shown", "value": false}
+      ]})json");
+    InkscapeExtension extension = inkscapeExtension(description, "/opt/kelvo/bin/kelvo");
+    EXPECT_EQ(extension.shortName, "frame");
+    const std::string& inx = extension.inx;
+    auto at = [&](const std::string& text) {
+        std::size_t found = inx.find(text);
+        EXPECT_NE(found, std::string::npos) << text << " in\n" << inx;
+        return found;
+    };
+    at("<id>org.kelvo.frame</id>");
+    at(R"x(<param name="kelvo" type="string" gui-hidden="true">/opt/kelvo/bin/kelvo</param>)x");
+    // Pages as notebook pages, in reading order; the widths' row left to right.
+    EXPECT_LT(at(R"x(<page name="page1" gui-text="Size">)x"), at(R"x(<param name="i4" type="int" min="1" max="50" gui-text="Width (p)">10</param>)x"));
+    EXPECT_LT(at(R"x(name="i4")x"), at(R"x(<param name="i5" type="float" precision="2" min="0.00" max="2500.00" gui-text="Width (p) #2">2500.00</param>)x"))
+        << "a first value outside the range widens it";
+    EXPECT_LT(at(R"x(name="i5")x"), at(R"x(<page name="page2" gui-text="Colour &amp; line">)x"));
+    at(R"x(<param name="i7" type="bool" gui-text="Fill [R]">false</param>)x");
+    // A list starts on its first-use entry.
+    EXPECT_LT(at(R"x(<option value="1">Dashed</option>)x"), at(R"x(<option value="0">Line &lt; solid &gt;</option>)x"));
+    at(R"x(<param name="preset" type="optiongroup" appearance="combo" gui-text="Preset">)x");
+    at(R"x(<param name="seed" type="int")x");
+    // The dialog's own controls and an item never shown are no parameters.
+    for (const char* absent : {"Preview", R"x(name="i9")x", "Never shown"}) EXPECT_EQ(inx.find(absent), std::string::npos) << absent;
+    at("<menu-tip>Frame &lt;Plug-in&gt;</menu-tip>");
+    EXPECT_NE(extension.studioInx.find("<id>org.kelvo.frame.studio</id>"), std::string::npos);
+
+    Json table = Json::parse(extension.table);
+    EXPECT_EQ(table["filter"], "KV07_Frame");
+    Json widths = table["parameters"][1];
+    EXPECT_EQ(widths, (Json{{"parameter", "i4"}, {"action", "set"}, {"item", "Width (p)"}, {"first", "10"}, {"decimals", 0}}));
 }
 
 }  // namespace

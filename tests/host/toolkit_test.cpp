@@ -205,11 +205,68 @@ TEST_F(ToolkitTest, NamesMatchLooselyWhenOnlyOneItemMatches) {
         EXPECT_NE(problem.find(c.reason), std::string::npos) << c.name << ": " << problem;
     }
     try {
-        perform(Action::Kind::check, "Sise");
+        perform(Action::Kind::setValue, "Sise", "3");
         ADD_FAILURE() << "an unknown name is refused";
     } catch (const ActionError& refused) {
         EXPECT_STREQ(refused.what(), "no item \"Sise\" in the dialog; did you mean \"Size\"?");
     }
+}
+
+TEST_F(ToolkitTest, EachActionNamesOnlyItsKindOfItem) {
+    add(101, ItemType::textStatic, {10, 100, 60, 120}, "Shift (p)");
+    add(6, ItemType::spinEdit, {70, 100, 120, 120});
+    add(7, ItemType::checkBox, {10, 130, 100, 150}, "Shift [R]");
+    add(8, ItemType::checkBox, {10, 160, 100, 180}, "Start [R]");
+    add(102, ItemType::textStatic, {10, 190, 60, 210}, "Start point");
+    add(9, ItemType::spinEdit, {70, 190, 120, 210});
+    struct Case {
+        const char* name;
+        ItemKind kind;
+        int32_t id;          // 0: refused
+        const char* reason;  // the refusal, whole
+    } cases[] = {
+        {"shift", ItemKind::valueBox, 6, ""},
+        {"shift", ItemKind::checkBox, 7, ""},
+        {"shift", ItemKind::any, 0, "\"shift\" names several items: \"Shift [R]\" and \"Shift (p)\" (type one exactly)"},
+        {"start", ItemKind::valueBox, 0, "\"Start [R]\" is a check box (--check, --uncheck); did you mean \"Start point\"?"},
+        {"start point", ItemKind::checkBox, 0, "\"Start point\" is a value box (--set)"},
+        {"start", ItemKind::list, 0, "\"Start [R]\" is a check box (--check, --uncheck)"},
+    };
+    for (const Case& c : cases) {
+        std::string problem;
+        Item* found = dialog.resolve(c.name, &problem, c.kind);
+        EXPECT_EQ(found != nullptr ? found->id : 0, c.id) << c.name;
+        EXPECT_EQ(problem, c.reason) << c.name;
+    }
+    // By id the kind is checked when the action happens; the value is left alone.
+    EXPECT_THROW(perform(Action::Kind::setValue, "8", "1"), ActionError);
+    EXPECT_FALSE(dialog.item(8)->boolValue);
+}
+
+TEST_F(ToolkitTest, ListsAreNamedByTheirFirstEntryAndAnEntryAloneFindsItsList) {
+    auto list = [&](int32_t id, int32_t top, std::initializer_list<const char*> entries) {
+        Item* item = add(id, ItemType::popupList, {10, top, 100, top + 20});
+        for (const char* text : entries)
+            item->entries.push_back(std::make_unique<Entry>(Entry{text, static_cast<int32_t>(item->entries.size())}));
+        return item;
+    };
+    Item* shape = list(61, 100, {"Shape options", "Oval", "Box"});
+    Item* colour = list(62, 130, {"Colour options", "Red", "Box"});
+    EXPECT_EQ(dialog.nameOf(*shape), "Shape options");
+    EXPECT_EQ(dialog.resolve("shape options", nullptr, ItemKind::list), shape);
+
+    perform(Action::Kind::choose, "", "oval");
+    EXPECT_EQ(shape->selected, 1);
+    perform(Action::Kind::choose, "Colour options", "Box");
+    EXPECT_EQ(colour->selected, 2);
+    try {
+        perform(Action::Kind::choose, "", "Box");
+        ADD_FAILURE() << "an entry of two lists is refused";
+    } catch (const ActionError& refused) {
+        EXPECT_STREQ(refused.what(), "\"Box\" is an entry of several lists: \"Shape options\" and \"Colour options\" "
+                                     "(--choose LIST=ENTRY)");
+    }
+    EXPECT_THROW(perform(Action::Kind::choose, "", "Square"), ActionError);
 }
 
 TEST_F(ToolkitTest, EveryItemHasANameThatResolvesToIt) {

@@ -22,4 +22,17 @@ if [ -d "$source/web" ]; then
     cmp -s "$source/web/$asset" "$prefix/share/kelvo/web/$asset" || { echo "web asset $asset is not installed"; exit 1; }
   done
 fi
+# The filters as Inkscape extensions for all users, finding the installed kelvo from their folder;
+# kelvo inkscape uninstall takes them away again.
+extensions="$prefix/share/inkscape/extensions/kelvo"
+for name in tessivo ravelo quadrel volutia chromble; do
+  for file in "kelvo_$name.inx" "kelvo_${name}_studio.inx" "kelvo_$name.json"; do
+    [ -f "$extensions/$file" ] || { echo "$file is not installed in $extensions"; exit 1; }
+  done
+done
+grep -q '<param name="kelvo" type="string" gui-hidden="true">../../../../bin/kelvo</param>' "$extensions/kelvo_tessivo.inx" ||
+  { echo "the extensions do not name the installed kelvo"; exit 1; }
+[ -x "$extensions/../../../../bin/kelvo" ] || { echo "kelvo is not where the extensions look"; exit 1; }
+env -u KELVO_PLUGIN_PATH "$prefix/bin/kelvo" inkscape uninstall --prefix "$prefix" > /dev/null
+[ ! -e "$extensions" ] || { echo "kelvo inkscape uninstall left $(ls "$extensions")"; exit 1; }
 echo "installed layout: $(cd "$prefix" && find bin lib share -type f 2>/dev/null | sort | tr '\n' ' ')"

@@ -57,5 +57,49 @@ TEST(FitPage, ADrawingWithoutArtKeepsItsPage) {
     EXPECT_FLOAT_EQ(document.height(), 792);
 }
 
+TEST(FitArt, ScalesTheArtWithItsStrokesIntoThePageLessTheMarginAndCentresIt) {
+    doc::Document document;  // 612 x 792
+    doc::ArtId box = 0;
+    ASSERT_EQ(document.newRect(-1000, 0, -900, 50, false, &box), doc::Status::ok);  // 100 x 50, off the page
+    doc::PathStyle thick = document.currentStyle();
+    thick.strokeWidth = 4;
+    ASSERT_EQ(document.setStyle(box, thick), doc::Status::ok);
+
+    fitArtToPage(document, 6);
+    // 104 x 54 with the strokes, into 600 x 780: the width decides.
+    const float scale = 600.0f / 104;
+    doc::Rect r = document.bounds(box);
+    EXPECT_NEAR(r.right - r.left, 100 * scale, 0.01);
+    EXPECT_NEAR(r.top - r.bottom, 50 * scale, 0.01);
+    EXPECT_NEAR((r.left + r.right) / 2, 306, 0.01);
+    EXPECT_NEAR((r.top + r.bottom) / 2, 396, 0.01);
+    EXPECT_NEAR(r.left - 2 * scale, 6, 0.01) << "the stroke's outer edge lies on the margin";
+    EXPECT_NEAR(document.find(box)->style.strokeWidth, 4 * scale, 0.01);
+    EXPECT_FLOAT_EQ(document.width(), 612) << "the page stays";
+
+    EXPECT_THROW(fitArtToPage(document, 306), std::invalid_argument) << "no room left";
+}
+
+TEST(FitArt, ALineFitsByItsLengthAndCenterOnlyMoves) {
+    doc::Document document;
+    doc::ArtId line = 0;
+    doc::PathStyle hairline = document.currentStyle();
+    hairline.strokePaint = false;
+    document.setCurrentStyle(hairline);
+    ASSERT_EQ(document.newRect(0, 10, 100, 10, false, &line), doc::Status::ok);  // no height
+    fitArtToPage(document, 0);
+    doc::Rect r = document.bounds(line);
+    EXPECT_NEAR(r.right - r.left, 612, 0.01);
+    EXPECT_NEAR(r.top, 396, 0.01);
+
+    doc::ArtId box = 0;
+    ASSERT_EQ(document.newRect(0, 0, 10, 20, false, &box), doc::Status::ok);
+    centerArtOnPage(document);
+    doc::Rect all = document.bounds(line);
+    EXPECT_NEAR((all.left + all.right) / 2, 306, 0.01);
+    doc::Rect moved = document.bounds(box);
+    EXPECT_NEAR(moved.right - moved.left, 10, 0.01) << "centring keeps the size";
+}
+
 }  // namespace
 }  // namespace kelvo::session
