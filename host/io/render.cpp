@@ -407,10 +407,9 @@ private:
     }
 
     // Curves are drawn as lines at most this far (in pixels, or points for PDF) from the true
-    // curve: cairo's default for strokes, whose joins at the ends of a curve follow its last
-    // line, and coarser for fills in pixels. A quarter pixel is less than antialiasing shows
-    // and gives cairo far fewer edges to rasterize.
-    static constexpr double kTolerance = 0.1, kFillTolerance = 0.25;
+    // curve: cairo's default, for fills and strokes alike (our own lines straddle the curve, so
+    // a curved fill keeps its area).
+    static constexpr double kTolerance = 0.1;
 
     void setTolerance(double tolerance) {
         if (settings_.tolerance != tolerance) cairo_->set_tolerance(cr_, settings_.tolerance = tolerance);
@@ -422,7 +421,7 @@ private:
         needCairo();
         // Settings are made only when they change; the last paint consumes the path.
         if (fill && setColour(style.fill)) {
-            setTolerance(visible_ ? kFillTolerance : kTolerance);
+            setTolerance(kTolerance);
             if (settings_.evenOdd != style.evenOdd) {
                 cairo_->set_fill_rule(cr_, style.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
                 settings_.evenOdd = style.evenOdd;
@@ -492,7 +491,7 @@ private:
         };
         if (fill) {
             path_.clear();
-            eachPath([&](const auto& segments, bool closed) { addOutline(path_, segments, closed, kFillTolerance); });
+            eachPath([&](const auto& segments, bool closed) { addOutline(path_, segments, closed, kTolerance); });
             rasterizer_.fill(path_, style.evenOdd, colour(style.fill), canvas_);
         }
         if (stroke) {
