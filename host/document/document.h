@@ -279,8 +279,18 @@ private:
 };
 
 // What only some objects have, kept apart so that the many paths of a drawing stay small.
+// A stroke's dashes: lengths in points, on and off in turn (an even count, none negative, a
+// positive sum), begun `offset` points into the pattern at the start of every subpath.
+struct Dash {
+    std::vector<float> lengths;
+    float offset = 0;
+    bool operator==(const Dash&) const = default;
+};
+
 struct ArtExtras {
     std::map<std::string, std::string> tags;
+    // Paths: the stroke's dashes (the path style the plug-ins see has none: it never changes them).
+    std::optional<Dash> dash;
     // Symbol instances: the symbol's index and the placement of its definition.
     int symbol = -1;
     Matrix placement;
@@ -502,6 +512,9 @@ public:
     Status setSelected(ArtId art, bool selected);
     Status setName(ArtId art, const std::string& name);
     Status setTag(ArtId art, const std::string& name, const std::optional<std::string>& value);
+    // A path's dashes, or none: a solid stroke. badParameter for lengths that are not a dash
+    // pattern (see Dash) or a non-finite offset; badHandle for anything but a path.
+    Status setDash(ArtId path, const std::optional<Dash>& dash);
     Status transform(ArtId art, const Matrix& matrix, float lineScale);
     Status applyGraphicStyle(ArtId art, int index);
     Status insertLayer(LayerId reference, Placement placement, LayerId* outLayer);  // becomes current

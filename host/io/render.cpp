@@ -415,7 +415,7 @@ private:
         if (settings_.tolerance != tolerance) cairo_->set_tolerance(cr_, settings_.tolerance = tolerance);
     }
 
-    void paint(const doc::PathStyle& style) {
+    void paint(const doc::PathStyle& style, const std::optional<doc::Dash>& dash) {
         bool fill = style.fillPaint && style.fill.kind != doc::kNone;
         bool stroke = style.strokePaint && style.stroke.kind != doc::kNone && style.strokeWidth > 0;
         needCairo();
@@ -439,6 +439,12 @@ private:
             if (now.join != join) cairo_->set_line_join(cr_, kJoins[now.join = join]);
             float miter = std::max(1.0f, style.miterLimit);
             if (now.miter != miter) cairo_->set_miter_limit(cr_, now.miter = miter);
+            if (dash || now.dashed) {
+                std::vector<double> lengths;
+                if (dash) lengths.assign(dash->lengths.begin(), dash->lengths.end());
+                cairo_->set_dash(cr_, lengths.data(), static_cast<int>(lengths.size()), dash ? dash->offset : 0);
+                now.dashed = dash.has_value();
+            }
             toCairo();
             cairo_->stroke(cr_);
         }
@@ -478,7 +484,7 @@ private:
     // when a single paint shows (a stroke over its fill would show the fill through it).
     // False when cairo must draw it.
     template <typename EachPath>
-    bool drawOwn(const Art& art, const doc::PathStyle& style, EachPath eachPath) {
+    bool drawOwn(const Art& art, const doc::PathStyle& style, const std::optional<doc::Dash>& dash, EachPath eachPath) {
         if (!canvas_.data || !saved_.empty() || art.blendMode != 0) return false;
         bool fill = style.fillPaint && style.fill.kind != doc::kNone;
         bool stroke = style.strokePaint && style.stroke.kind != doc::kNone && style.strokeWidth > 0;
@@ -504,7 +510,15 @@ private:
             pen.miterLimit = std::max(1.0f, style.miterLimit);
             pen.tolerance = kTolerance;
             outline_.clear();
-            raster::strokeOutline(path_, pen, outline_);
+            if (dash) {
+                dashes_.assign(dash->lengths.begin(), dash->lengths.end());
+                for (double& length : dashes_) length *= scale_;
+                dashed_.clear();
+                raster::dashOutline(path_, dashes_, dash->offset * scale_, dashed_);
+                raster::strokeOutline(dashed_, pen, outline_);
+            } else {
+                raster::strokeOutline(path_, pen, outline_);
+            }
             rasterizer_.fill(outline_, false, colour(style.stroke), canvas_);
         }
         return true;
@@ -522,7 +536,7 @@ private:
         for (const auto& shown : paths) {
             if (shown.art->guide) continue;
             addPath(shown.segments, shown.closed);
-            paint(shown.art->style);
+            paint(shown.art->style, shown.art->extras().dash);
         }
         if (grouped) endGroup(art);
     }
@@ -537,10 +551,10 @@ private:
                     addToBox(box, art.segments, art.style);
                     if (culled(box)) return;
                 }
-                if (drawOwn(art, art.style, [&](auto add) { add(art.segments, art.closed); })) return;
+                if (drawOwn(art, art.style, art.extras().dash, [&](auto add) { add(art.segments, art.closed); })) return;
                 bool grouped = beginGroup(art, box);
                 addPath(art.segments, art.closed);
-                paint(art.style);
+                paint(art.style, art.extras().dash);
                 if (grouped) endGroup(art);
                 return;
             }
@@ -558,10 +572,10 @@ private:
                     for (doc::ArtId childId : art.children)
                         if (const Art* child = document_.find(childId); child && !child->guide) add(child->segments, child->closed);
                 };
-                if (drawOwn(art, first->style, eachChild)) return;
+                if (drawOwn(art, first->style, first->extras().dash, eachChild)) return;
                 bool grouped = beginGroup(art, box);
                 eachChild([&](const auto& segments, bool closed) { addPath(segments, closed); });
-                paint(first->style);
+                paint(first->style, first->extras().dash);
                 if (grouped) endGroup(art);
                 return;
             }
@@ -597,6 +611,7 @@ private:
         float width = 2, miter = 10;
         double tolerance = kTolerance;
         int cap = 0, join = 0;
+        bool dashed = false;
     } settings_;
     std::vector<Settings> saved_;
     std::map<int, std::optional<Gradient>> gradients_;
@@ -607,7 +622,8 @@ private:
     Context context_{nullptr, {nullptr}};
     bool ownDrawn_ = false, cairoDrawn_ = false;
     raster::Rasterizer rasterizer_;
-    raster::Outline path_, outline_;
+    raster::Outline path_, outline_, dashed_;
+    std::vector<double> dashes_;
 };
 
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {

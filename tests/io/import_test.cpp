@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <cmath>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -318,6 +319,51 @@ TEST(SvgImport, GivingBackTheSourceAsTheWalkGoesChangesNothing) {
     ASSERT_GT(body.size(), std::size_t{2} << 20);
     EXPECT_EQ(exportSvg(*consumed), exportSvg(*whole));
     EXPECT_EQ(givenBack, kept);
+}
+
+// Dashes: read as SVG means them (an odd list repeated, scaled with the stroke), kept through
+// export, JSON and PDF, and through a change of the path's style.
+TEST(SvgImport, DashesAreKeptEverywhere) {
+    struct Case {
+        const char* attributes;
+        std::optional<doc::Dash> dash;
+    };
+    const Case cases[] = {
+        {R"(stroke-dasharray="4, 2 1" stroke-dashoffset="-3")", doc::Dash{{4, 2, 1, 4, 2, 1}, -3}},
+        {R"x(style="stroke-dasharray: 5 5; stroke-dashoffset: 2" transform="scale(2)")x", doc::Dash{{10, 10}, 4}},
+        {R"(stroke-dasharray="10%")", doc::Dash{{15.8113883f, 15.8113883f}, 0}},  // of the viewport's diagonal / sqrt 2
+        {R"(stroke-dasharray="none")", std::nullopt},
+        {R"(stroke-dasharray="4 -1")", std::nullopt},
+        {R"(stroke-dasharray="0 0")", std::nullopt},
+        {R"(stroke-dasharray="3 x")", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        auto document = load(wrap(std::string(R"(<path d="M10 10 H90" stroke="black" )") + c.attributes + "/>"));
+        const doc::Art& path = onlyArt(*document);
+        ASSERT_EQ(path.extras().dash.has_value(), c.dash.has_value());
+        if (!c.dash) continue;
+        ASSERT_EQ(path.extras().dash->lengths.size(), c.dash->lengths.size());
+        for (std::size_t i = 0; i < c.dash->lengths.size(); ++i) EXPECT_NEAR(path.extras().dash->lengths[i], c.dash->lengths[i], 1e-4);
+        EXPECT_NEAR(path.extras().dash->offset, c.dash->offset, 1e-5);
+        auto again = load(exportSvg(*document));
+        EXPECT_EQ(onlyArt(*again).extras().dash, path.extras().dash);
+        auto json = nlohmann::json::parse(exportJson(*document));
+        EXPECT_EQ(json["layers"][0]["art"][0]["style"]["dashes"].size(), c.dash->lengths.size());
+    }
+    auto document = load(wrap(R"(<path d="M10 10 H90" stroke="black" stroke-width="2" stroke-dasharray="4 2" stroke-dashoffset="1"/>)"));
+    const doc::Art& path = onlyArt(*document);
+    Image image = renderImage(*document, 72);  // on from x = 10 to 13, off to 15, on to 19
+    EXPECT_EQ(testing::pixel(image, 11, 9) >> 24, 255u);
+    EXPECT_EQ(testing::pixel(image, 13, 9) >> 24, 0u);
+    EXPECT_EQ(testing::pixel(image, 16, 10) >> 24, 255u);
+    doc::PathStyle recoloured = path.style;
+    recoloured.stroke = doc::Colour{doc::kThree, {1, 0, 0, 0}, 0};
+    ASSERT_EQ(document->setStyle(path.id, recoloured), doc::Status::ok);
+    EXPECT_EQ(path.extras().dash, (doc::Dash{{4, 2}, 1}));
+    EXPECT_EQ(document->setDash(path.id, doc::Dash{{4, -2}, 0}), doc::Status::badParameter);
+    EXPECT_EQ(document->setDash(path.id, doc::Dash{{1, 2, 3}, 0}), doc::Status::badParameter);
+    EXPECT_EQ(document->setDash(document->layers().front(), std::nullopt), doc::Status::badHandle);
 }
 
 TEST(SvgImport, UnsupportedFeaturesWarnOncePerKind) {
