@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
+#include <stdexcept>
 #include <optional>
 #include <string>
 #include <vector>
@@ -280,6 +282,50 @@ TEST(SvgImport, GradientsAreKeptAsPaintServers) {
     EXPECT_EQ(art[0]->style.fill.reference, 0);
     EXPECT_EQ(art[1]->style.fill, (doc::Colour{doc::kThree, {1, 0, 0, 0}, 0}));  // the fallback colour
     EXPECT_NE(exportSvg(*document).find("<linearGradient id=\"lg\">"), std::string::npos);
+    ASSERT_TRUE(server.gradient.has_value());
+    EXPECT_FALSE(server.gradient->radial);
+    ASSERT_EQ(server.gradient->stops.size(), 2u);
+    EXPECT_EQ(server.gradient->stops[1].rgb, (std::array<double, 3>{0, 0, 1}));
+}
+
+// Gradients and patterns are read once, at import, through their href chains: what the
+// renderers draw comes from these, never from the markup again.
+TEST(SvgImport, PaintServersAreReadIntoTypedForm) {
+    auto document = load(wrap(R"svg(<defs>
+        <linearGradient id="base" gradientUnits="userSpaceOnUse" x1="10%" spreadMethod="reflect">
+          <stop offset="0.2" style="stop-color: red; stop-opacity: 0.5"/><stop offset="0.1" stop-color="#00f"/></linearGradient>
+        <radialGradient id="r" href="#base" r="0.25" gradientTransform="translate(1 2)"/>
+        <pattern id="p" patternUnits="userSpaceOnUse" width="4" height="5" patternTransform="scale(2)" fill="green">
+          <rect width="2" height="2"/><g opacity="0.5"><circle cx="3" cy="3" r="1" stroke="blue"/></g></pattern>
+        <pattern id="q" href="#p" x="1"/></defs>
+        <rect width="5" height="5" fill="url(#r)"/><rect width="5" height="5" fill="url(#q)"/>)svg"));
+    const auto& servers = document->paintServers();
+    ASSERT_EQ(servers.size(), 4u);  // with the servers the used ones name
+    auto named = [&](const char* id) -> const doc::PaintServer& {
+        for (const auto& server : servers)
+            if (server.id == id) return server;
+        throw std::runtime_error(id);
+    };
+    const doc::Gradient& radial = *named("r").gradient;
+    EXPECT_TRUE(radial.radial);
+    EXPECT_TRUE(radial.userSpace);
+    EXPECT_EQ(radial.spread, doc::Gradient::reflect);
+    EXPECT_EQ(radial.transform, (doc::Matrix{1, 0, 0, 1, 1, 2}));
+    EXPECT_TRUE(radial.r.given);
+    EXPECT_FALSE(radial.x1.given);  // a linear gradient's coordinate is no radial one's
+    ASSERT_EQ(radial.stops.size(), 2u);
+    EXPECT_DOUBLE_EQ(radial.stops[0].alpha, 0.5);
+    EXPECT_DOUBLE_EQ(radial.stops[1].offset, 0.2);  // never below the stop before
+    const doc::Pattern& pattern = *named("q").pattern;
+    EXPECT_TRUE(pattern.userSpace);
+    EXPECT_EQ(pattern.x.value, 1);
+    EXPECT_EQ(pattern.width.value, 4);
+    EXPECT_EQ(pattern.transform, (doc::Matrix{2, 0, 0, 2, 0, 0}));
+    ASSERT_EQ(pattern.shapes.size(), 2u);  // from the pattern it names
+    EXPECT_EQ(pattern.shapes[0].style.fill, (doc::Colour{doc::kThree, {0, 128 / 255.0f, 0, 0}, 0}));  // inherited
+    EXPECT_EQ(pattern.shapes[0].subpaths[0].segments[2].anchor, (doc::Point{2, 2}));  // content units, y down
+    EXPECT_FLOAT_EQ(pattern.shapes[1].opacity, 0.5f);
+    EXPECT_TRUE(pattern.shapes[1].style.strokePaint);
 }
 
 TEST(SvgImport, LayerGroupsBecomeLayersInOrder) {
