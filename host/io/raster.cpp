@@ -365,7 +365,22 @@ void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out) 
 // it; the cells count the pieces (`visits_`), an edge going on from the cell where the one
 // before it ended being the same piece.
 void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
-    if (y0 == y1) return;  // changes no winding; the piece goes on where the next edge starts
+    if (y0 == y1) {
+        // No area, but the winding differs above and below it: the cells it passes through
+        // are visited.
+        if (y0 < 0 || y0 >= height_) {
+            lastCell_ = -1, broken_ = true;
+            return;
+        }
+        int base = static_cast<int>(y0) * pitch_, right = width_;
+        auto cellOf = [&](double x) { return std::min(static_cast<int>(x), std::max(0, right - 1)); };
+        int from = cellOf(x0), to = cellOf(x1), skip = lastCell_;
+        for (int i = std::min(from, to); i <= std::max(from, to); ++i)
+            if (base + i != skip) visit(base + i);
+        if (firstStart_ == kUnset) firstStart_ = broken_ ? -1 : base + from;
+        lastCell_ = base + to;
+        return;
+    }
     float direction = 1;
     if (y0 > y1) std::swap(x0, x1), std::swap(y0, y1), direction = -1;
     if (y1 <= 0 || y0 >= height_) {
@@ -529,8 +544,13 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
     for (const auto& subpath : outline.subpaths()) {
         if (subpath.end - subpath.begin < 2) continue;
         lastCell_ = -1, firstStart_ = kUnset, broken_ = false, visitCalls_ = 0;
-        Point previous = points[subpath.end - 1];
+        Point previous = points[subpath.end - 1], direction = previous - points[subpath.end - 2];
         for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) {
+            // Where the outline turns back on itself, it can cross itself inside the pixel:
+            // the edge after the turn comes into it anew.
+            Point step = points[i] - previous;
+            if (dot(step, direction) < 0) lastCell_ = -1;
+            if (step.x != 0 || step.y != 0) direction = step;
             addClippedLine(previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_);
             previous = points[i];
         }

@@ -112,6 +112,7 @@ std::vector<Drawing> drawings() {
     all.push_back({"star, even-odd", {star}});
     all.push_back({"sliver 0.07 thick, stroked", {stroked({{'M', {4, 10}}, {'L', {44, 30}}, {'L', {4, 10.07}}, {'Z', {}}}, 1)}});
     all.push_back({"sliver 0.07 thick, filled", {{{{'M', {4, 10}}, {'L', {44, 30}}, {'L', {4, 10.07}}, {'Z', {}}}}}});
+    all.push_back({"rectangle thinner than its stroke", {stroked(rectangle(4.25, 14.26, 29.25, 14.46), 0.5)}});
     all.push_back({"acute teeth, stroked", {stroked({{'M', {4, 40}}, {'L', {10, 4}}, {'L', {12, 40}}, {'L', {18, 4}}, {'L', {20, 40}},
                                                      {'L', {44, 38}}, {'L', {22, 36.5}}},
                                                     1)}});
