@@ -97,7 +97,8 @@ function drawDocument(doc) {
     guides.removeAttribute('display');
     guides.classList.add('guides');
   }
-  $('#selection').replaceChildren(...(doc.selection || []).map(([left, top, right, bottom]) => {
+  const selection = doc.selection || { count: 0, boxes: [] };
+  $('#selection').replaceChildren(...selection.boxes.map(([left, top, right, bottom]) => {
     const rect = document.createElementNS(SVG_NS, 'rect');
     rect.setAttribute('x', left);
     rect.setAttribute('y', page.height - top);
@@ -105,7 +106,7 @@ function drawDocument(doc) {
     rect.setAttribute('height', Math.max(0, top - bottom));
     return rect;
   }));
-  view.dataset.selected = String((doc.selection || []).length);
+  view.dataset.selected = String(selection.count);
   showLayers(doc.layers || []);
   view.dataset.revision = String(Number(view.dataset.revision || 0) + 1);
   view.dataset.zoom = String(v.zoom);

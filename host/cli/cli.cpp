@@ -15,6 +15,7 @@
 #include "cli/options.h"
 #include "io/io.h"
 #include "loader/loader.h"
+#include "session/dialog_json.h"
 #include "session/page.h"
 #include "session/session.h"
 #include "studio/server.h"
@@ -128,22 +129,15 @@ std::vector<toolkit::Action> scriptOf(const RunOptions& options) {
     return script;
 }
 
-std::string rangeOf(const toolkit::Item& item);
-
 // Warnings go to standard error unless --quiet: a value the user typed that was clamped.
 void warnOfClamping(Session& session, bool quiet) {
     if (quiet) return;
     session.host.toolkit().clamped = [&session](const toolkit::Item& item, const std::string& entered) {
         session.err << "kelvo: warning: " << item.dialog->nameOf(item) << ": " << entered << " lies outside "
-                    << rangeOf(item) << "; " << item.valueText() << " used\n";
+                    << session::rangeOf(item) << "; " << item.valueText() << " used\n";
     };
 }
 
-bool anySelected(const doc::Document& document) {
-    bool any = false;
-    document.forEach([&](const doc::Art& art) { any = any || art.selected; });
-    return any;
-}
 
 // The steps of a pipeline: the words between lone "+" signs. The options that concern the whole
 // run may stand in any step; the last one given counts.
@@ -217,13 +211,13 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
         host::FilterRecord* filter = session.session.filter(step.name);
         if (filter == nullptr) return kExitUsage;
         // The filters whose menu command needs selected art say so in their update rule.
-        if (!whole.quiet && filter->updateRule[3] != 0 && !anySelected(*document))
+        if (!whole.quiet && filter->needsSelectedArt() && !session.session.anySelected())
             err << "kelvo: warning: " << filter->name
                 << " works on the selected art and nothing is selected (--in FILE.svg --select all)\n";
 
         session.driver.addScript(scriptOf(step));
-        KvResult result = session.loader.getParameters(*filter);
-        if (result == kResultOk && session.driver.failure().empty()) result = session.loader.go(*filter);
+        // A refused action cancels the dialog: no Go follows.
+        KvResult result = session.session.runFilter(*filter);
         if (document->budgetExceeded()) return overBudget(err, *document);
         err << dialogErrors.str();
         dialogErrors.str("");
@@ -305,168 +299,6 @@ int studioCommand(const std::vector<std::string>& arguments, const std::filesyst
     return gStudioServer(serve, out, err);
 }
 
-const char* typeLabel(toolkit::ItemType type) {
-    switch (type) {
-    case toolkit::ItemType::spinEdit: return "spin edit";
-    case toolkit::ItemType::textStatic: return "static text";
-    case toolkit::ItemType::popupList: return "popup list";
-    case toolkit::ItemType::checkBox: return "check box";
-    case toolkit::ItemType::pushButton: return "button";
-    case toolkit::ItemType::picturePushButton: return "picture button";
-    case toolkit::ItemType::frame: return "frame";
-    }
-    return "";
-}
-
-std::string rangeOf(const toolkit::Item& item) {
-    std::ostringstream text;
-    if (item.type == toolkit::ItemType::spinEdit) {
-        if (item.isRealSpin() && item.minReal && item.maxReal) {
-            text << std::fixed << std::setprecision(item.decimals) << *item.minReal << " .. " << *item.maxReal;
-        } else if (item.minInt && item.maxInt) {
-            text << *item.minInt << " .. " << *item.maxInt;
-        }
-    } else if (item.type == toolkit::ItemType::popupList) {
-        text << item.entries.size() << " entries";
-    }
-    return text.str();
-}
-
-// The captions of the dialog's pages: the static text nearest to each page button.
-std::vector<std::string> pageCaptions(const toolkit::Dialog& dialog) {
-    std::vector<std::string> captions;
-    for (int32_t id : dialog.pageButtons) {
-        const toolkit::Item* button = dialog.item(id);
-        const toolkit::Item* caption = nullptr;
-        long bestDistance = 0;
-        for (const auto& text : dialog.items) {
-            if (text->type != toolkit::ItemType::textStatic || text->text.empty()) continue;
-            long dx = (text->bounds.left + text->bounds.right - button->bounds.left - button->bounds.right) / 2;
-            long dy = (text->bounds.top + text->bounds.bottom - button->bounds.top - button->bounds.bottom) / 2;
-            long distance = dx * dx + dy * dy;
-            if (caption == nullptr || distance < bestDistance) caption = text.get(), bestDistance = distance;
-        }
-        captions.push_back(caption != nullptr ? caption->text : "");
-    }
-    return captions;
-}
-
-// What the describe listing calls an item: the name actions take (a box's row label, with "#2"
-// and on for the row's later boxes, that is its column), or the text it shows.
-std::string shownName(const toolkit::Dialog& dialog, const toolkit::Item& item) {
-    using toolkit::ItemType;
-    if (item.type == ItemType::textStatic || item.type == ItemType::picturePushButton || item.type == ItemType::frame)
-        return item.text;
-    std::string name = dialog.nameOf(item);
-    return name == std::to_string(item.id) ? (item.type == ItemType::spinEdit || item.type == ItemType::popupList ? "" : item.text)
-                                           : name;
-}
-
-std::vector<const toolkit::Item*> itemsById(const toolkit::Dialog& dialog) {
-    std::vector<const toolkit::Item*> items;
-    for (const auto& item : dialog.items) items.push_back(item.get());
-    std::sort(items.begin(), items.end(), [](auto* a, auto* b) { return a->id < b->id; });
-    return items;
-}
-
-std::string entryText(const toolkit::Entry& entry) {
-    std::size_t start = entry.text.find_first_not_of(' ');
-    return start == std::string::npos ? "" : entry.text.substr(start);
-}
-
-void describeText(const host::FilterRecord& filter, toolkit::Dialog& dialog, std::ostream& listing) {
-    std::vector<std::string> captions = pageCaptions(dialog);
-    std::size_t pageCount = dialog.pageButtons.size();
-    listing << filter.name << ": " << dialog.title << " (" << dialog.bounds.right - dialog.bounds.left << " x "
-            << dialog.bounds.bottom - dialog.bounds.top << ")\n";
-    for (std::size_t page = 0; page < captions.size(); ++page)
-        listing << "page " << page + 1 << ": " << captions[page] << '\n';
-    listing << "NAME: what --set, --check, --uncheck and --click take (or the ID); \"#2\", \"#3\", \"#4\" name the\n"
-               "later boxes of a row, left to right: its columns\n";
-    listing << '\n' << std::left << std::setw(5) << "ID" << std::setw(16) << "TYPE" << std::setw(6) << "PAGE"
-            << std::setw(36) << "NAME" << std::setw(24) << "RANGE" << "VALUE\n";
-    for (const toolkit::Item* item : itemsById(dialog)) {
-        const std::set<int>& pages = dialog.pagesOf[item->id];
-        std::string page = pages.empty() ? "-" : pages.size() == pageCount ? "all" : std::to_string(*pages.begin());
-        if (pageCount == 0) page = "1";
-        listing << std::setw(5) << item->id << std::setw(16) << typeLabel(item->type) << std::setw(6) << page
-                << std::setw(36) << shownName(dialog, *item) << std::setw(24) << rangeOf(*item) << item->valueText()
-                << (item->enabled ? "" : " (disabled)") << '\n';
-    }
-}
-
-// Every list with its entries and their indexes (what --choose LIST=INDEX takes); "*" marks
-// the chosen one.
-void describeEntries(toolkit::Dialog& dialog, std::ostream& listing) {
-    const toolkit::Item* presets = dialog.presetList();
-    for (const toolkit::Item* item : itemsById(dialog)) {
-        if (item->type != toolkit::ItemType::popupList) continue;
-        listing << "list " << item->id << (item == presets ? " (--preset)" : "") << ": " << item->entries.size()
-                << " entries" << (item->enabled ? "" : " (disabled)") << '\n';
-        const toolkit::Entry* chosen = item->activeEntry();
-        for (std::size_t index = 0; index < item->entries.size(); ++index) {
-            const toolkit::Entry& entry = *item->entries[index];
-            listing << (&entry == chosen ? "  * " : "    ") << std::right << std::setw(3) << index << std::left << "  "
-                    << entryText(entry) << '\n';
-        }
-    }
-}
-
-void describeJson(const host::FilterRecord& filter, toolkit::Dialog& dialog, std::ostream& listing) {
-    using Json = nlohmann::ordered_json;
-    using toolkit::ItemType;
-    Json root{{"filter", filter.name},
-              {"title", dialog.title},
-              {"size", {dialog.bounds.right - dialog.bounds.left, dialog.bounds.bottom - dialog.bounds.top}},
-              {"pages", pageCaptions(dialog)},
-              {"items", Json::array()}};
-    const std::size_t pageCount = dialog.pageButtons.size();
-    for (const toolkit::Item* item : itemsById(dialog)) {
-        Json shown{{"id", item->id}, {"type", typeLabel(item->type)}};
-        const std::set<int>& pages = dialog.pagesOf[item->id];
-        if (pageCount == 0 || pages.size() == pageCount) shown["pages"] = "all";
-        else shown["pages"] = pages;
-        shown["name"] = dialog.nameOf(*item);  // what the actions take: a text, a label with its column, or the id
-        if (item->type == ItemType::spinEdit || item->type == ItemType::popupList) {
-            const toolkit::Item* label = dialog.labelOf(*item);
-            shown["label"] = label != nullptr ? label->text : "";
-        } else {
-            shown["text"] = item->text;
-        }
-        shown["enabled"] = item->enabled;
-        shown["visible"] = item->visible;
-        switch (item->type) {
-        case ItemType::spinEdit:
-            if (item->isRealSpin()) {
-                shown["value"] = item->realValue;
-                if (item->minReal) shown["min"] = *item->minReal;
-                if (item->maxReal) shown["max"] = *item->maxReal;
-            } else {
-                shown["value"] = item->intValue;
-                if (item->minInt) shown["min"] = *item->minInt;
-                if (item->maxInt) shown["max"] = *item->maxInt;
-            }
-            shown["shown"] = item->valueText();
-            break;
-        case ItemType::checkBox: shown["value"] = item->boolValue; break;
-        case ItemType::popupList: {
-            const toolkit::Entry* chosen = item->activeEntry();
-            Json entries = Json::array();
-            for (std::size_t index = 0; index < item->entries.size(); ++index) {
-                entries.push_back(entryText(*item->entries[index]));
-                if (item->entries[index].get() == chosen) shown["value"] = index;
-            }
-            shown["presets"] = item == dialog.presetList();
-            shown["entries"] = entries;
-            break;
-        }
-        default: break;
-        }
-        root["items"].push_back(shown);
-    }
-    listing << root.dump(1) << '\n';
-}
-
 // The dialog after the actions given (a preset, Tumble or a pick can be looked at this way):
 // its pages are found by clicking each page button, and an item belongs to the pages on which
 // it shows; items showing on every page are the dialog's common column. The dialog is then
@@ -488,13 +320,13 @@ int describeFilter(const std::vector<std::string>& arguments, const std::filesys
         session.host.toolkit().probePages(dialog);
         if (options.presets) {
             if (toolkit::Item* presets = dialog.presetList())
-                for (const auto& entry : presets->entries) listing << entryText(*entry) << '\n';
+                for (const auto& entry : presets->entries) listing << session::entryText(*entry) << '\n';
         } else if (options.json) {
-            describeJson(*filter, dialog, listing);
+            session::describeJson(*filter, dialog, listing);
         } else if (options.entries) {
-            describeEntries(dialog, listing);
+            session::describeEntries(dialog, listing);
         } else {
-            describeText(*filter, dialog, listing);
+            session::describeText(*filter, dialog, listing);
         }
         session.host.toolkit().perform(dialog, toolkit::Action::make(toolkit::Action::Kind::cancel, "", ""));
     };

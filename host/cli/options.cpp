@@ -1,5 +1,6 @@
 #include "cli/options.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -7,144 +8,30 @@
 #include <sstream>
 
 #include "io/io.h"
+#include "session/command_words.h"
 
 namespace kelvo::cli {
 
 namespace {
 
-enum class Reading { number, notNumber, tooLarge };
-
-// A real number, blanks around it allowed. One too small for a double reads as 0; one too
-// large reads as ±HUGE_VAL and tooLarge.
-Reading readReal(const std::string& text, double* out) {
-    std::size_t first = text.find_first_not_of(' '), last = text.find_last_not_of(' ');
-    if (first == std::string::npos) return Reading::notNumber;
-    const char* begin = text.data() + first;
-    const char* end = text.data() + last + 1;
-    auto [stop, error] = std::from_chars(begin, end, *out);
-    if (stop != end || (error != std::errc() && error != std::errc::result_out_of_range)) return Reading::notNumber;
-    if (error == std::errc::result_out_of_range) {
-        *out = std::strtod(std::string(begin, end).c_str(), nullptr);  // ±HUGE_VAL or a value near 0
-        if (!std::isinf(*out)) *out = 0;
-        return std::isinf(*out) ? Reading::tooLarge : Reading::number;
-    }
-    return std::isfinite(*out) ? Reading::number : Reading::notNumber;
-}
-
 double number(const std::string& text, const std::string& what) {
-    double value = 0;
-    switch (readReal(text, &value)) {
-    case Reading::number: return value;
-    case Reading::notNumber: throw UsageError(what + ": " + quote(text) + " is not a number");
-    case Reading::tooLarge: break;
+    try {
+        return session::readNumber(text, what);
+    } catch (const session::Error& bad) {
+        throw UsageError(bad.what());
     }
-    throw UsageError(what + ": " + quote(text) + " is too large");
 }
 
-// A dialog value as the toolkit reads it: a number beyond the range of a double becomes the
-// largest one, so that it is limited to the item's range like any other large value.
-std::string dialogValue(const std::string& text) {
-    double value = 0;
-    if (readReal(text, &value) != Reading::tooLarge) return text;
-    char buffer[32];
-    double largest = std::copysign(std::numeric_limits<double>::max(), value);
-    return std::string(buffer, std::to_chars(buffer, buffer + sizeof buffer, largest).ptr);
-}
-
-std::vector<std::string> splitNumbers(const std::string& body) {
-    std::vector<std::string> parts;
-    std::stringstream stream(body);
-    std::string part;
-    while (std::getline(stream, part, ',')) parts.push_back(part);
-    return parts;
-}
-
-std::pair<std::string, std::string> splitAt(const std::string& text, char separator, const std::string& option) {
-    auto at = text.find(separator);
-    if (at == std::string::npos || at == 0)
-        throw UsageError(option + " needs ITEM" + separator + "VALUE, not " + quote(text));
-    return {text.substr(0, at), text.substr(at + 1)};
-}
-
-toolkit::Action action(toolkit::Action::Kind kind, std::string item, std::string value = "") {
-    return toolkit::Action::make(kind, std::move(item), std::move(value));
-}
+using session::splitNumbers;
 
 }  // namespace
 
-std::string oneLine(std::string_view text) {
-    std::string line;
-    line.reserve(text.size());
-    for (char c : text) {
-        auto byte = static_cast<unsigned char>(c);
-        if (byte >= 0x20 && byte != 0x7f) {
-            line += c;
-        } else if (c == '\n') {
-            line += "\\n";
-        } else if (c == '\t') {
-            line += "\\t";
-        } else {
-            static const char kDigits[] = "0123456789abcdef";
-            line += "\\x";
-            line += kDigits[byte >> 4];
-            line += kDigits[byte & 15];
-        }
-    }
-    return line;
-}
-
-std::string quote(std::string_view text) {
-    constexpr std::size_t kShown = 80;
-    if (text.size() <= kShown) return "\"" + oneLine(text) + "\"";
-    std::size_t cut = kShown;
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) --cut;  // whole UTF-8 characters
-    return "\"" + oneLine(text.substr(0, cut)) + "\"... (" + std::to_string(text.size()) + " bytes)";
-}
-
 Paint parsePaint(const std::string& text) {
-    Paint paint;
-    if (text == "none") {
-        paint.none = true;
-        return paint;
+    try {
+        return session::readPaint(text);
+    } catch (const session::Error& bad) {
+        throw UsageError(bad.what());
     }
-    const std::string shown = "colour " + quote(text);
-    auto channels = [&](const std::string& body, std::size_t count, double limit, const std::string& what) {
-        auto parts = splitNumbers(body);
-        if (parts.size() != count) throw UsageError(shown + ": " + what + " needs " + std::to_string(count) + " numbers");
-        std::vector<float> values;
-        for (const auto& part : parts) {
-            double value = number(part, shown);
-            if (value < 0 || value > limit)
-                throw UsageError(shown + ": channels lie between 0 and " + std::to_string(static_cast<int>(limit)));
-            values.push_back(static_cast<float>(value / limit));
-        }
-        return values;
-    };
-    // The body of "name(...)", or nothing when `text` has another form.
-    auto call = [&](std::string_view name) -> std::optional<std::string> {
-        if (text.size() < name.size() + 2 || text.compare(0, name.size(), name) != 0 || text[name.size()] != '(' ||
-            text.back() != ')')
-            return std::nullopt;
-        return text.substr(name.size() + 1, text.size() - name.size() - 2);
-    };
-    unsigned value = 0;
-    if (text.size() == 7 && text[0] == '#' &&
-        std::from_chars(text.data() + 1, text.data() + 7, value, 16).ptr == text.data() + 7) {
-        paint.colour = doc::Colour{doc::kThree,
-                                   {((value >> 16) & 255) / 255.0f, ((value >> 8) & 255) / 255.0f, (value & 255) / 255.0f, 0}, 0};
-    } else if (auto body = call("rgb")) {
-        auto v = channels(*body, 3, 255, "rgb()");
-        paint.colour = doc::Colour{doc::kThree, {v[0], v[1], v[2], 0}, 0};
-    } else if (auto body = call("cmyk")) {
-        auto v = channels(*body, 4, 1, "cmyk()");
-        paint.colour = doc::Colour{doc::kFour, {v[0], v[1], v[2], v[3]}, 0};
-    } else if (auto body = call("gray")) {
-        auto v = channels(*body, 1, 1, "gray()");
-        paint.colour = doc::Colour{doc::kGray, {v[0], 0, 0, 0}, 0};
-    } else {
-        throw UsageError(shown + " is none of #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g), none");
-    }
-    return paint;
 }
 
 std::vector<doc::Swatch> readPalette(const std::string& path) {
@@ -236,30 +123,24 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool descr
         if (describe && (argument == "-o" || argument == "--output" || argument == "--fit-page"))
             throw UsageError(argument + " is for run; describe prints the dialog");
 
-        if (argument == "--set") {
-            auto [item, v] = splitAt(takeValue(), '=', "--set");
-            options.actions.push_back({action(Kind::setValue, item, dialogValue(v)), false, {}});
-        } else if (argument == "--check" || argument == "--uncheck") {
-            options.actions.push_back({action(argument == "--check" ? Kind::check : Kind::uncheck, takeValue()), false, {}});
-        } else if (argument == "--choose") {
-            auto [item, v] = splitAt(takeValue(), '=', "--choose");
-            options.actions.push_back({action(Kind::choose, item, v), false, {}});
-        } else if (argument == "--preset") {
-            options.actions.push_back({action(Kind::choose, "", takeValue()), true, {}});
-        } else if (argument == "--click") {
-            options.actions.push_back({action(Kind::click, takeValue()), false, {}});
-        } else if (argument == "--tumble" || argument == "--shuffle") {
-            flag();
-            options.actions.push_back({action(Kind::click, argument == "--tumble" ? "Tumble" : "Shuffle"), false, {}});
-        } else if (argument == "--pick") {
-            auto [item, point] = splitAt(takeValue(), '=', "--pick");
-            auto parts = splitNumbers(point);
-            if (parts.size() != 2) throw UsageError("--pick needs ITEM=X,Y, not " + quote(item + "=" + point));
-            double x = number(parts[0], "--pick"), y = number(parts[1], "--pick");
-            if (std::fabs(x) > std::numeric_limits<float>::max() || std::fabs(y) > std::numeric_limits<float>::max())
-                throw UsageError("--pick: the point " + quote(point) + " is too large");
-            doc::Point at{static_cast<float>(x), static_cast<float>(y)};
-            options.actions.push_back({action(Kind::pick, item), false, at});
+        if (const session::ActionWord* row = session::actionWordOf(argument)) {
+            if (row->operand == session::ActionWord::Operand::none) flag();
+            std::optional<toolkit::Action> read;
+            try {
+                read = session::readAction(argument, takeValue);
+            } catch (const session::Error& bad) {
+                throw UsageError(bad.what());
+            }
+            if (read->kind == Kind::cancel) {
+                options.cancel = true;
+                continue;
+            }
+            std::optional<doc::Point> pickAt;
+            if (read->artworkPoint) pickAt = doc::Point{read->artworkPoint->first, read->artworkPoint->second};
+            const bool preset = read->presetList;
+            read->presetList = false;
+            read->artworkPoint.reset();
+            options.actions.push_back({std::move(*read), preset, pickAt});
         } else if (argument == "--in") {
             options.input = fileName();
         } else if (argument == "-o" || argument == "--output") {
@@ -296,9 +177,6 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool descr
             options.budget.segments = count();
         } else if (argument == "--max-objects") {
             options.budget.objects = count();
-        } else if (argument == "--cancel") {
-            flag();
-            options.cancel = true;
         } else if (argument == "--page") {
             std::string size = takeValue();
             try {

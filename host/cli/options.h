@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/document.h"
+#include "session/command_words.h"
 #include "session/session.h"
 #include "toolkit/toolkit.h"
 
@@ -51,11 +52,9 @@ struct RunOptions {
 RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool describe);
 Paint parsePaint(const std::string& text);
 
-// Messages stay on one line: control characters in `text` escaped (\n, \t, \xHH).
-std::string oneLine(std::string_view text);
-// `text` from the command line or a file, in double quotes for a message: one line, and cut
-// after 80 bytes (the length said) so that a huge argument gives a short message.
-std::string quote(std::string_view text);
+// Messages stay on one line (session/command_words.h).
+using session::oneLine;
+using session::quote;
 // A GIMP palette's colours (three-colour), with their names. Palettes are small: a file of
 // more than kMaxPaletteBytes or with a line longer than kMaxPaletteLine is refused.
 inline constexpr std::size_t kMaxPaletteBytes = 16 << 20, kMaxPaletteLine = 4096;

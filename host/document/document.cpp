@@ -563,6 +563,12 @@ Status Document::setGuide(ArtId path, bool guide) { return setFlag(*impl_, path,
 Status Document::setSelected(ArtId art, bool selected) {
     return setFlag(*impl_, art, entry::Flag::selected, selected, false);
 }
+Status Document::setSelectedUnrecorded(ArtId art, bool selected) {
+    Art* a = impl_->get(art);
+    if (!a) return Status::badHandle;
+    a->selected = selected;
+    return Status::ok;
+}
 Status Document::setLocked(ArtId art, bool locked) { return setFlag(*impl_, art, entry::Flag::locked, locked, false); }
 Status Document::setHidden(ArtId art, bool hidden) { return setFlag(*impl_, art, entry::Flag::hidden, hidden, false); }
 

@@ -558,6 +558,9 @@ public:
     Status setOpacity(ArtId art, float opacity);
     Status setBlendMode(ArtId art, int mode);
     Status setSelected(ArtId art, bool selected);
+    // The user's pointing, outside the history: no step, and the history is kept (an undo
+    // later may set the flag back as its step recorded it). For front ends; never journaled.
+    Status setSelectedUnrecorded(ArtId art, bool selected);
     Status setName(ArtId art, const std::string& name);
     Status setTag(ArtId art, const std::string& name, const std::optional<std::string>& value);
     // A path's dashes, or none: a solid stroke. badParameter for lengths that are not a dash

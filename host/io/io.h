@@ -40,6 +40,12 @@ public:
 // "gray(g)"). Symbols are <symbol> with <use>; envelopes are written as their warped paths;
 // gradients and patterns are written back in <defs> as they were imported.
 std::string exportSvg(const doc::Document& document);
+// For a front end that points at objects: every object also carries data-kelvo-art="ID", its
+// id in the document (stable for the document's life, through undo and redo).
+struct SvgOptions {
+    bool artIds = false;
+};
+std::string exportSvg(const doc::Document& document, const SvgOptions& options);
 // The same text handed to `sink` in pieces of about a megabyte, in order, so that a large
 // document is written out without being held whole in memory.
 using Sink = std::function<void(std::string_view)>;

@@ -22,8 +22,8 @@ bool straight(const Segment& from, const Segment& to) {
 
 class SvgWriter {
 public:
-    SvgWriter(const doc::Document& document, const Sink* sink)
-        : document_(document), height_(document.height()), sink_(sink) {}
+    SvgWriter(const doc::Document& document, const Sink* sink, SvgOptions options = {})
+        : document_(document), height_(document.height()), sink_(sink), options_(options) {}
 
     std::string write() {
         out_.reserve(sink_ ? kPiece + kPiece / 8 : estimateSize());
@@ -201,6 +201,11 @@ private:
     }
 
     void commonAttributes(const Art& art) {
+        if (options_.artIds) {
+            out_ += " data-kelvo-art=\"";
+            appendInteger(out_, static_cast<long long>(art.id));
+            out_ += '"';
+        }
         if (!art.name.empty()) {
             out_ += " id=\"";
             appendXmlEscaped(out_, art.name);
@@ -383,6 +388,7 @@ private:
     const doc::Document& document_;
     double height_;
     const Sink* sink_;
+    SvgOptions options_;
     std::string out_;
     std::vector<const Art*> guides_;
 };
@@ -391,6 +397,10 @@ private:
 
 std::string exportSvg(const doc::Document& document) {
     return SvgWriter(document, nullptr).write();
+}
+
+std::string exportSvg(const doc::Document& document, const SvgOptions& options) {
+    return SvgWriter(document, nullptr, options).write();
 }
 
 void exportSvg(const doc::Document& document, const Sink& sink) {

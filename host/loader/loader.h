@@ -1,60 +1,20 @@
 // Finding plug-ins by their resource files, loading their libraries and sending them messages.
-//
-// A plug-in is a resource file NAME.json (property list 16000, string tables, dialogs) beside
-// its library. The property list names the library, the kind ("SPEA"), the interface version
-// (2) and the entry point. The loader keeps each plug-in's globals slot across Unload/Reload and
+// The plug-in record itself (plugin/plugin.h) is the floor the suites stand on too; the loader
+// stands on the suites. The loader keeps each plug-in's globals slot across Unload/Reload and
 // each filter's parameter block for as long as it runs.
 #pragma once
 
 #include <filesystem>
-#include <map>
 #include <memory>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "kelvo/sdk/sdk.h"
+#include "plugin/plugin.h"
 #include "suites/host.h"
 #include "toolkit/toolkit.h"
 
 namespace kelvo::host {
-
-class LoadError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-struct PropertyList {
-    std::string kind;
-    int32_t interfaceVersion = 0;
-    std::string entryPoint;
-    std::string library;  // file name, relative to the resource file's folder
-};
-
-struct Resources {
-    PropertyList properties;
-    std::map<int32_t, std::vector<std::string>> strings;  // table id -> entries from 0
-    std::map<int32_t, toolkit::DialogResource> dialogs;
-
-    // Entry `index` of table `table`, or null when missing.
-    const std::string* string(int32_t table, int32_t index) const;
-    const toolkit::DialogResource* dialog(int32_t id) const;
-};
-
-// Reads and checks a resource file. Throws LoadError naming the file and the fault.
-Resources readResources(const std::filesystem::path& file);
-
-struct Plugin {
-    std::string name;  // the resource file's stem, e.g. KV07_Tessivo
-    std::filesystem::path resourceFile, libraryPath;
-    Resources resources;
-    void* library = nullptr;
-    KvPluginMainProc main = nullptr;
-    void* globals = nullptr;  // the slot the host keeps for the plug-in
-    bool started = false;
-
-    KvPluginRef reference() { return reinterpret_cast<KvPluginRef>(this); }
-};
 
 class Loader {
 public:

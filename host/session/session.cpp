@@ -143,4 +143,10 @@ void Session::about(host::Plugin& plugin) { loader_.send(plugin, kKvCallerInterf
 
 KvResult Session::runFilter(host::FilterRecord& filter) { return loader_.runFilter(filter); }
 
+bool Session::anySelected() {
+    bool any = false;
+    document().forEach([&](const doc::Art& art) { any = any || (art.selected && art.kind != doc::ArtKind::layer); });
+    return any;
+}
+
 }  // namespace kelvo::session

@@ -32,6 +32,7 @@ public:
 struct Paint {
     bool none = false;
     doc::Colour colour;
+    bool operator==(const Paint& other) const { return none == other.none && (none || colour == other.colour); }
 };
 
 // How the document is prepared before a filter runs.
@@ -80,8 +81,12 @@ public:
     // Sends About to the plug-in; its dialog goes to the driver.
     void about(host::Plugin& plugin);
     // One filter command: Get Parameters (the dialog through the driver), then Go when it
-    // returned 0. The result of the first call that failed, kResultCancelled for a Cancel.
+    // returned 0. The result of the first call that failed, kResultCancelled for a Cancel (a
+    // driver that cannot take an action cancels the dialog).
     KvResult runFilter(host::FilterRecord& filter);
+    // Whether any object of the document is selected (a filter that needs selected art says so
+    // with FilterRecord::needsSelectedArt()).
+    bool anySelected();
 
 private:
     bool start(host::Plugin& plugin, bool named);

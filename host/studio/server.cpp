@@ -344,7 +344,10 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     const std::map<std::string, Json (Studio::*)(const Json&)> commands = {
         {"/api/view", &Studio::setView},   {"/api/select", &Studio::select}, {"/api/new", &Studio::newDocument},
         {"/api/style", &Studio::setStyle}, {"/api/seed", &Studio::setSeed},     {"/api/layer", &Studio::setLayer},
-        {"/api/fit-page", &Studio::fitPageToArt}};
+        {"/api/fit-page", &Studio::fitPageToArt}, {"/api/draw", &Studio::draw},
+        {"/api/transform", &Studio::transform}, {"/api/edit", &Studio::edit},   {"/api/align", &Studio::align},
+        {"/api/place", &Studio::place},           {"/api/eyedropper", &Studio::eyedropper},
+        {"/api/save-as", &Studio::saveAs}};
     for (const auto& [route, command] : commands) {
         server.Post(route, [&, command = command](const httplib::Request& request, httplib::Response& response) {
             Json body = bodyOf(request);
@@ -440,10 +443,11 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
                 return answerError(response, 400, "the resolution is not a number");
             }
         }
-        std::string failure;
+        std::string failure, name;
         auto bytes = queue.call<std::string>(
             std::function<std::string()>([&]() -> std::string {
                 try {
+                    name = studio.downloadName(format);
                     return studio.exportDocument(format, dpi);
                 } catch (const std::exception& error) {
                     failure = error.what();
@@ -457,7 +461,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
                                                                  {"json", "application/json"},
                                                                  {"pdf", "application/pdf"},
                                                                  {"png", "image/png"}};
-        response.set_header("Content-Disposition", "attachment; filename=\"kelvo." + format + "\"");
+        response.set_header("Content-Disposition", "attachment; filename=\"" + name + "\"");
         response.set_content(std::move(*bytes), types.at(format));
     });
 

@@ -6,6 +6,9 @@
 #include <cmath>
 
 #include "io/io.h"
+#include "io/paint.h"
+#include "session/command_words.h"
+#include "session/dialog_json.h"
 #include "session/page.h"
 
 namespace kelvo::studio {
@@ -17,19 +20,6 @@ using toolkit::ItemType;
 
 namespace {
 
-const char* kindName(ItemType type) {
-    switch (type) {
-    case ItemType::spinEdit: return "spin";
-    case ItemType::textStatic: return "text";
-    case ItemType::popupList: return "popup";
-    case ItemType::checkBox: return "check";
-    case ItemType::pushButton: return "button";
-    case ItemType::picturePushButton: return "picture";
-    case ItemType::frame: return "frame";
-    }
-    return "";
-}
-
 // View pixels from the page, saturated into the interface's 32-bit integers.
 int32_t pixel(const Json& value) {
     double number = value.is_number() ? value.get<double>() : 0;
@@ -37,15 +27,6 @@ int32_t pixel(const Json& value) {
     return static_cast<int32_t>(std::clamp(std::round(number), -2147483648.0, 2147483647.0));
 }
 
-std::optional<Action::Kind> actionKind(const std::string& name) {
-    static const std::map<std::string, Action::Kind> kinds = {
-        {"set", Action::Kind::setValue}, {"check", Action::Kind::check}, {"uncheck", Action::Kind::uncheck},
-        {"choose", Action::Kind::choose}, {"click", Action::Kind::click}, {"pick", Action::Kind::pick},
-        {"ok", Action::Kind::ok},         {"cancel", Action::Kind::cancel}};
-    auto found = kinds.find(name);
-    if (found == kinds.end()) return std::nullopt;
-    return found->second;
-}
 
 }  // namespace
 
@@ -59,73 +40,10 @@ Studio::~Studio() {
     session_.host().toolkit().setDriver(nullptr);
 }
 
-Json Studio::itemJson(const Item& item) {
-    Json json = {{"id", item.id},
-                 {"type", kindName(item.type)},
-                 {"bounds", {item.bounds.left, item.bounds.top, item.bounds.right, item.bounds.bottom}},
-                 {"text", item.text},
-                 {"visible", item.visible},
-                 {"enabled", item.enabled},
-                 {"font", item.font}};
-    switch (item.type) {
-    case ItemType::spinEdit:
-        json["decimals"] = item.decimals;
-        if (item.isRealSpin()) {
-            json["value"] = item.realValue;
-            if (item.minReal) json["min"] = *item.minReal;
-            if (item.maxReal) json["max"] = *item.maxReal;
-        } else {
-            json["value"] = item.intValue;
-            if (item.minInt) json["min"] = *item.minInt;
-            if (item.maxInt) json["max"] = *item.maxInt;
-        }
-        json["shown"] = item.valueText();
-        break;
-    case ItemType::checkBox: json["value"] = item.boolValue; break;
-    case ItemType::popupList: {
-        Json entries = Json::array();
-        for (const auto& entry : item.entries) entries.push_back(entry->text);
-        json["entries"] = std::move(entries);
-        const toolkit::Entry* active = item.activeEntry();
-        int32_t selected = -1;
-        for (std::size_t i = 0; i < item.entries.size(); ++i)
-            if (item.entries[i].get() == active) selected = static_cast<int32_t>(i);
-        json["selected"] = selected;
-        break;
-    }
-    case ItemType::picturePushButton:
-        // A button with a tracker picks a point in the document; one with only a notifier turns
-        // the dialog's pages.
-        json["pick"] = item.tracker != nullptr;
-        break;
-    default: break;
-    }
-    return json;
-}
-
-Json Studio::dialogJson(const Dialog& dialog) {
-    Json items = Json::array();
-    for (const auto& item : dialog.items) items.push_back(itemJson(*item));
-    return {{"serial", std::to_string(dialog.serial)},
-            {"title", dialog.title},
-            {"width", dialog.bounds.right - dialog.bounds.left},
-            {"height", dialog.bounds.bottom - dialog.bounds.top},
-            {"items", std::move(items)}};
-}
-
 Json Studio::documentJson() {
     doc::Document& document = session_.document();
     const host::View& view = session_.host().view();
     doc::Point topLeft = view.topLeft();
-    // The selection as the page outlines it: each selected object whose container is not.
-    Json selection = Json::array();
-    document.forEach([&](const doc::Art& art) {
-        if (!art.selected || art.kind == doc::ArtKind::layer) return;
-        const doc::Art* parent = document.find(art.parent);
-        if (parent != nullptr && parent->selected && parent->kind != doc::ArtKind::layer) return;
-        doc::Rect box = document.bounds(art.id);
-        selection.push_back({box.left, box.top, box.right, box.bottom});
-    });
     Json layers = Json::array();
     for (doc::LayerId id : document.layers()) {
         const doc::Art* layer = document.find(id);
@@ -135,8 +53,8 @@ Json Studio::documentJson() {
                           {"locked", layer->locked},
                           {"current", id == document.currentLayer()}});
     }
-    return {{"svg", io::exportSvg(document)},
-            {"selection", std::move(selection)},
+    return {{"svg", io::exportSvg(document, io::SvgOptions{.artIds = true})},
+            {"selection", selectionJson()},
             {"layers", std::move(layers)},
             {"page", {{"width", document.width()}, {"height", document.height()}}},
             {"view",
@@ -146,6 +64,60 @@ Json Studio::documentJson() {
               {"center", {view.center.x, view.center.y}},
               {"left", topLeft.x},
               {"top", topLeft.y}}}};
+}
+
+namespace {
+
+std::string hexOf(const session::Paint& paint, const doc::Document& document) {
+    if (paint.none) return "none";
+    io::Rgb rgb = io::displayRgb(paint.colour, document);
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", io::clampByte(rgb[0] * 255), io::clampByte(rgb[1] * 255),
+                  io::clampByte(rgb[2] * 255));
+    return text;
+}
+
+template <class T>
+Json orNull(const std::optional<T>& value) {
+    return value ? Json(*value) : Json(nullptr);
+}
+
+Json styleJson(const std::optional<session::Paint>& fill, const std::optional<session::Paint>& stroke,
+               const std::optional<float>& width, const std::optional<float>& opacity, const doc::Document& document) {
+    return {{"fill", fill ? Json(hexOf(*fill, document)) : Json(nullptr)},
+            {"stroke", stroke ? Json(hexOf(*stroke, document)) : Json(nullptr)},
+            {"strokeWidth", orNull(width)},
+            {"opacity", orNull(opacity)}};
+}
+
+}  // namespace
+
+// The selection as the page shows it: one box round it all, and each object's box and id while
+// they are few (a box a piece would bury a large selection).
+Json Studio::selectionJson() {
+    constexpr std::size_t kOutlinedAtMost = 50;
+    const doc::Document& document = session_.document();
+    const std::vector<doc::ArtId> ids = session::selectedObjects(document);
+    Json boxes = Json::array(), shown = Json::array();
+    std::optional<doc::Rect> all;
+    for (doc::ArtId id : ids) {
+        doc::Rect box = document.bounds(id);
+        all = all ? doc::Rect{std::min(all->left, box.left), std::max(all->top, box.top), std::max(all->right, box.right),
+                              std::min(all->bottom, box.bottom)}
+                  : box;
+        if (ids.size() <= kOutlinedAtMost) {
+            boxes.push_back({box.left, box.top, box.right, box.bottom});
+            shown.push_back(id);
+        }
+    }
+    session::SelectionStyle style = session::selectionStyle(document);
+    return {{"count", ids.size()},
+            {"bounds", all ? Json{all->left, all->top, all->right, all->bottom} : Json(nullptr)},
+            {"boxes", std::move(boxes)},
+            {"ids", std::move(shown)},
+            {"outlinedAtMost", kOutlinedAtMost},
+            {"context", context_},
+            {"style", styleJson(style.fill, style.stroke, style.strokeWidth, style.opacity, document)}};
 }
 
 Json Studio::filtersJson() {
@@ -168,16 +140,27 @@ void Studio::claim(const std::string& client) {
 
 Json Studio::state() {
     Json json = {{"filters", filtersJson()}, {"document", documentJson()}};
+    const doc::Document& document = session_.document();
+    const doc::PathStyle& current = document.currentStyle();
+    auto paintOf = [](bool on, const doc::Colour& colour) { return on ? session::Paint{false, colour} : session::Paint{true, {}}; };
+    json["constants"] = {{"viewWidth", host::View::kWidth},
+                         {"viewHeight", host::View::kHeight},
+                         {"pickModifier", kModifierPick}};
     json["studio"] = {{"seed", std::to_string(seed_)},
-                      {"file", startFile_.empty() ? "" : std::filesystem::path(startFile_).filename().string()},
+                      {"file", file_.empty() ? "" : file_.filename().string()},
+                      {"name", name_},
+                      {"dirty", dirty_},
+                      {"clipboard", clipboard_.size()},
+                      {"style", styleJson(paintOf(current.fillPaint, current.fill), paintOf(current.strokePaint, current.stroke),
+                                          current.strokeWidth, 1.0f, document)},
                       {"repeat", lastFilter_ != nullptr ? lastFilter_->title : ""},
                       {"undo", session_.document().canUndo() ? Json(session_.document().undoName()) : Json(nullptr)},
                       {"redo", session_.document().canRedo() ? Json(session_.document().redoName()) : Json(nullptr)}};
     const bool showing = !open_.empty() && !open_.back()->ended();
-    json["dialog"] = showing ? dialogJson(*open_.back()) : Json(nullptr);
+    json["dialog"] = showing ? session::dialogJson(*open_.back()) : Json(nullptr);
     if (showing) {
         shownItems_.clear();
-        for (const auto& item : open_.back()->items) shownItems_[item->id] = itemJson(*item);
+        for (const auto& item : open_.back()->items) shownItems_[item->id] = session::itemJson(*item);
         json["seq"] = lastSeq_;
     }
     json["messages"] = takeMessages();
@@ -202,7 +185,7 @@ void Studio::runCommand(const std::string& client, const std::string& name, std:
             if (candidate->name == name) filter = candidate;
         if (filter == nullptr) {
             messages_.push_back({{"kind", "error"}, {"text", "No filter named \"" + name + "\"."}});
-        } else if (filter->updateRule[3] != 0 && !anySelected()) {
+        } else if (filter->needsSelectedArt() && !session_.anySelected()) {
             messages_.push_back({{"kind", "alert"},
                                  {"text", filter->title + " works on the selected art: select some first."}});
         } else {
@@ -215,6 +198,7 @@ void Studio::runCommand(const std::string& client, const std::string& name, std:
             current_ = CommandLine{commandStart(*filter), documentEdited_ ? io::exportSvg(session_.document()) : ""};
             result = session_.runFilter(*filter);
             if (result == kResultOk) {
+                dirty_ = true;
                 lastFilter_ = filter;
                 lastConfirmed_ = std::move(current_);
                 documentEdited_ = true;
@@ -242,7 +226,7 @@ void Studio::run(toolkit::Toolkit& toolkit, Dialog& dialog) {
         return;
     }
     if (dialog.resourceId == toolkit::kAboutDialogId) {
-        about_ = dialogJson(dialog);
+        about_ = session::dialogJson(dialog);
         toolkit.perform(dialog, Action::make(Action::Kind::ok));
         return;
     }
@@ -281,7 +265,7 @@ Json Studio::act(const std::string& client, const Json& request) {
     const int64_t seq = request.value("seq", int64_t{0});
     if (seq <= lastSeq_) return {{"duplicate", true}, {"seq", seq}};
 
-    auto kind = actionKind(request.value("kind", std::string()));
+    auto kind = session::pageAction(request.value("kind", std::string()));
     if (!kind) return {{"refused", "Unknown action."}, {"seq", seq}};
     Action action = Action::make(*kind);
     if (request.contains("item") && request["item"].is_number_integer())
@@ -308,13 +292,14 @@ Json Studio::act(const std::string& client, const Json& request) {
         if (action.kind != Action::Kind::pick) record(dialog, action);
         if (action.kind != Action::Kind::ok && action.kind != Action::Kind::cancel) actions_.push_back(action);
     } catch (const toolkit::ActionError& refused) {
-        if (action.kind == Action::Kind::pick && !current_.words.empty()) current_.words.pop_back();
+        // A refused pick was recorded before it ran: it did not happen.
+        if (action.kind == Action::Kind::pick) current_.words.resize(current_.words.size() - recordedLast_);
         answer["refused"] = refused.what();
     }
     const Clock::time_point performed = Clock::now();
     Json changed = Json::array();
     for (const auto& item : dialog.items) {
-        Json now = itemJson(*item);
+        Json now = session::itemJson(*item);
         Json& before = shownItems_[item->id];
         if (now != before) {
             changed.push_back(now);
@@ -357,11 +342,6 @@ std::string Studio::exportDocument(const std::string& format, double dpi) {
     throw io::Error("unknown export format \"" + format + "\"");
 }
 
-bool Studio::anySelected() {
-    bool found = false;
-    session_.document().forEach([&](const doc::Art& art) { found = found || (art.selected && art.kind != doc::ArtKind::layer); });
-    return found;
-}
 
 Json Studio::refused(const std::string& reason) {
     Json json = state();
@@ -413,15 +393,7 @@ bool readPoint(const Json& value, doc::Point* out) {
     return true;
 }
 
-void selectTree(doc::Document& document, doc::ArtId id, bool selected) {
-    document.setSelected(id, selected);
-    if (const doc::Art* art = document.find(id))
-        for (doc::ArtId child : std::vector<doc::ArtId>(art->children)) selectTree(document, child, selected);
-}
 
-bool meets(const doc::Rect& a, const doc::Rect& b) {
-    return a.left <= b.right && b.left <= a.right && a.bottom <= b.top && b.bottom <= a.top;
-}
 
 }  // namespace
 
@@ -437,67 +409,38 @@ Json Studio::asStep(const char* name, const std::function<std::optional<std::str
         throw;
     }
     document.commitCommand(name);  // a change that changed nothing makes no step
+    if (!refusal) dirty_ = true;
     return refusal ? refused(*refusal) : state();
 }
 
 Json Studio::select(const Json& request) {
-    return asStep("Selection", [&](doc::Document& document) -> std::optional<std::string> {
+    doc::Document& document = session_.document();
     const std::string mode = request.value("mode", std::string());
     const bool add = request.value("add", false);
-    auto clear = [&] {
-        std::vector<doc::ArtId> selected;
-        document.forEach([&](const doc::Art& art) {
-            if (art.selected) selected.push_back(art.id);
-        });
-        for (doc::ArtId id : selected) document.setSelected(id, false);
-    };
-    // The objects a layer holds directly, topmost first, in layers the user can reach.
-    auto reachable = [&] {
-        std::vector<const doc::Art*> found;
-        const auto& layers = document.layers();
-        for (auto layer = layers.rbegin(); layer != layers.rend(); ++layer) {
-            const doc::Art* art = document.find(*layer);
-            if (art == nullptr || art->hidden || art->locked) continue;
-            for (auto child = art->children.rbegin(); child != art->children.rend(); ++child)
-                if (const doc::Art* object = document.find(*child)) found.push_back(object);
-        }
-        return found;
-    };
     if (mode == "none") {
-        clear();
+        session::selectNone(document);
+        context_ = 0;
     } else if (mode == "all") {
-        clear();
-        for (const doc::Art* art : reachable()) selectTree(document, art->id, true);
+        session::selectAll(document, context_);
     } else if (mode == "point") {
         doc::Point at;
-        if (!readPoint(request.value("point", Json()), &at)) return "A point is needed.";
-        double tolerance = std::clamp(request.value("tolerance", 0.0), 0.0, 1000.0);
-        const doc::Art* hit = nullptr;
-        for (const doc::Art* art : reachable()) {
-            doc::Rect box = document.bounds(art->id);
-            if (at.x >= box.left - tolerance && at.x <= box.right + tolerance && at.y <= box.top + tolerance &&
-                at.y >= box.bottom - tolerance) {
-                hit = art;
-                break;
-            }
-        }
-        if (!add) clear();
-        if (hit != nullptr) selectTree(document, hit->id, !(add && hit->selected));
+        if (!readPoint(request.value("point", Json()), &at)) return refused("A point is needed.");
+        const Json& tolerance = request.value("tolerance", Json(0.0));
+        session::PointSelection how{add, request.value("below", false), request.value("enter", false)};
+        session::selectAt(document, at, tolerance.is_number() ? std::clamp(tolerance.get<double>(), 0.0, 1000.0) : 0.0, how,
+                          &context_);
     } else if (mode == "rect") {
         const Json& corners = request.value("rect", Json());
         doc::Point a, b;
         if (!corners.is_array() || corners.size() != 4 || !readPoint(Json{corners[0], corners[1]}, &a) ||
             !readPoint(Json{corners[2], corners[3]}, &b))
-            return "A rectangle is needed.";
-        doc::Rect area{std::min(a.x, b.x), std::max(a.y, b.y), std::max(a.x, b.x), std::min(a.y, b.y)};
-        if (!add) clear();
-        for (const doc::Art* art : reachable())
-            if (meets(document.bounds(art->id), area)) selectTree(document, art->id, true);
+            return refused("A rectangle is needed.");
+        session::selectInRect(document, doc::Rect{std::min(a.x, b.x), std::max(a.y, b.y), std::max(a.x, b.x), std::min(a.y, b.y)},
+                              add, context_);
     } else {
-        return "Unknown selection.";
+        return refused("Unknown selection.");
     }
-    return std::nullopt;
-    });
+    return state();
 }
 
 Json Studio::newDocument(const Json& request) {
@@ -515,6 +458,8 @@ Json Studio::newDocument(const Json& request) {
     if (model == models.end()) return refused("The colour model is gray, rgb or cmyk.");
     document->setColourModel(model->second);
     adopt(std::move(document));
+    file_.clear();
+    name_ = "Untitled";
     return state();
 }
 
@@ -527,7 +472,14 @@ Json Studio::openDocument(const std::string& svg, const std::string& name) {
         return refused(failure.what());
     }
     for (const std::string& warning : warnings) messages_.push_back({{"kind", "alert"}, {"text", warning}});
-    return state();
+    file_.clear();
+    name_ = std::filesystem::path(name.empty() ? "drawing.svg" : name).stem().string();
+    messages_.push_back({{"kind", "note"},
+                         {"text", "Opened " + (name.empty() ? std::string("a drawing") : name) +
+                                      ": the history of the previous drawing is gone, and Save As names its file."}});
+    Json json = state();
+    json["history"] = "cleared";
+    return json;
 }
 
 void Studio::adopt(std::unique_ptr<doc::Document> document) {
@@ -537,35 +489,67 @@ void Studio::adopt(std::unique_ptr<doc::Document> document) {
     document->setSwatches(old.swatches());
     session_.host().setDocument(std::move(document));
     documentEdited_ = true;  // a document from the page is no file the command line knows
+    dirty_ = false;
+    context_ = 0;
+}
+
+void Studio::setStartFile(std::string path) {
+    startFile_ = std::move(path);
+    file_ = startFile_;
+    std::error_code error;
+    folder_ = startFile_.empty() ? std::filesystem::current_path(error) : std::filesystem::absolute(file_, error).parent_path();
+    if (!startFile_.empty()) name_ = file_.stem().string();
 }
 
 Json Studio::save() {
-    if (startFile_.empty()) return refused("The studio was started without a file to save to: use Export.");
+    if (!open_.empty()) return refused("Close the open dialog first: Save writes only confirmed work.");
+    if (file_.empty()) return refused("This drawing has no file yet: use Save As to name one.");
     try {
-        io::writeFileAtomically(startFile_, io::exportSvg(session_.document()));
+        io::writeFileAtomically(file_.string(), io::exportSvg(session_.document()));
     } catch (const io::Error& failure) {
         return refused(failure.what());
     }
-    messages_.push_back({{"kind", "note"}, {"text", "Saved " + std::filesystem::path(startFile_).filename().string() + "."}});
+    dirty_ = false;
+    messages_.push_back({{"kind", "note"}, {"text", "Saved " + file_.filename().string() + "."}});
     return state();
+}
+
+Json Studio::saveAs(const Json& request) {
+    if (!open_.empty()) return refused("Close the open dialog first: Save writes only confirmed work.");
+    const Json& given = request.value("name", Json());
+    if (!given.is_string()) return refused("Save As needs a file name.");
+    std::string name = given.get<std::string>();
+    if (name.empty() || name.size() > 255 || name.find('/') != std::string::npos || name.find('\\') != std::string::npos ||
+        name == "." || name == ".." || name.front() == '.' || name.find('\0') != std::string::npos)
+        return refused("A file name without folders is needed (the drawing folder is " + folder_.filename().string() + ").");
+    if (!name.ends_with(".svg")) name += ".svg";
+    const std::filesystem::path target = folder_ / name;
+    std::error_code error;
+    const bool exists = std::filesystem::exists(target, error);
+    const bool own = !file_.empty() && std::filesystem::equivalent(target, file_, error);
+    if (exists && !own && !request.value("overwrite", false))
+        return refused(name + " exists already: choose another name, or confirm to replace it.");
+    file_ = target;
+    name_ = target.stem().string();
+    return save();
+}
+
+std::string Studio::downloadName(const std::string& format) const {
+    std::string stem;
+    for (char c : name_) stem += (std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.') ? c : '_';
+    return (stem.empty() ? std::string("drawing") : stem) + "." + format;
 }
 
 namespace {
 
-// "#rrggbb" or "none"; false for anything else.
+// A colour as the command line writes it, or none; false for anything else.
 bool readPaint(const Json& value, session::Paint* out) {
     if (!value.is_string()) return false;
-    const std::string text = value;
-    if (text == "none") {
-        out->none = true;
-        return true;
+    try {
+        *out = session::readPaint(value.get<std::string>());
+    } catch (const session::Error&) {
+        return false;
     }
-    if (text.size() != 7 || text[0] != '#') return false;
-    unsigned rgb = 0;
-    auto [end, error] = std::from_chars(text.data() + 1, text.data() + 7, rgb, 16);
-    if (error != std::errc() || end != text.data() + 7) return false;
-    out->none = false;
-    out->colour = doc::Colour{doc::kThree, {((rgb >> 16) & 255) / 255.0f, ((rgb >> 8) & 255) / 255.0f, (rgb & 255) / 255.0f, 0}, 0};
     return true;
 }
 
@@ -575,24 +559,36 @@ Json Studio::setStyle(const Json& request) {
     doc::PathStyle style = session_.document().currentStyle();
     session::Paint paint;
     if (request.contains("fill")) {
-        if (!readPaint(request["fill"], &paint)) return refused("A fill is #rrggbb or none.");
+        if (!readPaint(request["fill"], &paint)) return refused("A fill is #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g) or none.");
         style.fillPaint = !paint.none;
         if (!paint.none) style.fill = paint.colour;
     }
     if (request.contains("stroke")) {
-        if (!readPaint(request["stroke"], &paint)) return refused("A stroke is #rrggbb or none.");
+        if (!readPaint(request["stroke"], &paint)) return refused("A stroke is #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g) or none.");
         style.strokePaint = !paint.none;
         if (!paint.none) style.stroke = paint.colour;
     }
+    session::StyleChange change;
+    if (request.contains("fill")) change.fill = session::Paint{!style.fillPaint, style.fill};
+    if (request.contains("stroke")) change.stroke = session::Paint{!style.strokePaint, style.stroke};
     if (request.contains("strokeWidth")) {
         const Json& width = request["strokeWidth"];
         if (!width.is_number() || !std::isfinite(width.get<double>()) || width.get<double>() < 0 || width.get<double>() > 1000)
             return refused("A stroke width lies between 0 and 1000 points.");
         style.strokeWidth = width.get<float>();
+        change.strokeWidth = style.strokeWidth;
     }
-    return asStep("Style", [&](doc::Document& document) -> std::optional<std::string> {
-        document.setCurrentStyle(style);
-        return std::nullopt;
+    if (request.contains("opacity")) {
+        const Json& opacity = request["opacity"];
+        if (!opacity.is_number() || !(opacity.get<double>() >= 0 && opacity.get<double>() <= 1))
+            return refused("An opacity lies between 0 and 1.");
+        change.opacity = opacity.get<float>();
+    }
+    return workspaceStep([&](doc::Document& document) {
+        session::asStep(document, "Style", [&] {
+            document.setCurrentStyle(style);
+            session::restyleSelection(document, change);
+        });
     });
 }
 
@@ -608,20 +604,6 @@ Json Studio::setSeed(const Json& request) {
 }
 
 namespace {
-
-std::string quoted(const std::string& word) {
-    if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_=.,/:+#") == std::string::npos)
-        return word;
-    std::string text = "'";
-    for (char c : word) text += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return text + "'";
-}
-
-std::string shortest(double value) {
-    char buffer[32];
-    auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<float>(value));
-    return error == std::errc() ? std::string(buffer, end) : "0";
-}
 
 }  // namespace
 
@@ -654,37 +636,15 @@ std::vector<std::string> Studio::commandStart(const host::FilterRecord& filter) 
 }
 
 void Studio::record(const Dialog& dialog, const Action& action) {
-    const Item* item = action.item.empty() ? nullptr : dialog.item(std::stoi(action.item));
-    std::vector<std::string>& words = current_.words;
-    using Kind = Action::Kind;
-    switch (action.kind) {
-    case Kind::setValue: words.insert(words.end(), {"--set", action.item + "=" + action.value}); break;
-    case Kind::check: words.insert(words.end(), {"--check", action.item}); break;
-    case Kind::uncheck: words.insert(words.end(), {"--uncheck", action.item}); break;
-    case Kind::choose: words.insert(words.end(), {"--choose", action.item + "=" + action.value}); break;
-    case Kind::click:
-        if (item != nullptr && item->type == ItemType::pushButton && (item->text == "Tumble" || item->text == "Shuffle"))
-            words.push_back(item->text == "Tumble" ? "--tumble" : "--shuffle");
-        else
-            words.insert(words.end(), {"--click", action.item});
-        break;
-    case Kind::pick:
-        if ((action.modifiers.value_or(kModifierPick) & kModifierPick) == 0) {
-            words.insert(words.end(), {"--click", action.item});
-        } else {
-            doc::Point at = session_.host().view().toArtwork(action.point);
-            words.insert(words.end(), {"--pick", action.item + "=" + shortest(at.x) + "," + shortest(at.y)});
-        }
-        break;
-    case Kind::ok: break;
-    case Kind::cancel: words.push_back("--cancel"); break;
-    }
+    std::vector<std::string> words = session::commandWords(dialog, action, session_.host().view());
+    current_.words.insert(current_.words.end(), words.begin(), words.end());
+    recordedLast_ = words.size();
 }
 
 Json Studio::lastCommandLine() {
     if (lastConfirmed_.words.empty()) return {{"refused", "No filter has run yet."}};
     std::string line;
-    for (const std::string& word : lastConfirmed_.words) line += (line.empty() ? "" : " ") + quoted(word);
+    for (const std::string& word : lastConfirmed_.words) line += (line.empty() ? "" : " ") + session::shellWord(word);
     line += " -o result.svg";
     return {{"command", line}, {"before", lastConfirmed_.before}};
 }
@@ -742,13 +702,10 @@ std::vector<Studio::Variation> Studio::variations(int count, bool tumble, const 
 
 bool Studio::adoptVariation(uint64_t seed, int tumbles, std::string* filter, std::vector<Action>* replay) {
     if (open_.empty() || open_.back()->ended() || lastCommandFilter_ == nullptr) return false;
-    Dialog& dialog = *open_.back();
     *replay = actions_;
-    for (int k = 0; k < std::clamp(tumbles, 0, 48); ++k) {
-        for (const auto& item : dialog.items)
-            if (item->type == ItemType::pushButton && item->text == "Tumble")
-                replay->push_back(Action::make(Action::Kind::click, std::to_string(item->id)));
-    }
+    // The click --tumble makes, resolved by the dialog as the command line's is.
+    const Action tumble = *session::readAction("--tumble", [] { return std::string(); });
+    for (int k = 0; k < std::clamp(tumbles, 0, 48); ++k) replay->push_back(tumble);
     *filter = lastCommandFilter_->name;
     cancelOpenDialog();
     seed_ = seed;
@@ -776,12 +733,14 @@ Json Studio::fitPageToArt(const Json& request) {
 Json Studio::undo() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (!session_.document().undoCommand()) return refused("Nothing to undo.");
+    dirty_ = true;
     return state();
 }
 
 Json Studio::redo() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (!session_.document().redoCommand()) return refused("Nothing to redo.");
+    dirty_ = true;
     return state();
 }
 

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "session/session.h"
+#include "session/workspace.h"
 #include "studio/job_queue.h"
 #include "toolkit/toolkit.h"
 
@@ -58,18 +59,39 @@ public:
     // View 0: {zoom, center: [x, y]} or {fit: "page" | "art"}; zoom 1/32 to 64. Allowed while a
     // dialog is open: the filters place art and convert picks through this view.
     Json setView(const Json& request);
-    // Selection by the page's pointer, in artwork coordinates: {mode: "point", point, tolerance,
-    // add} picks the topmost object of a layer under the point (add: Shift toggles it);
-    // {mode: "rect", rect: [x0, y0, x1, y1], add} every object of a layer its bounds meet;
-    // {mode: "all"} and {mode: "none"}.
+    // Selection by the page's pointer, in artwork coordinates, never a step of the history:
+    // {mode: "point", point, tolerance, add, below, enter} the object painted under the point
+    // (session::selectAt); {mode: "rect", rect: [x0, y0, x1, y1], add} every object its bounds
+    // meet; {mode: "all"} and {mode: "none"}.
     Json select(const Json& request);
+    // ---- The workspace (session/workspace.h); each change one step of the history.
+    // {shape, from, to, sides?, constrain?, centre?}
+    Json draw(const Json& request);
+    // {move: [dx, dy]} | {scale: [sx, sy], origin} | {rotate: degrees, origin} | {matrix: [6]}
+    Json transform(const Json& request);
+    // {op: delete | duplicate | copy | cut | paste | paste-in-place | group | ungroup | forward |
+    // backward | front | back}
+    Json edit(const Json& request);
+    // {edge: left | centre | right | top | middle | bottom, to: selection | page}
+    Json align(const Json& request);
+    // {op: centre-on-page} | {op: fit-to-page, margin?}
+    Json place(const Json& request);
+    // {point, tolerance}: the style of what is painted there, onto the selection and new art.
+    Json eyedropper(const Json& request);
+    // {name, overwrite?}: the drawing saved under a new name in the drawing folder, its file from
+    // then on.
+    Json saveAs(const Json& request);
+    // The download's file name for an export: the drawing's name with the format's extension.
+    std::string downloadName(const std::string& format) const;
     // A new document: {page: "Letter" | "A4" | … | "W×H", colourModel: "gray" | "rgb" | "cmyk"}.
     Json newDocument(const Json& request);
     // A document the user chose in the page: its SVG text and file name (for messages only).
     Json openDocument(const std::string& svg, const std::string& name);
-    // Writes the document as SVG, atomically, to the file the studio was started with.
+    // Writes the document as SVG, atomically, to its own file: the one the studio was started
+    // with, or the one Save As named. A drawing from New or Open has none until Save As.
     Json save();
-    // The current style new art gets: {fill, stroke: "#rrggbb" | "none", strokeWidth}.
+    // {fill, stroke: "#rrggbb" | "none", strokeWidth, opacity}: the style new art gets, and the
+    // selection's (one step).
     Json setStyle(const Json& request);
     // Starts the random draws anew from `seed`.
     Json setSeed(const Json& request);
@@ -109,7 +131,7 @@ public:
                        std::promise<Json> shown);
 
     // The file the studio was started with ("" for none) and the session's seed.
-    void setStartFile(std::string path) { startFile_ = std::move(path); }
+    void setStartFile(std::string path);
     void setSeedShown(uint64_t seed) { seed_ = seed; }
 
     bool dialogOpen() const { return !open_.empty(); }
@@ -119,15 +141,12 @@ public:
     void run(toolkit::Toolkit& toolkit, toolkit::Dialog& dialog) override;
     void alert(const std::string& text) override;
 
-    static Json itemJson(const toolkit::Item& item);
-    static Json dialogJson(const toolkit::Dialog& dialog);
 
 private:
     Json documentJson();
     Json filtersJson();
     Json takeMessages();
     void cancelOpenDialog();
-    bool anySelected();
     // Runs `change` as one step of the document's history named `name` (outside a command a
     // change would forget the history), then answers with the state, or with the reason
     // `change` gave for refusing. Refused while a dialog is open.
@@ -162,7 +181,18 @@ private:
     uint64_t commandSeed_ = 0;              // the seed the open command started from
     host::FilterRecord* lastCommandFilter_ = nullptr;  // the filter of the open (or last) command
     bool documentEdited_ = false;  // changed since it was opened or made new
+    // The drawing's own file ("" for none), its name as shown, and changes not saved.
+    std::filesystem::path file_;
+    std::filesystem::path folder_;  // where Save As writes: the start file's folder
+    std::string name_ = "Untitled";
+    bool dirty_ = false;
+    session::Clipboard clipboard_;
+    doc::ArtId context_ = 0;  // the group entered by a double-click
+    // Runs a workspace command that throws session::Error to refuse; answers with the state.
+    Json workspaceStep(const std::function<void(doc::Document&)>& change);
+    Json selectionJson();
     void record(const toolkit::Dialog& dialog, const toolkit::Action& action);
+    std::size_t recordedLast_ = 0;  // the words the last record() added
     std::vector<std::string> commandStart(const host::FilterRecord& filter);
 };
 

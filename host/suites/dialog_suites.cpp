@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "loader/loader.h"
+#include "plugin/plugin.h"
 #include "suites/host.h"
 #include "suites/suites.h"
 

@@ -8,7 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "loader/loader.h"
+#include "plugin/plugin.h"
 #include "suites/suites.h"
 
 namespace kelvo::host {

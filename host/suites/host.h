@@ -29,7 +29,9 @@ struct Plugin;  // a loaded plug-in library (loader.h)
 struct FilterRecord {
     Plugin* plugin = nullptr;
     std::string name, category, title;
-    std::array<int32_t, 7> updateRule{};
+    std::array<int32_t, 7> updateRule{};  // enable, needs art, forbids art, needs selected, forbids selected, …
+    // Its menu command works on selected art (Chromble's colours, Quadrel's definition path).
+    bool needsSelectedArt() const { return updateRule[3] != 0; }
     KvMemHandle parameters = nullptr;  // the plug-in's parameter block, kept for as long as the host runs
 };
 

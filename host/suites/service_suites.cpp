@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "loader/loader.h"
+#include "plugin/plugin.h"
 #include "suites/host.h"
 #include "suites/suites.h"
 

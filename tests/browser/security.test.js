@@ -56,7 +56,7 @@ describe('the studio server', () => {
     for (const [format, magic] of [['svg', '<?xml'], ['json', '{'], ['pdf', '%PDF'], ['png', '\x89PNG']]) {
       await page.click('#export-menu .menu-title');
       const [download] = await Promise.all([page.waitForEvent('download'), page.click(`#export-menu a[data-format="${format}"]`)]);
-      assert.equal(download.suggestedFilename(), `kelvo.${format}`);
+      assert.equal(download.suggestedFilename(), `Untitled.${format}`, "a new drawing's downloads take its name");
       const stream = await download.createReadStream();
       const chunks = [];
       for await (const chunk of stream) chunks.push(chunk);

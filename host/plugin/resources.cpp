@@ -11,7 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "loader/loader.h"
+#include "plugin/plugin.h"
 
 namespace kelvo::host {
 
