@@ -357,6 +357,13 @@ void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out) 
         stroker.subpath(path.points().data(), path.vertices().data(), subpath.begin, subpath.end, subpath.closed);
 }
 
+inline void Rasterizer::visit(int cell) {
+    ++visitCalls_;
+    std::uint8_t& count = visits_[cell];
+    if (count == 255) return;
+    if (++count == 2) ++mixed_, ++rowMixed_[cell / pitch_];
+}
+
 // Each edge adds, to every cell it crosses, the signed area between it and the cell's right
 // side (the winding it brings, weighted by how much of the cell it covers), and to the cell
 // after, the rest of its height: summed along a row from the left, the cells give each pixel's
@@ -437,13 +444,6 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
     lastCell_ = direction > 0 ? end : top;
 }
 
-void Rasterizer::visit(int cell) {
-    ++visitCalls_;
-    std::uint8_t& count = visits_[cell];
-    if (count == 255) return;
-    if (++count == 2) ++mixed_, ++rowMixed_[cell / pitch_];
-}
-
 // Left of the box an edge is kept as a vertical one on its left side (it still covers the
 // row to its right); right of it, on its right side.
 void Rasterizer::addClippedLine(double x0, double y0, double x1, double y1) {
@@ -469,11 +469,12 @@ void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
         if (subpath.end - subpath.begin < 2) continue;
         Point previous = points[subpath.end - 1];
         for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) {
-            Edge edge{previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_, 1};
+            Edge edge{previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_, 0, 1};
             previous = points[i];
             if (edge.y0 == edge.y1) continue;
             if (edge.y0 > edge.y1) std::swap(edge.x0, edge.x1), std::swap(edge.y0, edge.y1), edge.direction = -1;
             if (edge.y1 <= 0 || edge.y0 >= height_) continue;
+            edge.slope = (edge.x1 - edge.x0) / (edge.y1 - edge.y0);
             edges_.push_back(edge);
         }
     }
@@ -496,9 +497,10 @@ void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
             crossings_.clear();
             for (const Edge& e : active_)
                 if (e.y0 <= ys && ys < e.y1)
-                    crossings_.push_back({std::clamp(e.x0 + (ys - e.y0) * (e.x1 - e.x0) / (e.y1 - e.y0), 0.0, static_cast<double>(width_)),
-                                          e.direction});
-            std::sort(crossings_.begin(), crossings_.end());
+                    crossings_.push_back({std::clamp(e.x0 + (ys - e.y0) * e.slope, 0.0, static_cast<double>(width_)), e.direction});
+            // Few crossings as a rule, and nearly in order from one sub-scanline to the next.
+            for (std::size_t i = 1; i < crossings_.size(); ++i)
+                for (std::size_t j = i; j > 0 && crossings_[j].first < crossings_[j - 1].first; --j) std::swap(crossings_[j], crossings_[j - 1]);
             auto inside = [evenOdd](int winding) { return evenOdd ? (winding & 1) != 0 : winding != 0; };
             std::size_t k = 0;
             int winding = 0;

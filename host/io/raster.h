@@ -99,6 +99,7 @@ public:
 private:
     struct Edge {
         double x0, y0, x1, y1;  // y0 < y1, in the box's pixels
+        double slope;           // dx / dy
         int direction;
     };
 
