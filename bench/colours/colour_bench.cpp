@@ -3,30 +3,14 @@
 // and the SVG export of the heavy result.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <functional>
-#include <string>
 #include <vector>
 
-#include "io/io.h"
-#include "loader/loader.h"
-#include "suites/host.h"
-#include "toolkit/toolkit.h"
+#include "filter_bench.h"
 
 namespace {
 
 using namespace kelvo;
-using toolkit::Action;
-
-// Stands in for the user: runs `body` on the open main dialog.
-class BenchDriver : public toolkit::Driver {
-public:
-    std::function<void(toolkit::Toolkit&, toolkit::Dialog&)> body;
-    void run(toolkit::Toolkit& toolkit, toolkit::Dialog& dialog) override {
-        if (body) body(toolkit, dialog);
-    }
-    void alert(const std::string&) override {}
-};
+using namespace kelvo::bench;
 
 // A grid of selected closed squares, every tenth one a selected compound path of three
 // members, in four-colour, three-colour and gray paint.
@@ -61,24 +45,12 @@ void addSelection(doc::Document& document, int objects) {
     }
 }
 
-struct Chromble {
-    host::Host host;
-    host::Loader loader{host};
-    BenchDriver driver;
-    host::FilterRecord* filter = nullptr;
-
-    explicit Chromble(int objects) {
-        host.seed(5);
-        host.toolkit().setDriver(&driver);
-        loader.start(loader.add(std::filesystem::path(KELVO_PLUGIN_DIR) / "KV07_Chromble.json"));
-        filter = host.filterNamed("KV07_Chromble");
-        addSelection(host.document(), objects);
+// Chromble started, with `objects` selected to recolour.
+struct Chromble : FilterBench {
+    Chromble(benchmark::State& state, int objects) : FilterBench(state, "KV07_Chromble", 5) {
+        addSelection(document(), objects);
     }
 };
-
-Action set(const char* item, const char* value) { return Action::make(Action::Kind::setValue, item, value); }
-Action check(const char* item) { return Action::make(Action::Kind::check, item); }
-Action choose(const char* list, const char* entry) { return Action::make(Action::Kind::choose, list, entry); }
 
 constexpr int kFirstUseObjects = 1000;
 constexpr int kHeavyObjects = 20000;
@@ -92,14 +64,8 @@ const std::vector<Action> kHeavy = {
 };
 
 void previewRuns(benchmark::State& state, int objects, const std::vector<Action>& setup) {
-    Chromble chromble(objects);
-    chromble.driver.body = [&](toolkit::Toolkit& toolkit, toolkit::Dialog& dialog) {
-        for (const Action& action : setup) toolkit.perform(dialog, action);
-        const Action shuffle = Action::make(Action::Kind::click, "Shuffle");
-        for (auto _ : state) toolkit.perform(dialog, shuffle);
-        toolkit.perform(dialog, Action::make(Action::Kind::cancel));
-    };
-    chromble.loader.getParameters(*chromble.filter);
+    Chromble chromble(state, objects);
+    chromble.timePreviews(setup, "Shuffle");
     state.counters["objects"] = objects;
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations()) * objects);
 }
@@ -111,19 +77,11 @@ void BM_PreviewHeavy(benchmark::State& state) { previewRuns(state, kHeavyObjects
 BENCHMARK(BM_PreviewHeavy)->Unit(benchmark::kMillisecond);
 
 void BM_ExportSvgHeavy(benchmark::State& state) {
-    Chromble chromble(kHeavyObjects);
-    chromble.driver.body = [](toolkit::Toolkit& toolkit, toolkit::Dialog& dialog) {
-        for (const Action& action : kHeavy) toolkit.perform(dialog, action);
-    };
-    chromble.loader.runFilter(*chromble.filter);
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string svg = io::exportSvg(chromble.host.document());
-        bytes = svg.size();
-        benchmark::DoNotOptimize(svg.data());
-    }
+    Chromble chromble(state, kHeavyObjects);
+    chromble.use(kHeavy);
+    const std::size_t bytes = chromble.timeSvgExport();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
-    state.counters["symbols"] = static_cast<double>(chromble.host.document().symbols().size());
+    state.counters["symbols"] = static_cast<double>(chromble.document().symbols().size());
 }
 BENCHMARK(BM_ExportSvgHeavy)->Unit(benchmark::kMillisecond);
 

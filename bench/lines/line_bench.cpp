@@ -3,48 +3,13 @@
 // export of the heavy result.
 #include <benchmark/benchmark.h>
 
-#include <filesystem>
-#include <functional>
-#include <string>
 #include <vector>
 
-#include "io/io.h"
-#include "loader/loader.h"
-#include "suites/host.h"
-#include "toolkit/toolkit.h"
+#include "filter_bench.h"
 
 namespace {
 
-using namespace kelvo;
-using toolkit::Action;
-
-// Stands in for the user: runs `body` on the open main dialog.
-class BenchDriver : public toolkit::Driver {
-public:
-    std::function<void(toolkit::Toolkit&, toolkit::Dialog&)> body;
-    void run(toolkit::Toolkit& toolkit, toolkit::Dialog& dialog) override {
-        if (body) body(toolkit, dialog);
-    }
-    void alert(const std::string&) override {}
-};
-
-struct Ravelo {
-    host::Host host;
-    host::Loader loader{host};
-    BenchDriver driver;
-    host::FilterRecord* filter = nullptr;
-
-    Ravelo() {
-        host.seed(5);
-        host.toolkit().setDriver(&driver);
-        loader.start(loader.add(std::filesystem::path(KELVO_PLUGIN_DIR) / "KV07_Ravelo.json"));
-        filter = host.filterNamed("KV07_Ravelo");
-    }
-};
-
-Action set(const char* item, const char* value) { return Action::make(Action::Kind::setValue, item, value); }
-Action check(const char* item) { return Action::make(Action::Kind::check, item); }
-Action choose(const char* list, const char* entry) { return Action::make(Action::Kind::choose, list, entry); }
+using namespace kelvo::bench;
 
 // 50 blocks of 500 lines (25,000 objects), turned, scaled, swatch-filled, stroked by mode,
 // with random widths and opacities.
@@ -55,16 +20,9 @@ const std::vector<Action> kHeavy = {
 };
 
 void previewRuns(benchmark::State& state, const std::vector<Action>& setup) {
-    Ravelo ravelo;
+    FilterBench ravelo(state, "KV07_Ravelo", 5);
     std::size_t lines = 0;
-    ravelo.driver.body = [&](toolkit::Toolkit& toolkit, toolkit::Dialog& dialog) {
-        for (const Action& action : setup) toolkit.perform(dialog, action);
-        const Action shuffle = Action::make(Action::Kind::click, "Shuffle");
-        for (auto _ : state) toolkit.perform(dialog, shuffle);
-        ravelo.host.document().forEach([&](const doc::Art& art) { lines += art.kind == doc::ArtKind::path; });
-        toolkit.perform(dialog, Action::make(Action::Kind::cancel));
-    };
-    ravelo.loader.getParameters(*ravelo.filter);
+    ravelo.timePreviews(setup, "Shuffle", [&] { lines = ravelo.paths(); });
     state.counters["lines"] = static_cast<double>(lines);
     state.SetItemsProcessed(static_cast<int64_t>(state.iterations() * lines));
 }
@@ -76,17 +34,9 @@ void BM_PreviewHeavy(benchmark::State& state) { previewRuns(state, kHeavy); }
 BENCHMARK(BM_PreviewHeavy)->Unit(benchmark::kMillisecond);
 
 void BM_ExportSvgHeavy(benchmark::State& state) {
-    Ravelo ravelo;
-    ravelo.driver.body = [](toolkit::Toolkit& toolkit, toolkit::Dialog& dialog) {
-        for (const Action& action : kHeavy) toolkit.perform(dialog, action);
-    };
-    ravelo.loader.runFilter(*ravelo.filter);
-    std::size_t bytes = 0;
-    for (auto _ : state) {
-        const std::string svg = io::exportSvg(ravelo.host.document());
-        bytes = svg.size();
-        benchmark::DoNotOptimize(svg.data());
-    }
+    FilterBench ravelo(state, "KV07_Ravelo", 5);
+    ravelo.use(kHeavy);
+    const std::size_t bytes = ravelo.timeSvgExport();
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations() * bytes));
 }
 BENCHMARK(BM_ExportSvgHeavy)->Unit(benchmark::kMillisecond);

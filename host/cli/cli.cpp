@@ -103,6 +103,7 @@ session::Setup setupOf(const RunOptions& options) {
     setup.strokeWidth = options.strokeWidth;
     setup.colourModel = options.colourModel;
     setup.page = options.page;
+    setup.view = options.view;
     if (!options.swatches.empty()) setup.palette = readPalette(options.swatches);
     return setup;
 }
@@ -164,6 +165,7 @@ std::vector<RunOptions> parseSteps(const std::vector<std::string>& arguments, Ru
         if (!given.swatches.empty()) whole.swatches = given.swatches;
         if (given.dpi != 72) whole.dpi = given.dpi;
         if (given.page) whole.page = given.page;
+        if (given.view) whole.view = given.view;
         if (given.fitPage) whole.fitPage = given.fitPage;
         if (given.budget.segments != doc::Budget{}.segments) whole.budget.segments = given.budget.segments;
         if (given.budget.objects != doc::Budget{}.objects) whole.budget.objects = given.budget.objects;
@@ -215,6 +217,8 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
             err << "kelvo: warning: " << filter->name
                 << " works on the selected art and nothing is selected (--in FILE.svg --select all)\n";
 
+        if (!step.settings.empty()) session.session.useSettings(*filter, step.settings);
+        if (!step.record.empty()) session.session.useRecord(*filter, step.record);
         session.driver.addScript(scriptOf(step));
         // A refused action cancels the dialog: no Go follows.
         KvResult result = session.session.runFilter(*filter);
@@ -313,6 +317,8 @@ int describeFilter(const std::vector<std::string>& arguments, const std::filesys
     if (!options.seed) session.host.seed(1);
     host::FilterRecord* filter = session.session.filter(options.name);
     if (filter == nullptr) return kExitUsage;
+    if (!options.settings.empty()) session.session.useSettings(*filter, options.settings);
+    if (!options.record.empty()) session.session.useRecord(*filter, options.record);
 
     std::ostringstream listing;
     session.driver.addScript(scriptOf(options));

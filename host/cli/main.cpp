@@ -6,7 +6,7 @@
 
 #include "cli/cli.h"
 #ifdef KELVO_STUDIO_PROGRAM
-#include "studio/server.h"
+#include "studio/supervisor.h"
 #endif
 
 namespace {
@@ -34,7 +34,7 @@ int main(int argc, char** argv) {
             }
         }
 #ifdef KELVO_STUDIO_PROGRAM
-    kelvo::cli::setStudioServer(&kelvo::studio::serve);
+    kelvo::cli::setStudioServer(&kelvo::studio::superviseStudio);
 #endif
     std::vector<std::string> arguments(argv + 1, argv + argc);
     // The studio, which lives on, keeps the defaults.

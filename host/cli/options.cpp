@@ -188,6 +188,19 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool descr
             double margin = inlineValue ? number(value, "--fit-page") : 18;
             if (margin < 0 || margin > 10000) throw UsageError("--fit-page: the margin lies between 0 and 10000 points");
             options.fitPage = static_cast<float>(margin);
+        } else if (argument == "--settings") {
+            options.settings = takeValue();
+            if (options.settings.empty()) throw UsageError("--settings needs a name (kelvo settings list), or last");
+        } else if (argument == "--record") {
+            options.record = takeValue();
+        } else if (argument == "--view") {
+            std::string text = takeValue();
+            auto parts = splitNumbers(text);
+            if (parts.size() != 3) throw UsageError("--view needs ZOOM,X,Y, not " + quote(text));
+            double zoom = number(parts[0], "--view"), x = number(parts[1], "--view"), y = number(parts[2], "--view");
+            if (!(zoom >= 1.0 / 32 && zoom <= 64)) throw UsageError("--view: the zoom lies between 1/32 and 64");
+            if (std::fabs(x) > 1e6 || std::fabs(y) > 1e6) throw UsageError("--view: the centre lies within a million points");
+            options.view = session::Setup::View{static_cast<float>(zoom), doc::Point{x, y}};
         } else if (argument == "--quiet" || argument == "-q") {
             flag();
             options.quiet = true;

@@ -45,6 +45,9 @@ struct RunOptions {
     std::optional<session::PageSize> page;  // --page: a new drawing's page
     std::optional<float> fitPage;           // --fit-page[=MARGIN]: fit the page to the art, this margin
     bool quiet = false;                     // --quiet: no warnings
+    std::string settings;                   // --settings NAME: the dialog opens with saved settings
+    std::string record;                     // --record HEX: ... with a record as Copy as command line gives it
+    std::optional<session::Setup::View> view;  // --view ZOOM,X,Y: view 0 as the studio had it
 };
 
 // One step of `run` (a pipeline's steps are parsed one by one) or `describe`, which takes the

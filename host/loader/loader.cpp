@@ -146,6 +146,16 @@ void Loader::closeLibrary(Plugin& plugin) {
 
 KvResult Loader::deliver(Plugin& plugin, const char* caller, const char* selector, void* message) {
     if (plugin.main == nullptr) throw LoadError(plugin.name + ": not loaded");
+    struct Depth {
+        Loader& loader;
+        const Plugin& plugin;
+        Depth(Loader& l, const Plugin& p) : loader(l), plugin(p) {
+            if (loader.depth_++ == 0 && loader.callObserver) loader.callObserver(&plugin);
+        }
+        ~Depth() {
+            if (--loader.depth_ == 0 && loader.callObserver) loader.callObserver(nullptr);
+        }
+    } depth(*this, plugin);
     KvResult result = plugin.main(caller, selector, message);
     plugin.globals = static_cast<KvMessage*>(message)->globals;
     return result;

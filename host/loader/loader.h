@@ -5,6 +5,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -51,7 +52,12 @@ public:
     // Get Parameters, then Go when it returned 0; the command is closed in every case.
     KvResult runFilter(FilterRecord& filter);
 
+    // Told of the plug-in a message goes to as the outermost call into plug-in code begins, and of
+    // null when it returns (the studio keeps where it is, to know which plug-in a crash was in).
+    std::function<void(const Plugin*)> callObserver;
+
 private:
+    int depth_ = 0;  // messages being delivered, nested (a dialog's notifiers run inside one)
     void openLibrary(Plugin& plugin);
     void closeLibrary(Plugin& plugin);
     KvResult deliver(Plugin& plugin, const char* caller, const char* selector, void* message);

@@ -1,11 +1,13 @@
 #include "session/session.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <sstream>
 
 #include "io/io.h"
+#include "session/command_words.h"
 #include "toolkit/names.h"
 
 namespace kelvo::session {
@@ -25,6 +27,10 @@ void Session::startAll() {
 bool Session::start(host::Plugin& plugin, bool named) {
     if (plugin.started) return true;
     const char* prefix = named ? "kelvo: " : "kelvo: warning: ";
+    if (std::find(disabled_.begin(), disabled_.end(), plugin.name) != disabled_.end()) {
+        err_ << prefix << plugin.name << " is turned off for this session (it crashed)\n";
+        return false;
+    }
     try {
         KvResult result = loader_.start(plugin);
         if (result == kResultOk) return true;
@@ -81,6 +87,11 @@ void Session::setUp(const Setup& setup) {
         if (!setup.input.empty()) throw Error("--page is for new drawings: " + setup.input + " keeps its own page");
         document.setPage(setup.page->width, setup.page->height);
         host_.view().center = doc::Point{setup.page->width / 2, setup.page->height / 2};
+    }
+    if (setup.view) {
+        if (!(setup.view->zoom >= 1.0f / 32 && setup.view->zoom <= 64)) throw Error("--view: the zoom lies between 1/32 and 64");
+        host_.view().zoom = setup.view->zoom;
+        host_.view().center = setup.view->center;
     }
     if (setup.colourModel) document.setColourModel(*setup.colourModel);
     if (setup.palette) {
@@ -142,6 +153,68 @@ void Session::select(const std::string& selection) {
 void Session::about(host::Plugin& plugin) { loader_.send(plugin, kKvCallerInterface, kKvSelectorAbout); }
 
 KvResult Session::runFilter(host::FilterRecord& filter) { return loader_.runFilter(filter); }
+
+SettingsStore& Session::settings() {
+    if (!settings_) {
+        settings_ = std::make_unique<SettingsStore>(SettingsStore::defaultFile());
+        std::vector<std::string> warnings;
+        settings_->load(&warnings);
+        for (const std::string& warning : warnings) err_ << "kelvo: warning: " << warning << '\n';
+    }
+    return *settings_;
+}
+
+void Session::useSettings(host::FilterRecord& filter, const std::string& name) {
+    const std::string& plugin = filter.plugin != nullptr ? filter.plugin->name : filter.name;
+    std::optional<std::string> record = name == "last" ? settings().last(plugin) : settings().named(plugin, name);
+    if (!record) {
+        std::vector<std::string> saved = settings().names(plugin);
+        std::string known;
+        for (const std::string& one : saved) known += (known.empty() ? "" : ", ") + quote(one);
+        throw Error("--settings: " + plugin + " has no settings " + quote(name) +
+                    (known.empty() ? " (none are saved: kelvo settings list)" : "; saved: " + known));
+    }
+    loadRecord(filter, *record, "--settings " + quote(name));
+}
+
+namespace {
+
+// Cancels every dialog: opens a filter's dialog once, unseen, so that it makes its record.
+class CancellingDriver : public toolkit::Driver {
+public:
+    void run(toolkit::Toolkit& toolkit, toolkit::Dialog& dialog) override {
+        toolkit.perform(dialog, toolkit::Action::make(toolkit::Action::Kind::cancel));
+    }
+    void alert(const std::string&) override {}
+};
+
+}  // namespace
+
+void Session::loadRecord(host::FilterRecord& filter, const std::string& record, const std::string& what) {
+    // A record of another size would be read past its end: the filter makes its own first (its
+    // dialog opened and cancelled, the random draws and the document left as they were) and
+    // the sizes must agree.
+    if (filter.parameters == nullptr) {
+        CancellingDriver cancelling;
+        toolkit::Driver* user = host_.toolkit().driver();
+        const host::Random draws = host_.random();
+        host_.toolkit().setDriver(&cancelling);
+        loader_.getParameters(filter);
+        host_.toolkit().setDriver(user);
+        host_.random() = draws;
+    }
+    const int32_t size = filter.parameters != nullptr ? host_.handleSize(filter.parameters) : -1;
+    if (size < 0 || static_cast<std::size_t>(size) != record.size())
+        throw Error(what + ": not a record of " + filter.name + " (" + std::to_string(record.size()) + " bytes; its records have " +
+                    std::to_string(size) + ")");
+    std::memcpy(*filter.parameters, record.data(), record.size());
+}
+
+void Session::useRecord(host::FilterRecord& filter, const std::string& hex) {
+    std::optional<std::string> record = fromHex(hex);
+    if (!record || record->empty()) throw Error("--record: not a record (hexadecimal bytes, as Copy as command line writes them)");
+    loadRecord(filter, *record, "--record");
+}
 
 bool Session::anySelected() {
     bool any = false;

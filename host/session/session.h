@@ -17,6 +17,7 @@
 #include "document/document.h"
 #include "loader/loader.h"
 #include "session/page.h"
+#include "session/settings.h"
 #include "suites/host.h"
 #include "toolkit/toolkit.h"
 
@@ -45,6 +46,13 @@ struct Setup {
     std::optional<int> colourModel;
     std::optional<std::vector<doc::Swatch>> palette;  // swatches to follow [None] and [Registration]
     std::optional<PageSize> page;  // the page of a new drawing (not with an input); the view centres on it
+    // View 0's zoom (1/32 to 64) and centre, as the studio's view was (a filter places its art
+    // and converts picks through it).
+    struct View {
+        float zoom = 1;
+        doc::Point center;
+    };
+    std::optional<View> view;
 };
 
 class Session {
@@ -62,6 +70,9 @@ public:
 
     // Starts every plug-in; one that cannot start is reported as a warning and left out.
     void startAll();
+    // Keeps a plug-in (by its name) from starting in this session: the studio turns off one that
+    // crashed. Asking for it then reports that it is off.
+    void disable(const std::string& name) { disabled_.push_back(name); }
     // The started plug-in of that name (registered name, plug-in name or short form, any
     // case), or null with the reason reported (and the nearest name, when one is near).
     host::Plugin* plugin(const std::string& name);
@@ -84,15 +95,26 @@ public:
     // returned 0. The result of the first call that failed, kResultCancelled for a Cancel (a
     // driver that cannot take an action cancels the dialog).
     KvResult runFilter(host::FilterRecord& filter);
+    // Opens the filter's next dialog with a record kept before: the user's settings saved under
+    // `name` ("last": the last OK's, as the studio keeps them), or the record's bytes in
+    // hexadecimal (as Copy as command line writes them). Throws Error with a one-line reason.
+    void useSettings(host::FilterRecord& filter, const std::string& name);
+    void useRecord(host::FilterRecord& filter, const std::string& hex);
+    // The user's saved settings (settings.h), read on first use (its warnings to `err`).
+    SettingsStore& settings();
+
     // Whether any object of the document is selected (a filter that needs selected art says so
     // with FilterRecord::needsSelectedArt()).
     bool anySelected();
 
 private:
     bool start(host::Plugin& plugin, bool named);
+    void loadRecord(host::FilterRecord& filter, const std::string& record, const std::string& what);
     host::Host host_;
     host::Loader loader_{host_};
     std::ostream& err_;
+    std::vector<std::string> disabled_;
+    std::unique_ptr<SettingsStore> settings_;
 };
 
 }  // namespace kelvo::session

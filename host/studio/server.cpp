@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <charconv>
+#include <cstring>
 #include <chrono>
 #include <fstream>
 #include <map>
@@ -19,6 +20,7 @@
 
 #include "io/io.h"
 #include "studio/studio.h"
+#include "studio/supervisor.h"
 
 namespace kelvo::studio {
 
@@ -169,6 +171,23 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
 
     toolkit::HeadlessDriver startup(out, err);
     session::Session session(options.programDir, startup, err);
+    // Under a supervisor (supervisor.h): the plug-ins turned off after a crash, and where to mark
+    // the plug-in running.
+    std::string disabled = std::getenv(kDisabledVariable) != nullptr ? std::getenv(kDisabledVariable) : "";
+    for (std::size_t at = 0; at < disabled.size();) {
+        std::size_t end = std::min(disabled.find(',', at), disabled.size());
+        session.disable(disabled.substr(at, end - at));
+        at = end + 1;
+    }
+    if (const char* mark = std::getenv(kCallMarkVariable); mark != nullptr) {
+        const int fd = std::atoi(mark);
+        session.loader().callObserver = [fd](const host::Plugin* plugin) {
+            char name[128] = {};
+            if (plugin != nullptr) std::strncpy(name, plugin->name.c_str(), sizeof name - 1);
+            ssize_t written = ::pwrite(fd, name, sizeof name, 0);
+            (void)written;  // a mark that cannot be written only loses the plug-in's name
+        };
+    }
     session.startAll();
     try {
         session.setUp(options.setup);
@@ -195,7 +214,8 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     studio.setSeedShown(seed);
 
     httplib::Server server;
-    const std::string token = newToken();
+    const char* given = std::getenv(kTokenVariable);
+    const std::string token = given != nullptr && std::strlen(given) == 32 ? std::string(given) : newToken();
     int port = 0;
     if (options.port != 0) {
         port = server.bind_to_port(options.address, options.port) ? options.port : -1;
@@ -465,8 +485,22 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         response.set_content(std::move(*bytes), types.at(format));
     });
 
-    out << "kelvo studio: http://" << (loopback && options.address == "::1" ? "[::1]" : options.address) << ":"
-        << port << "/?token=" << token << "  (Ctrl-C stops)" << std::endl;
+    if (const char* pipe = std::getenv(kPortPipeVariable); pipe != nullptr) {
+        const std::string text = std::to_string(port);
+        ssize_t written = ::write(std::atoi(pipe), text.data(), text.size());
+        (void)written;
+        ::close(std::atoi(pipe));
+        ::unsetenv(kPortPipeVariable);
+    }
+    const char* restarted = std::getenv(kRestartVariable);
+    if (restarted != nullptr) {
+        studio.alert(std::string("The studio started again after ") + restarted +
+                     ": the drawing is as it was after the last finished command" +
+                     (disabled.empty() ? "." : "; " + disabled + " is turned off until the studio is started anew."));
+    } else {
+        out << "kelvo studio: http://" << (loopback && options.address == "::1" ? "[::1]" : options.address) << ":" << port
+            << "/?token=" << token << "  (Ctrl-C stops)" << std::endl;
+    }
 
     std::atomic<bool> running = true;
     signals.start([&] {
@@ -480,6 +514,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
         while (running) {
             std::this_thread::sleep_for(500ms);
             queue.post([&] {
+                studio.keepRecovery();
                 if (!studio.dialogOpen()) return;
                 std::lock_guard lock(seenMutex);
                 auto seen = lastSeen.find(studio.owner());
@@ -494,6 +529,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     server.stop();
     listener.join();
     watcher.join();
+    studio.endCleanly();
     err << "kelvo: studio stopped\n";
     return 0;
 }

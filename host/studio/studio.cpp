@@ -33,6 +33,7 @@ int32_t pixel(const Json& value) {
 Studio::Studio(session::Session& session, JobQueue& queue) : session_(session), queue_(queue) {
     session_.host().toolkit().setDriver(this);
     session_.host().setRedrawObserver([this] { redrawn_ = true; });
+    restoreSettings();
 }
 
 Studio::~Studio() {
@@ -198,7 +199,8 @@ void Studio::runCommand(const std::string& client, const std::string& name, std:
             current_ = CommandLine{commandStart(*filter), documentEdited_ ? io::exportSvg(session_.document()) : ""};
             result = session_.runFilter(*filter);
             if (result == kResultOk) {
-                dirty_ = true;
+                changed();
+                keepSettings(*filter);
                 lastFilter_ = filter;
                 lastConfirmed_ = std::move(current_);
                 documentEdited_ = true;
@@ -409,7 +411,7 @@ Json Studio::asStep(const char* name, const std::function<std::optional<std::str
         throw;
     }
     document.commitCommand(name);  // a change that changed nothing makes no step
-    if (!refusal) dirty_ = true;
+    if (!refusal) changed();
     return refusal ? refused(*refusal) : state();
 }
 
@@ -499,6 +501,31 @@ void Studio::setStartFile(std::string path) {
     std::error_code error;
     folder_ = startFile_.empty() ? std::filesystem::current_path(error) : std::filesystem::absolute(file_, error).parent_path();
     if (!startFile_.empty()) name_ = file_.stem().string();
+    recovery_ = std::make_unique<Recovery>(Recovery::fileFor(startFile_));
+    // Work a studio on this drawing did not save before it ended without a clean exit.
+    if (std::optional<std::string> kept = recovery_->pending()) {
+        std::vector<std::string> warnings;
+        try {
+            adopt(io::importSvg(*kept, &warnings, recovery_->file().filename().string()));
+            changed();
+            messages_.push_back({{"kind", "note"},
+                                 {"text", "Restored the unsaved work on " + name_ +
+                                              " from when the studio last stopped without a clean exit (" +
+                                              recovery_->file().string() + "). Save keeps it."}});
+        } catch (const io::Error& failure) {
+            messages_.push_back({{"kind", "alert"}, {"text", std::string("The recovery file cannot be read: ") + failure.what()}});
+        }
+    }
+}
+
+void Studio::keepRecovery() {
+    if (!unrecovered_ || !open_.empty() || !recovery_) return;
+    unrecovered_ = false;
+    recovery_->offer(io::exportSvg(session_.document()));
+}
+
+void Studio::endCleanly() {
+    if (recovery_) recovery_->remove();
 }
 
 Json Studio::save() {
@@ -509,7 +536,8 @@ Json Studio::save() {
     } catch (const io::Error& failure) {
         return refused(failure.what());
     }
-    dirty_ = false;
+    dirty_ = unrecovered_ = false;
+    if (recovery_) recovery_->remove();
     messages_.push_back({{"kind", "note"}, {"text", "Saved " + file_.filename().string() + "."}});
     return state();
 }
@@ -632,7 +660,40 @@ std::vector<std::string> Studio::commandStart(const host::FilterRecord& filter) 
         words.insert(words.end(), {"--select", list});
     }
     words.insert(words.end(), {"--seed", std::to_string(seed_)});
+    // A later use starts from the last OK's record, which a fresh run has not: it is given.
+    if (std::optional<std::string> opened = session::recordOf(session_.host(), filter))
+        words.insert(words.end(), {"--record", session::toHex(*opened)});
+    // The filters place art and convert picks through the view: a moved one is given.
+    const host::View& view = session_.host().view();
+    const host::View fresh;
+    if (view.zoom != fresh.zoom || !(view.center == fresh.center)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%.9g,%.17g,%.17g", view.zoom, view.center.x, view.center.y);
+        words.insert(words.end(), {"--view", text});
+    }
     return words;
+}
+
+void Studio::restoreSettings() {
+    for (host::FilterRecord* filter : session_.filters()) {
+        if (filter->plugin == nullptr || !session_.settings().last(filter->plugin->name)) continue;
+        try {
+            session_.useSettings(*filter, "last");
+        } catch (const session::Error& failure) {
+            messages_.push_back({{"kind", "alert"}, {"text", failure.what()}});
+        }
+    }
+}
+
+void Studio::keepSettings(const host::FilterRecord& filter) {
+    std::optional<std::string> record = session::recordOf(session_.host(), filter);
+    if (!record || filter.plugin == nullptr) return;
+    session_.settings().setLast(filter.plugin->name, *record);
+    try {
+        session_.settings().save();
+    } catch (const std::exception& failure) {
+        messages_.push_back({{"kind", "alert"}, {"text", std::string("The filter's settings cannot be kept: ") + failure.what()}});
+    }
 }
 
 void Studio::record(const Dialog& dialog, const Action& action) {
@@ -733,14 +794,14 @@ Json Studio::fitPageToArt(const Json& request) {
 Json Studio::undo() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (!session_.document().undoCommand()) return refused("Nothing to undo.");
-    dirty_ = true;
+    changed();
     return state();
 }
 
 Json Studio::redo() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (!session_.document().redoCommand()) return refused("Nothing to redo.");
-    dirty_ = true;
+    changed();
     return state();
 }
 

@@ -19,6 +19,7 @@
 #include "session/session.h"
 #include "session/workspace.h"
 #include "studio/job_queue.h"
+#include "studio/recovery.h"
 #include "toolkit/toolkit.h"
 
 namespace kelvo::studio {
@@ -133,6 +134,12 @@ public:
     // The file the studio was started with ("" for none) and the session's seed.
     void setStartFile(std::string path);
     void setSeedShown(uint64_t seed) { seed_ = seed; }
+    // Keeps the recovery file of the drawing (recovery.h) up to date: called about once a second
+    // on the plug-in thread, it hands the drawing's SVG to the recovery writer when a change was
+    // committed since the last call (never an open dialog's unconfirmed preview).
+    void keepRecovery();
+    // The studio ends cleanly: nothing is left to recover.
+    void endCleanly();
 
     bool dialogOpen() const { return !open_.empty(); }
     const std::string& owner() const { return owner_; }
@@ -187,6 +194,9 @@ private:
     std::string name_ = "Untitled";
     bool dirty_ = false;
     session::Clipboard clipboard_;
+    std::unique_ptr<Recovery> recovery_;
+    bool unrecovered_ = false;  // a change committed since the recovery file was last offered
+    void changed() { dirty_ = unrecovered_ = true; }
     doc::ArtId context_ = 0;  // the group entered by a double-click
     // Runs a workspace command that throws session::Error to refuse; answers with the state.
     Json workspaceStep(const std::function<void(doc::Document&)>& change);
@@ -194,6 +204,9 @@ private:
     void record(const toolkit::Dialog& dialog, const toolkit::Action& action);
     std::size_t recordedLast_ = 0;  // the words the last record() added
     std::vector<std::string> commandStart(const host::FilterRecord& filter);
+    // Each filter's last OK, kept in the user's settings: opened with at start, saved at each OK.
+    void restoreSettings();
+    void keepSettings(const host::FilterRecord& filter);
 };
 
 }  // namespace kelvo::studio

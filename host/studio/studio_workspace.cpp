@@ -48,7 +48,7 @@ Json Studio::workspaceStep(const std::function<void(doc::Document&)>& change) {
     } catch (const session::Error& refusal) {
         return refused(refusal.what());
     }
-    dirty_ = true;
+    changed();
     return state();
 }
 

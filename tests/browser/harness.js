@@ -1,7 +1,8 @@
 // Starts `kelvo studio` and Chromium for the browser tests: the real program, the real
 // plug-ins, the system's Chromium driven by Playwright.
 import { spawn } from 'node:child_process';
-import { existsSync } from 'node:fs';
+import { existsSync, mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
 import { once } from 'node:events';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
@@ -12,9 +13,23 @@ export const BUILD = process.env.KELVO_BUILD_DIR || path.resolve(import.meta.dir
 export const KELVO = path.join(BUILD, 'kelvo');
 export const BROWSER = process.env.KELVO_CHROMIUM || '/usr/bin/chromium';
 
+// Each studio a user of its own: settings and recovery files in folders of its own, so that no
+// studio starts from another's (a test that wants them shared sets them in process.env).
+const userFolders = mkdtempSync(path.join(tmpdir(), 'kelvo-browser-'));
+process.on('exit', () => rmSync(userFolders, { recursive: true, force: true }));
+let users = 0;
+export function studioEnvironment() {
+  const user = path.join(userFolders, String(++users));
+  return {
+    ...process.env,
+    XDG_CONFIG_HOME: process.env.XDG_CONFIG_HOME ?? path.join(user, 'config'),
+    XDG_STATE_HOME: process.env.XDG_STATE_HOME ?? path.join(user, 'state'),
+  };
+}
+
 // The studio's process and its address (with the run's token).
 export async function startStudio(args = []) {
-  const child = spawn(KELVO, ['studio', ...args, '--seed', '1'], { stdio: ['ignore', 'pipe', 'pipe'] });
+  const child = spawn(KELVO, ['studio', ...args, '--seed', '1'], { stdio: ['ignore', 'pipe', 'pipe'], env: studioEnvironment() });
   let stderr = '';
   child.stderr.on('data', (chunk) => { stderr += chunk; });
   let stdout = '';
@@ -96,4 +111,38 @@ export function useStudio(args, opened) {
     await browser?.close();
     if (studio) assert.equal(await studio.stop(), 0, studio.stderr());
   });
+}
+
+// A client of the studio's API as its page is: the token's cookie, the page's origin and header.
+export async function connect(studio) {
+  const first = await fetch(studio.address, { redirect: 'manual' });
+  const cookie = first.headers.get('set-cookie').split(';')[0];
+  const headers = { cookie, origin: studio.origin, 'x-kelvo': '1', 'content-type': 'application/json' };
+  return {
+    origin: studio.origin,
+    headers,
+    async get(route) {
+      return (await fetch(studio.origin + route, { headers })).json();
+    },
+    async text(route) {
+      return (await fetch(studio.origin + route, { headers })).text();
+    },
+    async post(route, body = {}) {
+      const answer = await fetch(studio.origin + route, { method: 'POST', headers, body: JSON.stringify(body) });
+      return answer.json();
+    },
+  };
+}
+
+// Polls `check` until it gives something (errors count as not yet), or fails after `timeout` ms.
+export async function eventually(what, check, timeout = 15000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    try {
+      const value = await check();
+      if (value) return value;
+    } catch { /* not answering yet */ }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
 }

@@ -1,6 +1,8 @@
 // A small plug-in built from the framework for the host's tests: one spin edit that the
 // generator draws as a path, a real spin edit, a Preview check box and a failure code the
-// generator returns on demand.
+// generator returns on demand (or, for kCrashOnPurpose, a segmentation fault, for the studio's
+// fault barrier).
+#include <csignal>
 #include <cstring>
 
 #include "plugin.h"
@@ -17,6 +19,8 @@ struct ProbeParams {
     int32_t defaultsWritten;
 };
 static_assert(sizeof(ProbeParams) == 28);
+
+constexpr int32_t kCrashOnPurpose = -11;
 
 enum : int32_t { kPreviewBox = 3, kLengthBox = 4, kWeightBox = 5, kFailBox = 6, kLengthLabel = 100, kNestButton = 10 };
 
@@ -35,6 +39,7 @@ KvResult BuildProbe(ProbeParams& params) {
     KvPathSegment segments[2] = {};
     segments[1].anchor = segments[1].in = segments[1].out = KvRealPoint{static_cast<float>(params.length), 0};
     KV_PROPAGATE(sPath->setPathSegments(path, 0, 2, segments));
+    if (params.failWith == kCrashOnPurpose) std::raise(SIGSEGV);
     if (params.failWith != 0) return params.failWith;
     if (params.finalRun == 0) sDocument->redrawDocument();
     return kResultOk;
