@@ -357,11 +357,61 @@ void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out) 
         stroker.subpath(path.points().data(), path.vertices().data(), subpath.begin, subpath.end, subpath.closed);
 }
 
-inline void Rasterizer::visit(int cell) {
+namespace {
+
+constexpr std::uint16_t kSpanMask = 127, kDown = 1 << 14, kUp = 1 << 15;
+
+// A piece of outline inside one pixel (see Rasterizer::pieces_): from `lo` to `hi` across it
+// (0 to 1), going down or up (none for a level edge).
+// (The factors a little off 127 keep the rounding outwards whatever the products' own.)
+inline std::uint16_t piece(double lo, double hi, std::uint16_t direction) {
+    int from = lo > 0 ? static_cast<int>(lo * 126.99) : 0, to = hi < 1 ? static_cast<int>(hi * 127.01) + 1 : kSpanMask;
+    return static_cast<std::uint16_t>(from | std::min<int>(to, kSpanMask) << 7 | direction);
+}
+constexpr std::uint16_t kAcross = kSpanMask << 7;  // a piece from side to side
+
+inline std::uint16_t merged(std::uint16_t a, std::uint16_t b) {
+    int lo = std::min(a & kSpanMask, b & kSpanMask), hi = std::max(a >> 7 & kSpanMask, b >> 7 & kSpanMask);
+    return static_cast<std::uint16_t>(lo | hi << 7 | ((a | b) & (kDown | kUp)));
+}
+
+}  // namespace
+
+inline void Rasterizer::visit(int cell, std::uint16_t piece) {
     ++visitCalls_;
     std::uint8_t& count = visits_[cell];
     if (count == 255) return;
-    if (++count == 2) ++mixed_, ++rowMixed_[cell / pitch_];
+    if (++count == 1) {
+        pieces_[cell] = piece;
+    } else if (count == 2) {
+        pieces_[cell] = (pieces_[cell] & 0xffff) | static_cast<std::uint32_t>(piece) << 16;
+        ++mixed_, ++rowMixed_[cell / pitch_];
+    }
+}
+
+// The piece that came into `cell` last goes on there.
+inline void Rasterizer::extend(int cell, std::uint16_t piece) {
+    std::uint8_t count = visits_[cell];
+    std::uint32_t& pieces = pieces_[cell];
+    if (count == 1) pieces = merged(static_cast<std::uint16_t>(pieces), piece);
+    else if (count == 2) pieces = (pieces & 0xffff) | static_cast<std::uint32_t>(merged(static_cast<std::uint16_t>(pieces >> 16), piece)) << 16;
+}
+
+// Whether a pixel the outline passed through twice needs the sub-scanlines. Two pieces that
+// each go one way only (down or up) and lie apart across the pixel (the one wholly left of the
+// other) cannot cross in it: they cut it into three parts, left, middle and right. Every
+// horizontal line through the left piece leaves it, for the last time, into the middle, and
+// every one through the right piece meets it first from the middle, so the winding steps by
+// the left piece's direction into the middle and by the right one's out of it. Going opposite
+// ways, the winding inside the pixel takes two neighbouring values only, and the summed area
+// is exact for either rule.
+bool Rasterizer::measuredApart(int cell) const {
+    if (visits_[cell] != 2) return true;
+    std::uint32_t pieces = pieces_[cell];
+    unsigned a = pieces & 0xffff, b = pieces >> 16;
+    unsigned wayA = a & (kDown | kUp), wayB = b & (kDown | kUp);
+    if (wayA == 0 || wayB == 0 || (wayA ^ wayB) != (kDown | kUp)) return true;
+    return !((a >> 7 & kSpanMask) < (b & kSpanMask) || (b >> 7 & kSpanMask) < (a & kSpanMask));
 }
 
 // Each edge adds, to every cell it crosses, the signed area between it and the cell's right
@@ -382,9 +432,13 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
         int base = static_cast<int>(y0) * pitch_, right = width_;
         auto cellOf = [&](double x) { return std::min(static_cast<int>(x), std::max(0, right - 1)); };
         int from = cellOf(x0), to = cellOf(x1), skip = lastCell_;
-        for (int i = std::min(from, to); i <= std::max(from, to); ++i)
-            if (base + i != skip) visit(base + i);
-        if (firstStart_ == kUnset) firstStart_ = broken_ ? -1 : base + from;
+        double lo = std::clamp(std::min(x0, x1), 0.0, static_cast<double>(right)), hi = std::clamp(std::max(x0, x1), 0.0, static_cast<double>(right));
+        for (int i = std::min(from, to); i <= std::max(from, to); ++i) {
+            std::uint16_t level = piece(lo - i, hi - i, 0);
+            if (base + i != skip) visit(base + i, level);
+            else extend(base + i, level);
+        }
+        if (firstStart_ == kUnset) firstStart_ = broken_ ? -1 : base + from, firstPiece_ = broken_ ? 0 : visits_[base + from] - 1;
         lastCell_ = base + to;
         return;
     }
@@ -431,8 +485,20 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
             row[ib] += d * final;
         }
         int base = y * pitch_;
-        for (int i = base + ia; i <= base + through; ++i)
-            if (i != skip) visit(i);
+        std::uint16_t way = direction > 0 ? kDown : kUp;
+        if (through == ia) {
+            std::uint16_t part = piece(xa - xaFloor, xb - xaFloor, way);
+            if (base + ia != skip) visit(base + ia, part);
+            else extend(base + ia, part);
+        } else {
+            std::uint16_t part = piece(xa - xaFloor, 1, way);
+            if (base + ia != skip) visit(base + ia, part);
+            else extend(base + ia, part);
+            for (int i = base + ia + 1; i < base + through; ++i) visit(i, kAcross | way);
+            part = piece(0, xb - through, way);
+            if (base + through != skip) visit(base + through, part);
+            else extend(base + through, part);
+        }
         if (top < 0) top = base + (x <= xNext ? ia : through);
         end = base + (xNext >= x ? through : ia);
         rowMin_[y] = std::min(rowMin_[y], ia);
@@ -440,7 +506,7 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
         x = xNext;
     }
     int start = direction > 0 ? top : end;
-    if (firstStart_ == kUnset) firstStart_ = broken_ ? -1 : start;
+    if (firstStart_ == kUnset) firstStart_ = broken_ ? -1 : start, firstPiece_ = broken_ || start < 0 ? 0 : visits_[start] - 1;
     lastCell_ = direction > 0 ? end : top;
 }
 
@@ -463,6 +529,17 @@ void Rasterizer::addClippedLine(double x0, double y0, double x1, double y1) {
 // and the rule gives each stretch's coverage exactly.
 void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
     constexpr int kSubRows = 16;
+    // Pixels that need no measuring count as visited once.
+    int left = 0;
+    for (int y = 0; y < height_; ++y) {
+        if (rowMixed_[y] == 0) continue;
+        std::size_t base = static_cast<std::size_t>(y) * pitch_;
+        std::uint8_t* counts = visits_.data() + base;
+        for (int x = rowMin_[y], end = std::min(rowMax_[y], width_ - 1); x <= end; ++x)
+            if (counts[x] == 2 && !measuredApart(static_cast<int>(base) + x)) counts[x] = 1, --rowMixed_[y];
+        left += rowMixed_[y];
+    }
+    if (left == 0) return;
     const auto& points = outline.points();
     edges_.clear();
     for (const auto& subpath : outline.subpaths()) {
@@ -538,6 +615,7 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
     std::size_t size = static_cast<std::size_t>(pitch_) * height_;
     // The sweep leaves every cell and count at zero.
     if (cells_.size() < size) cells_.resize(size), visits_.resize(size);
+    if (piecesSize_ < size) pieces_.reset(new std::uint32_t[size]), piecesSize_ = size;
     rowMin_.assign(height_, INT_MAX);
     rowMax_.assign(height_, -1);
     rowMixed_.assign(height_, 0);
@@ -557,9 +635,15 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
             previous = points[i];
         }
         // The last piece, ending where the first began, is the first one going on.
+        // Its part there is the first's, when the pixel holds no other (else the pixel keeps
+        // its count).
         if (lastCell_ >= 0 && lastCell_ == firstStart_ && visitCalls_ > 1) {
             std::uint8_t& count = visits_[lastCell_];
-            if (count != 255 && count-- == 2) --mixed_, --rowMixed_[lastCell_ / pitch_];
+            if (count == 2 && firstPiece_ == 0) {
+                std::uint32_t& pieces = pieces_[lastCell_];
+                pieces = merged(static_cast<std::uint16_t>(pieces), static_cast<std::uint16_t>(pieces >> 16));
+                count = 1, --mixed_, --rowMixed_[lastCell_ / pitch_];
+            }
         }
     }
     if (mixed_ > 0) {

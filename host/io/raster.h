@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -105,7 +106,9 @@ private:
 
     void addLine(double x0, double y0, double x1, double y1);
     void addClippedLine(double x0, double y0, double x1, double y1);
-    void visit(int cell);
+    void visit(int cell, std::uint16_t piece);
+    void extend(int cell, std::uint16_t piece);
+    bool measuredApart(int cell) const;
     void measureMixedCells(const Outline& outline, bool evenOdd);
 
     std::vector<float> cells_;  // per pixel of the box: signed area, swept along each row
@@ -115,11 +118,18 @@ private:
     std::vector<std::uint8_t> visits_;
     std::vector<int> rowMin_, rowMax_;  // the cells each row touched
     std::vector<int> rowMixed_;  // per row, its pixels visited more than once
+    // Per pixel of the box: where the first two pieces of outline ran inside it, each in 16
+    // bits: the least and the greatest x across the pixel in 127ths (rounded outwards), and
+    // whether it went down (bit 14) or up (bit 15). Written on a pixel's first and second
+    // visit, so never cleared; left uninitialised, so that only the pixels the outline passes
+    // through take memory.
+    std::unique_ptr<std::uint32_t[]> pieces_;
+    std::size_t piecesSize_ = 0;
     int mixed_ = 0;
     // While a subpath is added: the cell where its last edge ended (-1: it left the box above
     // or below), the cell where its first piece began, and whether it had left the box before.
     static constexpr int kUnset = -2;
-    int lastCell_ = -1, firstStart_ = kUnset, visitCalls_ = 0;
+    int lastCell_ = -1, firstStart_ = kUnset, firstPiece_ = 0, visitCalls_ = 0;
     bool broken_ = false;
     std::vector<int> mixedCells_;
     std::vector<Edge> edges_, active_;
