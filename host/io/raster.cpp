@@ -375,6 +375,52 @@ inline std::uint16_t merged(std::uint16_t a, std::uint16_t b) {
     return static_cast<std::uint16_t>(lo | hi << 7 | ((a | b) & (kDown | kUp)));
 }
 
+// Whether `count` points, closed, go once round a convex shape: every turn the same way and
+// none straight back, the edges going down and up once each (more would turn round more
+// than once). Steps of no length are passed by. 1 if it turns left (clockwise on the page,
+// y being down), -1 if right, 0 if not convex.
+int convex(const Point* points, std::uint32_t count) {
+    // Going in from the last step that has a length, and the last that goes up or down.
+    Point last{};
+    double vertical = 0;
+    for (std::uint32_t i = count; i-- > 0;) {
+        Point step = points[(i + 1) % count] - points[i];
+        if ((last.x == 0 && last.y == 0)) last = step;
+        if (vertical == 0) vertical = step.y;
+        if ((last.x != 0 || last.y != 0) && vertical != 0) break;
+    }
+    if (vertical == 0) return 0;
+    bool left = false, right = false;
+    int changes = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Point step = points[(i + 1) % count] - points[i];
+        if (step.x == 0 && step.y == 0) continue;
+        double turn = cross(last, step);
+        if (turn > 0) left = true;
+        else if (turn < 0) right = true;
+        else if (dot(last, step) <= 0) return 0;
+        if (step.y != 0) {
+            if ((step.y > 0) != (vertical > 0)) ++changes;
+            vertical = step.y;
+        }
+        last = step;
+    }
+    if ((left && right) || changes > 2) return 0;
+    return left ? 1 : -1;
+}
+
+// Whether the winding of the subpaths, filled, takes two neighbouring values only, as for one
+// convex subpath (0 outside, the same ±1 inside): the summed area is then exact.
+bool windsOnce(const Outline& outline) {
+    const Outline::Subpath* only = nullptr;
+    for (const auto& subpath : outline.subpaths())
+        if (subpath.end - subpath.begin >= 2) {
+            if (only) return false;
+            only = &subpath;
+        }
+    return only && convex(outline.points().data() + only->begin, only->end - only->begin) != 0;
+}
+
 }  // namespace
 
 inline void Rasterizer::visit(int cell, std::uint16_t piece) {
@@ -423,6 +469,7 @@ bool Rasterizer::measuredApart(int cell) const {
 // before it ended being the same piece.
 void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
     if (y0 == y1) {
+        if (!track_) return;
         // No area, but the winding differs above and below it: the cells it passes through
         // are visited.
         if (y0 < 0 || y0 >= height_) {
@@ -484,6 +531,12 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
             }
             row[ib] += d * final;
         }
+        rowMin_[y] = std::min(rowMin_[y], ia);
+        rowMax_[y] = std::max(rowMax_[y], ib);
+        if (!track_) {
+            x = xNext;
+            continue;
+        }
         int base = y * pitch_;
         std::uint16_t way = direction > 0 ? kDown : kUp;
         if (through == ia) {
@@ -501,10 +554,9 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
         }
         if (top < 0) top = base + (x <= xNext ? ia : through);
         end = base + (xNext >= x ? through : ia);
-        rowMin_[y] = std::min(rowMin_[y], ia);
-        rowMax_[y] = std::max(rowMax_[y], ib);
         x = xNext;
     }
+    if (!track_) return;
     int start = direction > 0 ? top : end;
     if (firstStart_ == kUnset) firstStart_ = broken_ ? -1 : start, firstPiece_ = broken_ || start < 0 ? 0 : visits_[start] - 1;
     lastCell_ = direction > 0 ? end : top;
@@ -620,6 +672,7 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
     rowMax_.assign(height_, -1);
     rowMixed_.assign(height_, 0);
     mixed_ = 0;
+    track_ = !windsOnce(outline);
 
     for (const auto& subpath : outline.subpaths()) {
         if (subpath.end - subpath.begin < 2) continue;

@@ -131,6 +131,7 @@ private:
     static constexpr int kUnset = -2;
     int lastCell_ = -1, firstStart_ = kUnset, firstPiece_ = 0, visitCalls_ = 0;
     bool broken_ = false;
+    bool track_ = true;  // whether pieces of outline are counted (not for a convex fill)
     std::vector<int> mixedCells_;
     std::vector<Edge> edges_, active_;
     std::vector<std::pair<double, int>> crossings_;
