@@ -582,16 +582,16 @@ void Rasterizer::addClippedLine(double x0, double y0, double x1, double y1) {
 void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
     constexpr int kSubRows = 16;
     // Pixels that need no measuring count as visited once.
-    int left = 0;
+    int firstRow = height_, lastRow = -1;
     for (int y = 0; y < height_; ++y) {
         if (rowMixed_[y] == 0) continue;
         std::size_t base = static_cast<std::size_t>(y) * pitch_;
         std::uint8_t* counts = visits_.data() + base;
         for (int x = rowMin_[y], end = std::min(rowMax_[y], width_ - 1); x <= end; ++x)
             if (counts[x] == 2 && !measuredApart(static_cast<int>(base) + x)) counts[x] = 1, --rowMixed_[y];
-        left += rowMixed_[y];
+        if (rowMixed_[y] > 0) firstRow = std::min(firstRow, y), lastRow = y;
     }
-    if (left == 0) return;
+    if (lastRow < 0) return;
     const auto& points = outline.points();
     edges_.clear();
     for (const auto& subpath : outline.subpaths()) {
@@ -602,7 +602,7 @@ void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
             previous = points[i];
             if (edge.y0 == edge.y1) continue;
             if (edge.y0 > edge.y1) std::swap(edge.x0, edge.x1), std::swap(edge.y0, edge.y1), edge.direction = -1;
-            if (edge.y1 <= 0 || edge.y0 >= height_) continue;
+            if (edge.y1 <= firstRow || edge.y0 >= lastRow + 1) continue;
             edge.slope = (edge.x1 - edge.x0) / (edge.y1 - edge.y0);
             edges_.push_back(edge);
         }
@@ -611,7 +611,7 @@ void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
     active_.clear();
     std::size_t next = 0;
     std::vector<int>& cellsOfRow = mixedCells_;
-    for (int y = 0; y < height_; ++y) {
+    for (int y = firstRow; y <= lastRow; ++y) {
         if (rowMixed_[y] == 0) continue;
         while (next < edges_.size() && edges_[next].y0 < y + 1) active_.push_back(edges_[next++]);
         active_.erase(std::remove_if(active_.begin(), active_.end(), [&](const Edge& e) { return e.y1 <= y; }), active_.end());
