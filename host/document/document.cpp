@@ -722,6 +722,25 @@ Status Document::setAttributes(ArtId art, std::vector<KeptAttribute> attributes)
     return Status::ok;
 }
 
+Status Document::setDash(ArtId path, const std::optional<Dash>& dash) {
+    Impl& d = *impl_;
+    Art* a = d.get(path);
+    if (!a || a->kind != ArtKind::path) return Status::badHandle;
+    if (dash) {
+        double sum = 0;
+        for (float length : dash->lengths) {
+            if (!std::isfinite(length) || length < 0) return Status::badParameter;
+            sum += length;
+        }
+        if (dash->lengths.empty() || dash->lengths.size() % 2 || !(sum > 0) || !std::isfinite(dash->offset)) return Status::badParameter;
+    }
+    const auto& current = std::as_const(*a).extras().dash;
+    if (current == dash) return Status::ok;
+    if (d.journaling()) d.record(entry::DashSet{path, std::make_unique<std::optional<Dash>>(current)});
+    a->extras().dash = dash;
+    return Status::ok;
+}
+
 // ---------------------------------------------------------------- Layers
 
 Status Document::insertLayer(LayerId reference, Placement placement, LayerId* outLayer) {

@@ -309,8 +309,18 @@ struct KeptAttribute {
 };
 
 // What only some objects have, kept apart so that the many paths of a drawing stay small.
+// A stroke's dashes: lengths in points, on and off in turn (an even count, none negative, a
+// positive sum), begun `offset` points into the pattern at the start of every subpath.
+struct Dash {
+    std::vector<float> lengths;
+    float offset = 0;
+    bool operator==(const Dash&) const = default;
+};
+
 struct ArtExtras {
     std::map<std::string, std::string> tags;
+    // Paths: the stroke's dashes (the path style the plug-ins see has none: it never changes them).
+    std::optional<Dash> dash;
     // Symbol instances: the symbol's index and the placement of its definition. Opaque
     // objects: the transform applied since the element was read (artwork coordinates).
     int symbol = -1;
@@ -380,11 +390,59 @@ struct Symbol {
     ArtId definition = 0;  // a detached art subtree, not in any layer
 };
 
-// Gradients and patterns read from SVG, kept as they came and written back unchanged.
+// A coordinate of a gradient or pattern: a number, or a percentage of its reference (the
+// bounding box, or the page in user space); `given` false where the markup left it out.
+struct ServerLength {
+    double value = 0;
+    bool percent = false, given = false;
+};
+
+struct GradientStop {
+    double offset = 0;  // 0 to 1, never below the stop before
+    std::array<double, 3> rgb{};  // sRGB 0 to 1
+    double alpha = 1;
+};
+
+// A linear or radial gradient as it is drawn, its href chain resolved. Coordinates are in the
+// units of the bounding box of what it paints, or in user space (the page, y down).
+struct Gradient {
+    bool radial = false, userSpace = false;
+    Matrix transform;  // gradient space to user space
+    enum Spread { pad, reflect, repeat } spread = pad;
+    ServerLength x1, y1, x2, y2, cx, cy, r, fx, fy;
+    std::vector<GradientStop> stops;
+};
+
+// One painted shape of a pattern's tile, in its content units (y down); solid paint only.
+struct PatternShape {
+    struct Subpath {
+        std::vector<Segment> segments;
+        bool closed = false;
+    };
+    std::vector<Subpath> subpaths;
+    PathStyle style;
+    float opacity = 1;
+};
+
+// A pattern as it is drawn: its tile (in the bounding box's units or user space), the tile's
+// transform and view box, and the shapes of one tile.
+struct Pattern {
+    bool userSpace = false;           // patternUnits
+    bool contentBoundingBox = false;  // patternContentUnits
+    ServerLength x, y, width, height;
+    Matrix transform;
+    std::optional<std::array<double, 4>> viewBox;  // x, y, width, height
+    std::vector<PatternShape> shapes;
+};
+
+// Gradients and patterns read from SVG, kept as they came and written back unchanged, and read
+// once into what renderers draw.
 struct PaintServer {
     std::string id;
     std::string svg;  // the element's markup
     Colour fallback;  // a flat colour close to it, for renderers that cannot draw it
+    std::optional<Gradient> gradient{};  // one of these when the server could be read
+    std::optional<Pattern> pattern{};
 };
 
 // Markup of a file that belongs to the whole document rather than to one object, kept as it
@@ -562,6 +620,9 @@ public:
     Status setName(ArtId art, const std::string& name);
     Status setTag(ArtId art, const std::string& name, const std::optional<std::string>& value);
     Status setAttributes(ArtId art, std::vector<KeptAttribute> attributes);
+    // A path's dashes, or none: a solid stroke. badParameter for lengths that are not a dash
+    // pattern (see Dash) or a non-finite offset; badHandle for anything but a path.
+    Status setDash(ArtId path, const std::optional<Dash>& dash);
     Status transform(ArtId art, const Matrix& matrix, float lineScale);
     Status applyGraphicStyle(ArtId art, int index);
     Status insertLayer(LayerId reference, Placement placement, LayerId* outLayer);  // becomes current

@@ -80,6 +80,7 @@ struct TagChange { std::string name; std::optional<std::string> old; };
 struct Tag { ArtId id; std::unique_ptr<TagChange> change; };  // rare: its strings kept apart
 struct WarpSet { ArtId id; std::optional<Warp> old; };
 struct Attributes { ArtId id; std::unique_ptr<std::vector<KeptAttribute>> old; };
+struct DashSet { ArtId id; std::unique_ptr<std::optional<Dash>> old; };  // rare: kept apart
 // `removed`: the layer is unlinked (kept for redo), it went from `index` of the layers.
 struct LayerInserted { LayerId id; int oldCounter; std::size_t index = 0; bool removed = false; };
 struct CurrentLayer { LayerId old; };
@@ -92,7 +93,7 @@ struct CurrentStyle { std::unique_ptr<PathStyle> old; };
 
 using JournalEntry = std::variant<entry::Created, entry::Disposed, entry::Moved, entry::Spliced,
                                   entry::Content, entry::FlagSet, entry::PaintColour, entry::StyleRest,
-                                  entry::Opacity, entry::Blend, entry::Name, entry::Tag, entry::WarpSet, entry::Attributes,
+                                  entry::Opacity, entry::Blend, entry::Name, entry::Tag, entry::WarpSet, entry::Attributes, entry::DashSet,
                                   entry::LayerInserted, entry::CurrentLayer, entry::SymbolAdded,
                                   entry::Page, entry::ColourModel, entry::CurrentStyle>;
 // A command changing every object of a large drawing keeps an entry or two per object: no

@@ -118,6 +118,7 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
                    },
                    [&](entry::WarpSet& c) { std::swap(arts[c.id]->extras().warp, c.old); },
                    [&](entry::Attributes& c) { std::swap(arts[c.id]->extras().attributes, *c.old); },
+                   [&](entry::DashSet& c) { std::swap(arts[c.id]->extras().dash, *c.old); },
                    [&](entry::LayerInserted& c) {
                        if (c.removed) {
                            attach(c.id, 0, c.index);

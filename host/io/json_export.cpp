@@ -86,7 +86,7 @@ private:
         out_ += '}';
     }
 
-    void style(const doc::PathStyle& style) {
+    void style(const doc::PathStyle& style, const std::optional<doc::Dash>& dash) {
         out_ += ",\"style\":{\"fillPaint\":";
         out_ += style.fillPaint ? "true" : "false";
         out_ += ",\"strokePaint\":";
@@ -97,6 +97,15 @@ private:
         colour(style.stroke);
         out_ += ",\"strokeWidth\":";
         appendNumber(out_, style.strokeWidth);
+        if (dash) {
+            out_ += ",\"dashes\":[";
+            for (std::size_t i = 0; i < dash->lengths.size(); ++i) {
+                if (i) out_ += ',';
+                appendNumber(out_, dash->lengths[i]);
+            }
+            out_ += "],\"dashOffset\":";
+            appendNumber(out_, dash->offset);
+        }
         out_ += '}';
     }
 
@@ -130,7 +139,7 @@ private:
         out_ += ",\"guide\":";
         out_ += art.guide ? "true" : "false";
         segments(segmentList);
-        style(art.style);
+        style(art.style, art.extras().dash);
         blend(art);
         out_ += '}';
     }
@@ -162,7 +171,7 @@ private:
                 out_ += "{\"type\":\"compound\",\"id\":";
                 appendJsonString(out_, art.name);
                 const Art* first = art.children.empty() ? nullptr : document_.find(art.children.front());
-                style(first ? first->style : art.style);
+                style(first ? first->style : art.style, first ? first->extras().dash : std::nullopt);
                 blend(art);
                 out_ += ",\"children\":";
                 children(art);

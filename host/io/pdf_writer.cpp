@@ -123,6 +123,7 @@ struct Stream {
         bool fillSet = false, strokeSet = false;
         float width = 1, miter = 10;
         int cap = 0, join = 0;
+        doc::Dash dash;  // no lengths: solid
     } state;
     Output* output = nullptr;
     void spill() {
@@ -223,7 +224,7 @@ private:
             case ArtKind::path:
                 if (art.guide || art.segments.empty()) return;
                 withOpacity(art, s, !(fills(art.style) && strokes(art.style)), [&](Stream& t) {
-                    setPaint(t, art.style);
+                    setPaint(t, art.style, art.extras().dash);
                     path(t, art.segments, art.closed);
                     paint(t, art.style);
                 });
@@ -240,7 +241,7 @@ private:
                 }
                 if (!first || !any) return;
                 withOpacity(art, s, !(fills(first->style) && strokes(first->style)), [&](Stream& t) {
-                    setPaint(t, first->style);
+                    setPaint(t, first->style, first->extras().dash);
                     for (doc::ArtId childId : art.children)
                         if (const Art* child = document_.find(childId); child && !child->guide)
                             path(t, child->segments, child->closed);
@@ -261,7 +262,7 @@ private:
                 withOpacity(art, s, false, [&](Stream& t) {
                     for (const auto& shown : document_.shownPaths(art.id)) {
                         if (shown.art->guide || shown.segments.empty()) continue;
-                        setPaint(t, shown.art->style);
+                        setPaint(t, shown.art->style, shown.art->extras().dash);
                         path(t, shown.segments, shown.closed);
                         paint(t, shown.art->style);
                     }
@@ -373,7 +374,7 @@ private:
     }
 
     // Colours and line settings go before the path: a path object takes no other operators.
-    void setPaint(Stream& s, const doc::PathStyle& style) {
+    void setPaint(Stream& s, const doc::PathStyle& style, const std::optional<doc::Dash>& dash) {
         bool fill = fills(style), stroke = strokes(style);
         auto& st = s.state;
         if (fill && !(st.fillSet && st.fill == style.fill)) {
@@ -408,6 +409,19 @@ private:
                 appendPdfNumber(s.text, miter);
                 s.text += " M\n";
                 st.miter = miter;
+            }
+            static const doc::Dash kSolid;
+            const doc::Dash& wanted = dash ? *dash : kSolid;
+            if (!(st.dash == wanted)) {
+                s.text += '[';
+                for (std::size_t i = 0; i < wanted.lengths.size(); ++i) {
+                    if (i) s.text += ' ';
+                    appendPdfNumber(s.text, wanted.lengths[i]);
+                }
+                s.text += "] ";
+                appendPdfNumber(s.text, wanted.offset);
+                s.text += " d\n";
+                st.dash = wanted;
             }
         }
     }
@@ -465,19 +479,18 @@ private:
 }  // namespace
 
 bool pdfWriterCanDraw(const doc::Document& document) {
-    bool gradient = false;
+    // Gradients and patterns are drawn through cairo.
+    auto server = [](const doc::PathStyle& style) {
+        auto serves = [](const doc::Colour& colour) { return colour.kind == doc::kGradient || colour.kind == doc::kPattern; };
+        return (fills(style) && serves(style.fill)) || (strokes(style) && serves(style.stroke));
+    };
+    bool served = false;
     document.forEach([&](const Art& art) {
-        if (art.kind != ArtKind::path) return;
-        gradient |= (fills(art.style) && art.style.fill.kind == doc::kGradient) ||
-                    (strokes(art.style) && art.style.stroke.kind == doc::kGradient);
+        if (art.kind == ArtKind::path) served |= server(art.style);
     });
     for (const auto& symbol : document.symbols())
-        for (const auto& shown : document.shownPaths(symbol.definition)) {
-            const auto& style = shown.art->style;
-            gradient |= (fills(style) && style.fill.kind == doc::kGradient) ||
-                        (strokes(style) && style.stroke.kind == doc::kGradient);
-        }
-    return !gradient;
+        for (const auto& shown : document.shownPaths(symbol.definition)) served |= server(shown.art->style);
+    return !served;
 }
 
 void writePdf(const doc::Document& document, const Sink& sink) { PdfWriter(document).write(sink); }

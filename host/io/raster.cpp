@@ -105,13 +105,16 @@ private:
     }
 
     // Points of the arc of radius h around `centre` from the direction `from` turning by
-    // `sweep` radians, the two ends left out.
+    // `sweep` radians, the two ends left out. The points lie a little outside the arc, where
+    // each chord's sector keeps the arc's area.
     void arc(std::vector<Point>& to, Point centre, Point from, double sweep) {
         double count = std::ceil(std::abs(sweep) / arcStep_);
         int steps = count < 1024 ? static_cast<int>(count) : 1024;
+        double step = std::abs(sweep) / steps;
+        double radius = step > 1e-6 ? h_ * std::sqrt(step / std::sin(step)) : h_;
         for (int k = 1; k < steps; ++k) {
             double angle = sweep * k / steps, c = std::cos(angle), s = std::sin(angle);
-            to.push_back(centre + h_ * Point{from.x * c - from.y * s, from.x * s + from.y * c});
+            to.push_back(centre + radius * Point{from.x * c - from.y * s, from.x * s + from.y * c});
         }
     }
 
@@ -240,17 +243,30 @@ void Outline::curveTo(Point c1, Point c2, Point p, double tolerance) {
     if (subpaths_.back().closed) moveTo(points_[subpaths_.back().begin]);
     Point p0 = points_.back();
     vertices_.back().out = firstDirection({c1 - p0, c2 - p0, p - p0});
-    // Lines through n equal steps of t stay within 3/4 · d / n² of a cubic whose control
-    // polygon bends by at most d.
+    // Lines through n equal steps of t stay within s = 3/4 · d / n² of a cubic whose control
+    // polygon bends by at most d, on its inner side, cutting off about 2/3 · s of each chord's
+    // length. The inner points then move outwards by an eighth of their second difference (the
+    // sagitta of the chords beside them) times 2/3 · n / (n - 1), so that the chords cross the
+    // curve and give back what they cut off, the anchors staying where they are: the lines keep
+    // within `tolerance` of the curve, and a curved fill keeps its area.
     Point b1 = p0 - 2 * c1 + c2, b2 = c1 - 2 * c2 + p;
     double bend = std::sqrt(std::max(dot(b1, b1), dot(b2, b2)));
     double count = std::ceil(std::sqrt(0.75 * bend / std::max(tolerance, 1e-3)));
     int steps = count >= 1 ? static_cast<int>(std::min(count, 1000.0)) : 1;
+    if (steps == 2) steps = 3;
+    auto first = static_cast<std::ptrdiff_t>(points_.size());
     for (int i = 1; i < steps; ++i) {
         double t = static_cast<double>(i) / steps, u = 1 - t;
         double a = u * u * u, b = 3 * u * u * t, c = 3 * u * t * t, d = t * t * t;
         points_.push_back({a * p0.x + b * c1.x + c * c2.x + d * p.x, a * p0.y + b * c1.y + c * c2.y + d * p.y});
         vertices_.push_back({{}, {}, false});
+    }
+    Point before = p0;
+    double shift = steps > 1 ? steps / (12.0 * (steps - 1)) : 0;
+    for (std::ptrdiff_t i = first; i < static_cast<std::ptrdiff_t>(points_.size()); ++i) {
+        Point on = points_[i], after = i + 1 < static_cast<std::ptrdiff_t>(points_.size()) ? points_[i + 1] : p;
+        points_[i] = on - shift * (before - 2 * on + after);
+        before = on;
     }
     points_.push_back(p);
     vertices_.push_back({firstDirection({p - c2, p - c1, p - p0}), {}, true});
@@ -261,6 +277,79 @@ void Outline::close() {
     if (!subpaths_.empty()) subpaths_.back().closed = true;
 }
 
+void Outline::add(Point p, const Vertex& vertex, bool start) {
+    auto at = static_cast<std::uint32_t>(points_.size());
+    if (start || subpaths_.empty()) subpaths_.push_back({at, at, false});
+    points_.push_back(p);
+    vertices_.push_back(vertex);
+    subpaths_.back().end = at + 1;
+}
+
+void dashOutline(const Outline& path, const std::vector<double>& dashes, double offset, Outline& out) {
+    double period = 0, length = 0;
+    for (double dash : dashes) period += dash;
+    const auto& points = path.points();
+    const auto& vertices = path.vertices();
+    for (const auto& subpath : path.subpaths()) {
+        for (std::uint32_t i = subpath.begin; i + 1 < subpath.end; ++i) length += std::hypot(points[i + 1].x - points[i].x, points[i + 1].y - points[i].y);
+        if (subpath.closed && subpath.end > subpath.begin)
+            length += std::hypot(points[subpath.begin].x - points[subpath.end - 1].x, points[subpath.begin].y - points[subpath.end - 1].y);
+    }
+    if (dashes.size() < 2 || dashes.size() % 2 || !(period > 0) || !std::isfinite(length) ||
+        length / period * static_cast<double>(dashes.size()) > kMaxDashes) {
+        for (const auto& subpath : path.subpaths()) {
+            for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) out.add(points[i], vertices[i], i == subpath.begin);
+            if (subpath.closed) out.close();
+        }
+        return;
+    }
+    double start = std::fmod(offset, period);
+    if (start < 0) start += period;
+    std::size_t firstDash = 0;
+    while (start > dashes[firstDash] || (start == dashes[firstDash] && start > 0))
+        start -= dashes[firstDash], firstDash = (firstDash + 1) % dashes.size();
+    const Outline::Vertex cut{};  // a dash's end inside an edge: the edge's direction serves
+    for (const auto& subpath : path.subpaths()) {
+        if (subpath.end <= subpath.begin) continue;
+        std::size_t dash = firstDash;
+        double left = dashes[dash] - start;  // of the current dash or gap
+        bool on = dash % 2 == 0;
+        auto firstPoint = static_cast<std::uint32_t>(out.points().size());
+        std::size_t firstSubpath = out.subpaths().size();
+        bool openedAtStart = on;
+        if (on) out.add(points[subpath.begin], vertices[subpath.begin], true);
+        std::uint32_t count = subpath.end - subpath.begin + (subpath.closed ? 1 : 0);
+        for (std::uint32_t k = 1; k < count; ++k) {
+            std::uint32_t from = subpath.begin + k - 1, to = k < subpath.end - subpath.begin ? subpath.begin + k : subpath.begin;
+            Point a = points[from], b = points[to];
+            double edge = std::hypot(b.x - a.x, b.y - a.y), done = 0;
+            if (!(edge > 0)) continue;
+            while (edge - done > left) {
+                done += left;
+                Point p = a + (done / edge) * (b - a);
+                out.add(p, cut, !on);
+                on = !on;
+                dash = (dash + 1) % dashes.size();
+                left = dashes[dash];
+            }
+            left -= edge - done;
+            if (on) out.add(b, vertices[to], false);
+        }
+        // A closed subpath on at both ends: its last dash goes on into its first.
+        if (subpath.closed && on && openedAtStart) {
+            if (out.subpaths().size() == firstSubpath + 1) {
+                out.close();  // never off: the subpath whole
+                continue;
+            }
+            std::uint32_t firstEnd = out.subpaths()[firstSubpath].end;
+            std::vector<Point> head(out.points().begin() + firstPoint + 1, out.points().begin() + firstEnd);
+            std::vector<Outline::Vertex> headVertices(out.vertices().begin() + firstPoint + 1, out.vertices().begin() + firstEnd);
+            for (std::size_t i = 0; i < head.size(); ++i) out.add(head[i], headVertices[i], false);
+            out.emptySubpath(firstSubpath);  // its points now end the last
+        }
+    }
+}
+
 void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out) {
     if (!(style.width > 0)) return;
     Stroker stroker(style, out);
@@ -268,19 +357,149 @@ void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out) 
         stroker.subpath(path.points().data(), path.vertices().data(), subpath.begin, subpath.end, subpath.closed);
 }
 
+namespace {
+
+constexpr std::uint16_t kSpanMask = 127, kDown = 1 << 14, kUp = 1 << 15;
+
+// A piece of outline inside one pixel (see Rasterizer::pieces_): from `lo` to `hi` across it
+// (0 to 1), going down or up (none for a level edge).
+// (The factors a little off 127 keep the rounding outwards whatever the products' own.)
+inline std::uint16_t piece(double lo, double hi, std::uint16_t direction) {
+    int from = lo > 0 ? static_cast<int>(lo * 126.99) : 0, to = hi < 1 ? static_cast<int>(hi * 127.01) + 1 : kSpanMask;
+    return static_cast<std::uint16_t>(from | std::min<int>(to, kSpanMask) << 7 | direction);
+}
+constexpr std::uint16_t kAcross = kSpanMask << 7;  // a piece from side to side
+
+inline std::uint16_t merged(std::uint16_t a, std::uint16_t b) {
+    int lo = std::min(a & kSpanMask, b & kSpanMask), hi = std::max(a >> 7 & kSpanMask, b >> 7 & kSpanMask);
+    return static_cast<std::uint16_t>(lo | hi << 7 | ((a | b) & (kDown | kUp)));
+}
+
+// Whether `count` points, closed, go once round a convex shape: every turn the same way and
+// none straight back, the edges going down and up once each (more would turn round more
+// than once). Steps of no length are passed by. 1 if it turns left (clockwise on the page,
+// y being down), -1 if right, 0 if not convex.
+int convex(const Point* points, std::uint32_t count) {
+    // Going in from the last step that has a length, and the last that goes up or down.
+    Point last{};
+    double vertical = 0;
+    for (std::uint32_t i = count; i-- > 0;) {
+        Point step = points[(i + 1) % count] - points[i];
+        if ((last.x == 0 && last.y == 0)) last = step;
+        if (vertical == 0) vertical = step.y;
+        if ((last.x != 0 || last.y != 0) && vertical != 0) break;
+    }
+    if (vertical == 0) return 0;
+    bool left = false, right = false;
+    int changes = 0;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Point step = points[(i + 1) % count] - points[i];
+        if (step.x == 0 && step.y == 0) continue;
+        double turn = cross(last, step);
+        if (turn > 0) left = true;
+        else if (turn < 0) right = true;
+        else if (dot(last, step) <= 0) return 0;
+        if (step.y != 0) {
+            if ((step.y > 0) != (vertical > 0)) ++changes;
+            vertical = step.y;
+        }
+        last = step;
+    }
+    if ((left && right) || changes > 2) return 0;
+    return left ? 1 : -1;
+}
+
+// Whether the winding of the subpaths, filled, takes two neighbouring values only, as for one
+// convex subpath (0 outside, the same ±1 inside): the summed area is then exact.
+bool windsOnce(const Outline& outline) {
+    const Outline::Subpath* only = nullptr;
+    for (const auto& subpath : outline.subpaths())
+        if (subpath.end - subpath.begin >= 2) {
+            if (only) return false;
+            only = &subpath;
+        }
+    return only && convex(outline.points().data() + only->begin, only->end - only->begin) != 0;
+}
+
+}  // namespace
+
+inline void Rasterizer::visit(int cell, std::uint16_t piece) {
+    ++visitCalls_;
+    std::uint8_t& count = visits_[cell];
+    if (count == 255) return;
+    if (++count == 1) {
+        pieces_[cell] = piece;
+    } else if (count == 2) {
+        pieces_[cell] = (pieces_[cell] & 0xffff) | static_cast<std::uint32_t>(piece) << 16;
+        ++mixed_, ++rowMixed_[cell / pitch_];
+    }
+}
+
+// The piece that came into `cell` last goes on there.
+inline void Rasterizer::extend(int cell, std::uint16_t piece) {
+    std::uint8_t count = visits_[cell];
+    std::uint32_t& pieces = pieces_[cell];
+    if (count == 1) pieces = merged(static_cast<std::uint16_t>(pieces), piece);
+    else if (count == 2) pieces = (pieces & 0xffff) | static_cast<std::uint32_t>(merged(static_cast<std::uint16_t>(pieces >> 16), piece)) << 16;
+}
+
+// Whether a pixel the outline passed through twice needs the sub-scanlines. Two pieces that
+// each go one way only (down or up) and lie apart across the pixel (the one wholly left of the
+// other) cannot cross in it: they cut it into three parts, left, middle and right. Every
+// horizontal line through the left piece leaves it, for the last time, into the middle, and
+// every one through the right piece meets it first from the middle, so the winding steps by
+// the left piece's direction into the middle and by the right one's out of it. Going opposite
+// ways, the winding inside the pixel takes two neighbouring values only, and the summed area
+// is exact for either rule.
+bool Rasterizer::measuredApart(int cell) const {
+    if (visits_[cell] != 2) return true;
+    std::uint32_t pieces = pieces_[cell];
+    unsigned a = pieces & 0xffff, b = pieces >> 16;
+    unsigned wayA = a & (kDown | kUp), wayB = b & (kDown | kUp);
+    if (wayA == 0 || wayB == 0 || (wayA ^ wayB) != (kDown | kUp)) return true;
+    return !((a >> 7 & kSpanMask) < (b & kSpanMask) || (b >> 7 & kSpanMask) < (a & kSpanMask));
+}
+
 // Each edge adds, to every cell it crosses, the signed area between it and the cell's right
 // side (the winding it brings, weighted by how much of the cell it covers), and to the cell
 // after, the rest of its height: summed along a row from the left, the cells give each pixel's
-// covered winding.
+// covered winding. That sum is the pixel's coverage as long as the winding inside the pixel
+// takes two neighbouring values only, which holds where one piece of outline passes through
+// it; the cells count the pieces (`visits_`), an edge going on from the cell where the one
+// before it ended being the same piece.
 void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
-    if (y0 == y1) return;
+    if (y0 == y1) {
+        if (!track_) return;
+        // No area, but the winding differs above and below it: the cells it passes through
+        // are visited.
+        if (y0 < 0 || y0 >= height_) {
+            lastCell_ = -1, broken_ = true;
+            return;
+        }
+        int base = static_cast<int>(y0) * pitch_, right = width_;
+        auto cellOf = [&](double x) { return std::min(static_cast<int>(x), std::max(0, right - 1)); };
+        int from = cellOf(x0), to = cellOf(x1), skip = lastCell_;
+        double lo = std::clamp(std::min(x0, x1), 0.0, static_cast<double>(right)), hi = std::clamp(std::max(x0, x1), 0.0, static_cast<double>(right));
+        for (int i = std::min(from, to); i <= std::max(from, to); ++i) {
+            std::uint16_t level = piece(lo - i, hi - i, 0);
+            if (base + i != skip) visit(base + i, level);
+            else extend(base + i, level);
+        }
+        if (firstStart_ == kUnset) firstStart_ = broken_ ? -1 : base + from, firstPiece_ = broken_ ? 0 : visits_[base + from] - 1;
+        lastCell_ = base + to;
+        return;
+    }
     float direction = 1;
     if (y0 > y1) std::swap(x0, x1), std::swap(y0, y1), direction = -1;
-    if (y1 <= 0 || y0 >= height_) return;
+    if (y1 <= 0 || y0 >= height_) {
+        lastCell_ = -1, broken_ = true;
+        return;
+    }
     double slope = (x1 - x0) / (y1 - y0);
     double x = x0;
     if (y0 < 0) x -= y0 * slope, y0 = 0;
     double bottom = std::min(y1, static_cast<double>(height_)), right = width_;
+    int skip = lastCell_, top = -1, end = -1;
     for (int y = static_cast<int>(y0), last = static_cast<int>(std::ceil(bottom)); y < last; ++y) {
         double dy = std::min(y + 1.0, bottom) - std::max(static_cast<double>(y), y0);
         double xNext = x + slope * dy;
@@ -289,6 +508,7 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
         float* row = cells_.data() + static_cast<std::size_t>(y) * pitch_;
         double xaFloor = std::floor(xa), xbCeil = std::ceil(xb);
         int ia = static_cast<int>(xaFloor), ib = static_cast<int>(xbCeil);
+        int through = std::max(ia, ib - 1);  // the cells the edge passes through: ia … through
         if (ib <= ia + 1) {
             // Within one cell: the area right of the edge's middle.
             float middle = static_cast<float>(0.5 * (xa + xb) - xaFloor);
@@ -313,8 +533,33 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
         }
         rowMin_[y] = std::min(rowMin_[y], ia);
         rowMax_[y] = std::max(rowMax_[y], ib);
+        if (!track_) {
+            x = xNext;
+            continue;
+        }
+        int base = y * pitch_;
+        std::uint16_t way = direction > 0 ? kDown : kUp;
+        if (through == ia) {
+            std::uint16_t part = piece(xa - xaFloor, xb - xaFloor, way);
+            if (base + ia != skip) visit(base + ia, part);
+            else extend(base + ia, part);
+        } else {
+            std::uint16_t part = piece(xa - xaFloor, 1, way);
+            if (base + ia != skip) visit(base + ia, part);
+            else extend(base + ia, part);
+            for (int i = base + ia + 1; i < base + through; ++i) visit(i, kAcross | way);
+            part = piece(0, xb - through, way);
+            if (base + through != skip) visit(base + through, part);
+            else extend(base + through, part);
+        }
+        if (top < 0) top = base + (x <= xNext ? ia : through);
+        end = base + (xNext >= x ? through : ia);
         x = xNext;
     }
+    if (!track_) return;
+    int start = direction > 0 ? top : end;
+    if (firstStart_ == kUnset) firstStart_ = broken_ ? -1 : start, firstPiece_ = broken_ || start < 0 ? 0 : visits_[start] - 1;
+    lastCell_ = direction > 0 ? end : top;
 }
 
 // Left of the box an edge is kept as a vertical one on its left side (it still covers the
@@ -329,6 +574,78 @@ void Rasterizer::addClippedLine(double x0, double y0, double x1, double y1) {
             return;
         }
     addLine(std::clamp(x0, 0.0, right), y0, std::clamp(x1, 0.0, right), y1);
+}
+
+// The pixels the outline passed through more than once, measured on kSubRows sub-scanlines
+// each: on a sub-scanline the winding is exact from one crossing of the outline to the next,
+// and the rule gives each stretch's coverage exactly.
+void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
+    constexpr int kSubRows = 16;
+    // Pixels that need no measuring count as visited once.
+    int firstRow = height_, lastRow = -1;
+    for (int y = 0; y < height_; ++y) {
+        if (rowMixed_[y] == 0) continue;
+        std::size_t base = static_cast<std::size_t>(y) * pitch_;
+        std::uint8_t* counts = visits_.data() + base;
+        for (int x = rowMin_[y], end = std::min(rowMax_[y], width_ - 1); x <= end; ++x)
+            if (counts[x] == 2 && !measuredApart(static_cast<int>(base) + x)) counts[x] = 1, --rowMixed_[y];
+        if (rowMixed_[y] > 0) firstRow = std::min(firstRow, y), lastRow = y;
+    }
+    if (lastRow < 0) return;
+    const auto& points = outline.points();
+    edges_.clear();
+    for (const auto& subpath : outline.subpaths()) {
+        if (subpath.end - subpath.begin < 2) continue;
+        Point previous = points[subpath.end - 1];
+        for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) {
+            Edge edge{previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_, 0, 1};
+            previous = points[i];
+            if (edge.y0 == edge.y1) continue;
+            if (edge.y0 > edge.y1) std::swap(edge.x0, edge.x1), std::swap(edge.y0, edge.y1), edge.direction = -1;
+            if (edge.y1 <= firstRow || edge.y0 >= lastRow + 1) continue;
+            edge.slope = (edge.x1 - edge.x0) / (edge.y1 - edge.y0);
+            edges_.push_back(edge);
+        }
+    }
+    std::sort(edges_.begin(), edges_.end(), [](const Edge& a, const Edge& b) { return a.y0 < b.y0; });
+    active_.clear();
+    std::size_t next = 0;
+    std::vector<int>& cellsOfRow = mixedCells_;
+    for (int y = firstRow; y <= lastRow; ++y) {
+        if (rowMixed_[y] == 0) continue;
+        while (next < edges_.size() && edges_[next].y0 < y + 1) active_.push_back(edges_[next++]);
+        active_.erase(std::remove_if(active_.begin(), active_.end(), [&](const Edge& e) { return e.y1 <= y; }), active_.end());
+        cellsOfRow.clear();
+        const std::uint8_t* counts = visits_.data() + static_cast<std::size_t>(y) * pitch_;
+        for (int x = rowMin_[y], end = std::min(rowMax_[y], width_ - 1); x <= end; ++x)
+            if (counts[x] >= 2) cellsOfRow.push_back(x);
+        float* coverage = coverage_.data() + static_cast<std::size_t>(y) * pitch_;
+        for (int x : cellsOfRow) coverage[x] = 0;
+        for (int s = 0; s < kSubRows; ++s) {
+            double ys = y + (s + 0.5) / kSubRows;
+            crossings_.clear();
+            for (const Edge& e : active_)
+                if (e.y0 <= ys && ys < e.y1)
+                    crossings_.push_back({std::clamp(e.x0 + (ys - e.y0) * e.slope, 0.0, static_cast<double>(width_)), e.direction});
+            // Few crossings as a rule, and nearly in order from one sub-scanline to the next.
+            for (std::size_t i = 1; i < crossings_.size(); ++i)
+                for (std::size_t j = i; j > 0 && crossings_[j].first < crossings_[j - 1].first; --j) std::swap(crossings_[j], crossings_[j - 1]);
+            auto inside = [evenOdd](int winding) { return evenOdd ? (winding & 1) != 0 : winding != 0; };
+            std::size_t k = 0;
+            int winding = 0;
+            for (int x : cellsOfRow) {
+                while (k < crossings_.size() && crossings_[k].first < x) winding += crossings_[k++].second;
+                double at = x, covered = 0;
+                for (; k < crossings_.size() && crossings_[k].first < x + 1; ++k) {
+                    if (inside(winding)) covered += crossings_[k].first - at;
+                    at = crossings_[k].first;
+                    winding += crossings_[k].second;
+                }
+                if (inside(winding)) covered += x + 1 - at;
+                coverage[x] += static_cast<float>(covered / kSubRows);
+            }
+        }
+    }
 }
 
 void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour, const Canvas& canvas) {
@@ -348,17 +665,43 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
     if (width_ <= 0 || height_ <= 0) return;
     pitch_ = width_ + 2;
     std::size_t size = static_cast<std::size_t>(pitch_) * height_;
-    if (cells_.size() < size) cells_.resize(size);  // the sweep leaves every cell at zero
+    // The sweep leaves every cell and count at zero.
+    if (cells_.size() < size) cells_.resize(size), visits_.resize(size);
+    if (piecesSize_ < size) pieces_.reset(new std::uint32_t[size]), piecesSize_ = size;
     rowMin_.assign(height_, INT_MAX);
     rowMax_.assign(height_, -1);
+    rowMixed_.assign(height_, 0);
+    mixed_ = 0;
+    track_ = !windsOnce(outline);
 
     for (const auto& subpath : outline.subpaths()) {
         if (subpath.end - subpath.begin < 2) continue;
-        Point previous = points[subpath.end - 1];
+        lastCell_ = -1, firstStart_ = kUnset, broken_ = false, visitCalls_ = 0;
+        Point previous = points[subpath.end - 1], direction = previous - points[subpath.end - 2];
         for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) {
+            // Where the outline turns back on itself, it can cross itself inside the pixel:
+            // the edge after the turn comes into it anew.
+            Point step = points[i] - previous;
+            if (dot(step, direction) < 0) lastCell_ = -1;
+            if (step.x != 0 || step.y != 0) direction = step;
             addClippedLine(previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_);
             previous = points[i];
         }
+        // The last piece, ending where the first began, is the first one going on.
+        // Its part there is the first's, when the pixel holds no other (else the pixel keeps
+        // its count).
+        if (lastCell_ >= 0 && lastCell_ == firstStart_ && visitCalls_ > 1) {
+            std::uint8_t& count = visits_[lastCell_];
+            if (count == 2 && firstPiece_ == 0) {
+                std::uint32_t& pieces = pieces_[lastCell_];
+                pieces = merged(static_cast<std::uint16_t>(pieces), static_cast<std::uint16_t>(pieces >> 16));
+                count = 1, --mixed_, --rowMixed_[lastCell_ / pitch_];
+            }
+        }
+    }
+    if (mixed_ > 0) {
+        if (coverage_.size() < size) coverage_.resize(size);
+        measureMixedCells(outline, evenOdd);
     }
 
     auto channel = [](double value) { return static_cast<std::uint32_t>(std::lround(std::clamp(value, 0.0, 1.0) * 255)); };
@@ -367,30 +710,46 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
     bool opaque = source >> 24 == 255;
     for (int y = 0; y < height_; ++y) {
         if (rowMax_[y] < 0) continue;
-        float* row = cells_.data() + static_cast<std::size_t>(y) * pitch_;
+        std::size_t base = static_cast<std::size_t>(y) * pitch_;
+        float* row = cells_.data() + base;
+        std::uint8_t* counts = visits_.data() + base;
+        const float* measured = rowMixed_[y] > 0 ? coverage_.data() + base : nullptr;
         auto* pixels = reinterpret_cast<std::uint32_t*>(canvas.data + static_cast<std::size_t>(top_ + y) * canvas.stride) + left_;
         int end = std::min(rowMax_[y], width_ - 1);
-        float winding = 0;
-        for (int x = rowMin_[y]; x <= end; ++x) {
-            winding += row[x];
-            row[x] = 0;
-            float cover = std::abs(winding);
-            if (evenOdd) {
-                cover -= 2 * std::floor(cover * 0.5f);
-                if (cover > 1) cover = 2 - cover;
-            } else if (cover > 1) {
-                cover = 1;
-            }
+        auto composite = [&](int x, float cover) {
             auto mask = static_cast<std::uint32_t>(cover * 255 + 0.5f);
-            if (mask == 0) continue;
+            if (mask == 0) return;
             if (mask == 255 && opaque) {
                 pixels[x] = source;
             } else {
                 std::uint32_t painted = mask == 255 ? source : multiply(source, mask);
                 pixels[x] = painted + multiply(pixels[x], 255 - (painted >> 24));
             }
+        };
+        auto rule = [evenOdd](float winding) {
+            float cover = std::abs(winding);
+            if (evenOdd) {
+                cover -= 2 * std::floor(cover * 0.5f);
+                return cover > 1 ? 2 - cover : cover;
+            }
+            return cover > 1 ? 1 : cover;
+        };
+        float winding = 0;
+        if (measured) {
+            for (int x = rowMin_[y]; x <= end; ++x) {
+                winding += row[x];
+                row[x] = 0;
+                composite(x, counts[x] >= 2 ? std::min(measured[x], 1.0f) : rule(winding));
+            }
+        } else {
+            for (int x = rowMin_[y]; x <= end; ++x) {
+                winding += row[x];
+                row[x] = 0;
+                composite(x, rule(winding));
+            }
         }
         for (int x = end + 1; x <= rowMax_[y]; ++x) row[x] = 0;
+        std::fill(counts + rowMin_[y], counts + rowMax_[y] + 1, 0);
     }
 }
 

@@ -1,9 +1,12 @@
 // Drawing of plain paths into premultiplied 32-bit pixels without cairo: outlines of straight
-// edges, the outline of a stroke, and a scan converter with exact-area antialiasing.
+// edges, the outline of a stroke, and a scan converter with exact-area antialiasing (exact for
+// any winding: a pixel that two pieces of outline pass through is measured on sub-scanlines).
 // Independent of the document and of cairo; render.cpp draws solid paint with it.
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace kelvo::io::raster {
@@ -33,8 +36,14 @@ public:
     void moveTo(Point p);
     void lineTo(Point p);
     // A cubic from the current point, drawn as lines within `tolerance` pixels of the curve.
+    // The lines straddle the curve (their inner points lie a little outside it), so that a
+    // curved fill loses no area to its chords.
     void curveTo(Point c1, Point c2, Point p, double tolerance);
     void close();
+    // A point with how a stroke meets it: the start of a new open subpath, or the next point.
+    void add(Point p, const Vertex& vertex, bool start);
+    // Leaves subpath `index` without points (fills and strokes pass it by).
+    void emptySubpath(std::size_t index) { subpaths_[index].end = subpaths_[index].begin; }
 
     const std::vector<Point>& points() const { return points_; }
     const std::vector<Vertex>& vertices() const { return vertices_; }
@@ -62,6 +71,14 @@ struct StrokeStyle {
 // in one place) draws a dot with round and square caps, the square's sides along the axes.
 void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out);
 
+// Appends to `out` the dashes of `path` as open subpaths (a closed subpath's last dash joined to
+// its first when the pattern is on at the start): lengths in `dashes`, on and off in turn, the
+// pattern begun `offset` into it at the start of every subpath. `dashes` holds an even count of
+// lengths, none negative, with a positive sum. A pattern that would cut the path into more than
+// kMaxDashes pieces leaves it whole: a line so finely dashed shows as a line.
+inline constexpr double kMaxDashes = 1 << 20;
+void dashOutline(const Outline& path, const std::vector<double>& dashes, double offset, Outline& out);
+
 // Pixels of a cairo ARGB32 image: premultiplied, native-endian 32-bit words, rows `stride`
 // bytes apart.
 struct Canvas {
@@ -81,11 +98,44 @@ public:
     void fill(const Outline& outline, bool evenOdd, const Colour& colour, const Canvas& canvas);
 
 private:
+    struct Edge {
+        double x0, y0, x1, y1;  // y0 < y1, in the box's pixels
+        double slope;           // dx / dy
+        int direction;
+    };
+
     void addLine(double x0, double y0, double x1, double y1);
     void addClippedLine(double x0, double y0, double x1, double y1);
+    void visit(int cell, std::uint16_t piece);
+    void extend(int cell, std::uint16_t piece);
+    bool measuredApart(int cell) const;
+    void measureMixedCells(const Outline& outline, bool evenOdd);
 
     std::vector<float> cells_;  // per pixel of the box: signed area, swept along each row
+    // Per pixel of the box: how many times the outline came into it (up to 255). Where it came
+    // more than once, pieces of the outline may overlap or cross inside the pixel, and the
+    // summed area cannot tell the winding rule's answer: such pixels are measured apart.
+    std::vector<std::uint8_t> visits_;
     std::vector<int> rowMin_, rowMax_;  // the cells each row touched
+    std::vector<int> rowMixed_;  // per row, its pixels visited more than once
+    // Per pixel of the box: where the first two pieces of outline ran inside it, each in 16
+    // bits: the least and the greatest x across the pixel in 127ths (rounded outwards), and
+    // whether it went down (bit 14) or up (bit 15). Written on a pixel's first and second
+    // visit, so never cleared; left uninitialised, so that only the pixels the outline passes
+    // through take memory.
+    std::unique_ptr<std::uint32_t[]> pieces_;
+    std::size_t piecesSize_ = 0;
+    int mixed_ = 0;
+    // While a subpath is added: the cell where its last edge ended (-1: it left the box above
+    // or below), the cell where its first piece began, and whether it had left the box before.
+    static constexpr int kUnset = -2;
+    int lastCell_ = -1, firstStart_ = kUnset, firstPiece_ = 0, visitCalls_ = 0;
+    bool broken_ = false;
+    bool track_ = true;  // whether pieces of outline are counted (not for a convex fill)
+    std::vector<int> mixedCells_;
+    std::vector<Edge> edges_, active_;
+    std::vector<std::pair<double, int>> crossings_;
+    std::vector<float> coverage_;  // per pixel of the box, for those measured apart
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0, pitch_ = 0;
 };
 

@@ -5,9 +5,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <stdexcept>
 #include <string>
-
-#include <pugixml.hpp>
 
 #include <functional>
 #include <map>
@@ -22,8 +21,6 @@
 #include "io/pdf_writer.h"
 #include "io/png_encode.h"
 #include "io/raster.h"
-#include "io/svg_css.h"
-#include "io/svg_parse.h"
 
 namespace kelvo::io {
 namespace {
@@ -49,58 +46,6 @@ struct Destroy {
 using Surface = std::unique_ptr<cairo_surface_t, Destroy<cairo_surface_t, &Cairo::surface_destroy>>;
 using Context = std::unique_ptr<cairo_t, Destroy<cairo_t, &Cairo::destroy>>;
 using Pattern = std::unique_ptr<cairo_pattern_t, Destroy<cairo_pattern_t, &Cairo::pattern_destroy>>;
-
-// A linear or radial gradient read back from its paint server's markup. The user space of
-// userSpaceOnUse gradients is taken to be the page (y down), as in the exported SVG.
-struct Gradient {
-    struct Stop {
-        double offset;
-        Rgb rgb;
-        double alpha;
-    };
-    struct Length {
-        double value = 0;
-        bool percent = false;
-    };
-    bool radial = false;
-    std::optional<bool> userSpace;
-    std::optional<svg::Transform> transform;
-    std::optional<cairo_extend_t> extend;
-    std::map<std::string, Length> lengths;  // x1 … fy as given, nearest definition first
-    std::vector<Stop> stops;
-};
-
-std::optional<Gradient::Length> gradientLength(std::string_view text) {
-    text = svg::trim(text);
-    bool percent = !text.empty() && text.back() == '%';
-    if (percent) text.remove_suffix(1);
-    double value;
-    if (!svg::parseNumber(text, value)) return std::nullopt;
-    return Gradient::Length{value, percent};
-}
-
-void readStops(const pugi::xml_node& element, std::vector<Gradient::Stop>& stops) {
-    double last = 0;
-    for (pugi::xml_node child = element.first_child(); child; child = child.next_sibling()) {
-        if (svg::localName(child) != "stop") continue;
-        std::string colourText = child.attribute("stop-color").value();
-        std::string opacityText = child.attribute("stop-opacity").value();
-        if (auto style = child.attribute("style"))
-            for (const auto& declaration : svg::parseDeclarations(style.value())) {
-                if (declaration.name == "stop-color") colourText = declaration.value;
-                if (declaration.name == "stop-opacity") opacityText = declaration.value;
-            }
-        svg::Colour colour;
-        if (colourText.empty() || svg::parseColour(colourText, colour) != svg::ColourResult::colour) colour = {};
-        double opacity = 1;
-        if (auto value = gradientLength(opacityText)) opacity = value->percent ? value->value / 100 : value->value;
-        double offset = 0;
-        if (auto value = gradientLength(child.attribute("offset").value())) offset = value->percent ? value->value / 100 : value->value;
-        offset = std::clamp(offset, last, 1.0);
-        last = offset;
-        stops.push_back({offset, colour.rgb, std::clamp(opacity, 0.0, 1.0) * colour.alpha});
-    }
-}
 
 // A box in pixels of the image, y down.
 struct PixelBox {
@@ -308,11 +253,12 @@ private:
             [&] { cairo_->close_path(cr_); });
     }
 
-    // False when the paint shows nothing: a gradient without stops, or one in the units of an
-    // empty bounding box. Gradients we cannot read and patterns show their fallback colour.
+    // False when the paint shows nothing: a gradient without stops, a gradient or pattern in the
+    // units of an empty bounding box, a pattern's empty tile. Servers that could not be read
+    // show their fallback colour.
     bool setColour(const doc::Colour& colour) {
-        if (colour.kind == doc::kGradient)
-            if (const Gradient* gradient = gradientOf(colour.reference)) return setGradient(*gradient);
+        if (const doc::PaintServer* server = drawnServer(colour))
+            return server->gradient ? setGradient(*server->gradient) : setPattern(*server->pattern);
         Rgb rgb = displayRgb(colour, document_);
         if (!(settings_.solid && rgb == settings_.source)) {
             cairo_->set_source_rgb(cr_, rgb[0], rgb[1], rgb[2]);
@@ -322,49 +268,31 @@ private:
         return true;
     }
 
-    const Gradient* gradientOf(int reference) {
-        auto found = gradients_.find(reference);
-        if (found == gradients_.end()) found = gradients_.emplace(reference, readGradient(reference)).first;
-        return found->second ? &*found->second : nullptr;
-    }
-
-    std::optional<Gradient> readGradient(int reference) {
+    // The gradient or pattern `colour` names, when it was read at import.
+    const doc::PaintServer* drawnServer(const doc::Colour& colour) const {
+        if (colour.kind != doc::kGradient && colour.kind != doc::kPattern) return nullptr;
         const auto& servers = document_.paintServers();
-        Gradient gradient;
-        bool first = true;
-        // The server, then the gradients its href names for what it leaves out.
-        for (int hop = 0; hop < 16 && reference >= 0 && static_cast<std::size_t>(reference) < servers.size(); ++hop) {
-            pugi::xml_document xml;
-            if (!xml.load_string(servers[reference].svg.c_str())) return std::nullopt;
-            pugi::xml_node element = xml.document_element();
-            std::string_view kind = svg::localName(element);
-            if (kind != "linearGradient" && kind != "radialGradient") return first ? std::nullopt : std::optional(gradient);
-            if (first) gradient.radial = kind == "radialGradient";
-            first = false;
-            if (!gradient.userSpace)
-                if (auto units = element.attribute("gradientUnits")) gradient.userSpace = std::string_view(units.value()) == "userSpaceOnUse";
-            if (!gradient.transform)
-                if (auto transform = element.attribute("gradientTransform")) gradient.transform = svg::parseTransform(transform.value());
-            if (!gradient.extend)
-                if (auto spread = element.attribute("spreadMethod")) {
-                    std::string_view method = spread.value();
-                    gradient.extend = method == "reflect" ? CAIRO_EXTEND_REFLECT : method == "repeat" ? CAIRO_EXTEND_REPEAT : CAIRO_EXTEND_PAD;
-                }
-            if ((kind == "radialGradient") == gradient.radial)
-                for (const char* name : {"x1", "y1", "x2", "y2", "cx", "cy", "r", "fx", "fy"})
-                    if (!gradient.lengths.count(name))
-                        if (auto value = gradientLength(element.attribute(name).value())) gradient.lengths[name] = *value;
-            if (gradient.stops.empty()) readStops(element, gradient.stops);
-            std::string_view href = element.attribute("xlink:href") ? element.attribute("xlink:href").value() : element.attribute("href").value();
-            if (href.empty() || href.front() != '#') break;
-            reference = -1;
-            for (std::size_t i = 0; i < servers.size(); ++i)
-                if (servers[i].id == href.substr(1)) reference = static_cast<int>(i);
-        }
-        return gradient;
+        if (colour.reference < 0 || static_cast<std::size_t>(colour.reference) >= servers.size()) return nullptr;
+        const doc::PaintServer& server = servers[colour.reference];
+        bool drawn = colour.kind == doc::kGradient ? server.gradient.has_value() : server.pattern.has_value();
+        return drawn ? &server : nullptr;
     }
 
-    bool setGradient(const Gradient& gradient) {
+    // A server length: a number, a fraction of the box in its units, or a percentage of
+    // `reference` (user space) or of the box (1).
+    static double resolve(const doc::ServerLength& length, double fallback, double reference, bool userSpace) {
+        if (!length.given) return fallback;
+        return length.percent ? length.value / 100 * (userSpace ? reference : 1) : length.value;
+    }
+
+    void setMatrix(cairo_pattern_t* pattern, const doc::Matrix& toPage) {
+        cairo_matrix_t matrix;
+        cairo_->matrix_init(&matrix, toPage.a, toPage.b, toPage.c, toPage.d, toPage.tx, toPage.ty);
+        if (cairo_->matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) throw std::invalid_argument("singular");
+        cairo_->pattern_set_matrix(pattern, &matrix);
+    }
+
+    bool setGradient(const doc::Gradient& gradient) {
         if (gradient.stops.empty()) return false;
         if (gradient.stops.size() == 1) {
             const auto& stop = gradient.stops.front();
@@ -372,63 +300,143 @@ private:
             settings_.solid = false;
             return true;
         }
-        bool userSpace = gradient.userSpace.value_or(false);
+        bool userSpace = gradient.userSpace;
         double x0, y0, x1, y1;
         cairo_->path_extents(cr_, &x0, &y0, &x1, &y1);
         if (!userSpace && (x1 - x0 <= 0 || y1 - y0 <= 0)) return false;
-        double diagonal = std::sqrt((document_.width() * document_.width() + height_ * height_) / 2);
-        auto length = [&](const char* name, double fallback, double reference) {
-            auto found = gradient.lengths.find(name);
-            if (found == gradient.lengths.end()) return fallback;
-            double value = found->second.value;
-            if (found->second.percent) return value / 100 * (userSpace ? reference : 1);
-            return value;
+        double w = document_.width(), h = height_, diagonal = std::sqrt((w * w + h * h) / 2);
+        auto length = [&](const doc::ServerLength& value, double fallback, double reference) {
+            return resolve(value, fallback, reference, userSpace);
         };
-        double w = document_.width(), h = height_;
         Pattern pattern(nullptr, {cairo_});
         if (gradient.radial) {
-            double cx = length("cx", userSpace ? w / 2 : 0.5, w), cy = length("cy", userSpace ? h / 2 : 0.5, h);
-            double r = length("r", userSpace ? diagonal / 2 : 0.5, diagonal);
+            double cx = length(gradient.cx, userSpace ? w / 2 : 0.5, w), cy = length(gradient.cy, userSpace ? h / 2 : 0.5, h);
+            double r = length(gradient.r, userSpace ? diagonal / 2 : 0.5, diagonal);
             if (!(r > 0)) return false;
-            double fx = length("fx", cx, w), fy = length("fy", cy, h);
+            double fx = length(gradient.fx, cx, w), fy = length(gradient.fy, cy, h);
             pattern.reset(cairo_->pattern_create_radial(fx, fy, 0, cx, cy, r));
         } else {
-            pattern.reset(cairo_->pattern_create_linear(length("x1", 0, w), length("y1", 0, h), length("x2", userSpace ? w : 1, w),
-                                                      length("y2", 0, h)));
+            pattern.reset(cairo_->pattern_create_linear(length(gradient.x1, 0, w), length(gradient.y1, 0, h),
+                                                      length(gradient.x2, userSpace ? w : 1, w), length(gradient.y2, 0, h)));
         }
         for (const auto& stop : gradient.stops)
             cairo_->pattern_add_color_stop_rgba(pattern.get(), stop.offset, stop.rgb[0], stop.rgb[1], stop.rgb[2], stop.alpha);
-        cairo_->pattern_set_extend(pattern.get(), gradient.extend.value_or(CAIRO_EXTEND_PAD));
-        // Gradient space to page space: the bounding box (unless in user space), then the
-        // gradient's own transform; cairo wants the inverse.
-        svg::Transform toPage = gradient.transform.value_or(svg::Transform{});
-        if (!userSpace) toPage = svg::Transform{x1 - x0, 0, 0, y1 - y0, x0, y0} * toPage;
-        cairo_matrix_t matrix;
-        cairo_->matrix_init(&matrix, toPage.a, toPage.b, toPage.c, toPage.d, toPage.e, toPage.f);
-        if (cairo_->matrix_invert(&matrix) != CAIRO_STATUS_SUCCESS) return false;
-        cairo_->pattern_set_matrix(pattern.get(), &matrix);
+        constexpr cairo_extend_t kExtends[3] = {CAIRO_EXTEND_PAD, CAIRO_EXTEND_REFLECT, CAIRO_EXTEND_REPEAT};
+        cairo_->pattern_set_extend(pattern.get(), kExtends[gradient.spread]);
+        // Gradient space to page space: the gradient's own transform, then the bounding box
+        // (unless in user space).
+        doc::Matrix toPage = gradient.transform;
+        if (!userSpace) toPage = toPage.then(doc::Matrix{x1 - x0, 0, 0, y1 - y0, x0, y0});
+        try {
+            setMatrix(pattern.get(), toPage);
+        } catch (const std::invalid_argument&) {
+            return false;
+        }
         cairo_->set_source(cr_, pattern.get());
         settings_.solid = false;
         return true;
     }
 
+    // A pattern: one tile drawn into a recording surface (vector, so that it stays sharp at
+    // any resolution and in PDF), repeated from the tile's origin through the pattern's transform.
+    bool setPattern(const doc::Pattern& tile) {
+        double x0, y0, x1, y1;
+        cairo_->path_extents(cr_, &x0, &y0, &x1, &y1);
+        double bw = x1 - x0, bh = y1 - y0;
+        if (!tile.userSpace && (bw <= 0 || bh <= 0)) return false;
+        double w = document_.width(), h = height_;
+        auto place = [&](const doc::ServerLength& value, double origin, double size, double reference) {
+            double v = resolve(value, 0, reference, tile.userSpace);
+            return tile.userSpace ? v : origin + v * size;
+        };
+        auto extent = [&](const doc::ServerLength& value, double size, double reference) {
+            double v = resolve(value, 0, reference, tile.userSpace);
+            return tile.userSpace ? v : v * size;
+        };
+        double tx = place(tile.x, x0, bw, w), ty = place(tile.y, y0, bh, h);
+        double tw = extent(tile.width, bw, w), th = extent(tile.height, bh, h);
+        if (!(tw > 0 && th > 0) || !std::isfinite(tw * th)) return false;
+        // Content units to the tile's own space, whose origin is the tile's corner.
+        doc::Matrix content;
+        if (tile.viewBox) {
+            const auto& box = *tile.viewBox;
+            if (!(box[2] > 0 && box[3] > 0)) return false;
+            double scale = std::min(tw / box[2], th / box[3]);  // xMidYMid meet
+            content = {scale, 0, 0, scale, (tw - box[2] * scale) / 2 - box[0] * scale, (th - box[3] * scale) / 2 - box[1] * scale};
+        } else {
+            if (tile.contentBoundingBox) content = {bw, 0, 0, bh, x0, y0};
+            content = content.then(doc::Matrix{1, 0, 0, 1, -tx, -ty});
+        }
+        cairo_rectangle_t extents{0, 0, tw, th};
+        Surface surface(cairo_->recording_surface_create(CAIRO_CONTENT_COLOR_ALPHA, &extents), {cairo_});
+        check(*cairo_, cairo_->surface_status(surface.get()), "cannot draw a pattern");
+        {
+            Context cr(cairo_->create(surface.get()), {cairo_});
+            cairo_matrix_t matrix;
+            cairo_->matrix_init(&matrix, content.a, content.b, content.c, content.d, content.tx, content.ty);
+            cairo_->set_matrix(cr.get(), &matrix);
+            for (const auto& shape : tile.shapes) drawTileShape(cr.get(), shape);
+            check(*cairo_, cairo_->status(cr.get()), "cannot draw a pattern");
+        }
+        Pattern pattern(cairo_->pattern_create_for_surface(surface.get()), {cairo_});
+        cairo_->pattern_set_extend(pattern.get(), CAIRO_EXTEND_REPEAT);
+        try {
+            setMatrix(pattern.get(), doc::Matrix{1, 0, 0, 1, tx, ty}.then(tile.transform));
+        } catch (const std::invalid_argument&) {
+            return false;
+        }
+        cairo_->set_source(cr_, pattern.get());
+        settings_.solid = false;
+        return true;
+    }
+
+    // A shape of a pattern's tile, with solid paint (a server inside a tile shows its fallback).
+    void drawTileShape(cairo_t* cr, const doc::PatternShape& shape) {
+        for (const auto& subpath : shape.subpaths)
+            walkOutline(
+                subpath.segments, subpath.closed, [&](const doc::Point& p) { cairo_->move_to(cr, p.x, p.y); },
+                [&](const doc::Segment& from, const doc::Segment& to) {
+                    cairo_->curve_to(cr, from.out.x, from.out.y, to.in.x, to.in.y, to.anchor.x, to.anchor.y);
+                },
+                [&] { cairo_->close_path(cr); });
+        const auto& style = shape.style;
+        double alpha = std::clamp(static_cast<double>(shape.opacity), 0.0, 1.0);
+        auto source = [&](const doc::Colour& colour) {
+            Rgb rgb = displayRgb(colour, document_);
+            cairo_->set_source_rgba(cr, rgb[0], rgb[1], rgb[2], alpha);
+        };
+        if (style.fillPaint && style.fill.kind != doc::kNone) {
+            source(style.fill);
+            cairo_->set_fill_rule(cr, style.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
+            cairo_->fill_preserve(cr);
+        }
+        if (style.strokePaint && style.stroke.kind != doc::kNone && style.strokeWidth > 0) {
+            source(style.stroke);
+            cairo_->set_line_width(cr, style.strokeWidth);
+            cairo_->set_line_cap(cr, kCaps[std::clamp(style.lineCap, 0, 2)]);
+            cairo_->set_line_join(cr, kJoins[std::clamp(style.lineJoin, 0, 2)]);
+            cairo_->set_miter_limit(cr, std::max(1.0f, style.miterLimit));
+            cairo_->stroke_preserve(cr);
+        }
+        cairo_->new_path(cr);
+    }
+
     // Curves are drawn as lines at most this far (in pixels, or points for PDF) from the true
-    // curve: cairo's default for strokes, whose joins at the ends of a curve follow its last
-    // line, and coarser for fills in pixels. A quarter pixel is less than antialiasing shows
-    // and gives cairo far fewer edges to rasterize.
-    static constexpr double kTolerance = 0.1, kFillTolerance = 0.25;
+    // curve: cairo's default, for fills and strokes alike (our own lines straddle the curve, so
+    // a curved fill keeps its area).
+    static constexpr double kTolerance = 0.1;
 
     void setTolerance(double tolerance) {
         if (settings_.tolerance != tolerance) cairo_->set_tolerance(cr_, settings_.tolerance = tolerance);
     }
 
-    void paint(const doc::PathStyle& style) {
+    void paint(const doc::PathStyle& style, const std::optional<doc::Dash>& dash) {
         bool fill = style.fillPaint && style.fill.kind != doc::kNone;
         bool stroke = style.strokePaint && style.stroke.kind != doc::kNone && style.strokeWidth > 0;
         needCairo();
         // Settings are made only when they change; the last paint consumes the path.
         if (fill && setColour(style.fill)) {
-            setTolerance(visible_ ? kFillTolerance : kTolerance);
+            setTolerance(kTolerance);
             if (settings_.evenOdd != style.evenOdd) {
                 cairo_->set_fill_rule(cr_, style.evenOdd ? CAIRO_FILL_RULE_EVEN_ODD : CAIRO_FILL_RULE_WINDING);
                 settings_.evenOdd = style.evenOdd;
@@ -446,6 +454,12 @@ private:
             if (now.join != join) cairo_->set_line_join(cr_, kJoins[now.join = join]);
             float miter = std::max(1.0f, style.miterLimit);
             if (now.miter != miter) cairo_->set_miter_limit(cr_, now.miter = miter);
+            if (dash || now.dashed) {
+                std::vector<double> lengths;
+                if (dash) lengths.assign(dash->lengths.begin(), dash->lengths.end());
+                cairo_->set_dash(cr_, lengths.data(), static_cast<int>(lengths.size()), dash ? dash->offset : 0);
+                now.dashed = dash.has_value();
+            }
             toCairo();
             cairo_->stroke(cr_);
         }
@@ -463,7 +477,7 @@ private:
         ownDrawn_ = true;
     }
 
-    bool solid(const doc::Colour& colour) { return colour.kind != doc::kGradient || !gradientOf(colour.reference); }
+    bool solid(const doc::Colour& colour) const { return drawnServer(colour) == nullptr; }
 
     // The paths' outline in the band's pixels, curves within `tolerance`.
     template <class Segments>
@@ -485,7 +499,7 @@ private:
     // when a single paint shows (a stroke over its fill would show the fill through it).
     // False when cairo must draw it.
     template <typename EachPath>
-    bool drawOwn(const Art& art, const doc::PathStyle& style, EachPath eachPath) {
+    bool drawOwn(const Art& art, const doc::PathStyle& style, const std::optional<doc::Dash>& dash, EachPath eachPath) {
         if (!canvas_.data || !saved_.empty() || art.blendMode != 0) return false;
         bool fill = style.fillPaint && style.fill.kind != doc::kNone;
         bool stroke = style.strokePaint && style.stroke.kind != doc::kNone && style.strokeWidth > 0;
@@ -498,7 +512,7 @@ private:
         };
         if (fill) {
             path_.clear();
-            eachPath([&](const auto& segments, bool closed) { addOutline(path_, segments, closed, kFillTolerance); });
+            eachPath([&](const auto& segments, bool closed) { addOutline(path_, segments, closed, kTolerance); });
             rasterizer_.fill(path_, style.evenOdd, colour(style.fill), canvas_);
         }
         if (stroke) {
@@ -511,7 +525,15 @@ private:
             pen.miterLimit = std::max(1.0f, style.miterLimit);
             pen.tolerance = kTolerance;
             outline_.clear();
-            raster::strokeOutline(path_, pen, outline_);
+            if (dash) {
+                dashes_.assign(dash->lengths.begin(), dash->lengths.end());
+                for (double& length : dashes_) length *= scale_;
+                dashed_.clear();
+                raster::dashOutline(path_, dashes_, dash->offset * scale_, dashed_);
+                raster::strokeOutline(dashed_, pen, outline_);
+            } else {
+                raster::strokeOutline(path_, pen, outline_);
+            }
             rasterizer_.fill(outline_, false, colour(style.stroke), canvas_);
         }
         return true;
@@ -529,7 +551,7 @@ private:
         for (const auto& shown : paths) {
             if (shown.art->guide) continue;
             addPath(shown.segments, shown.closed);
-            paint(shown.art->style);
+            paint(shown.art->style, shown.art->extras().dash);
         }
         if (grouped) endGroup(art);
     }
@@ -544,10 +566,10 @@ private:
                     addToBox(box, art.segments, art.style);
                     if (culled(box)) return;
                 }
-                if (drawOwn(art, art.style, [&](auto add) { add(art.segments, art.closed); })) return;
+                if (drawOwn(art, art.style, art.extras().dash, [&](auto add) { add(art.segments, art.closed); })) return;
                 bool grouped = beginGroup(art, box);
                 addPath(art.segments, art.closed);
-                paint(art.style);
+                paint(art.style, art.extras().dash);
                 if (grouped) endGroup(art);
                 return;
             }
@@ -565,10 +587,10 @@ private:
                     for (doc::ArtId childId : art.children)
                         if (const Art* child = document_.find(childId); child && !child->guide) add(child->segments, child->closed);
                 };
-                if (drawOwn(art, first->style, eachChild)) return;
+                if (drawOwn(art, first->style, first->extras().dash, eachChild)) return;
                 bool grouped = beginGroup(art, box);
                 eachChild([&](const auto& segments, bool closed) { addPath(segments, closed); });
-                paint(first->style);
+                paint(first->style, first->extras().dash);
                 if (grouped) endGroup(art);
                 return;
             }
@@ -606,9 +628,9 @@ private:
         float width = 2, miter = 10;
         double tolerance = kTolerance;
         int cap = 0, join = 0;
+        bool dashed = false;
     } settings_;
     std::vector<Settings> saved_;
-    std::map<int, std::optional<Gradient>> gradients_;
     // The band's pixels, cairo's surface and context over them once made, and whether the
     // pixels changed since the other drew.
     raster::Canvas canvas_;
@@ -616,7 +638,8 @@ private:
     Context context_{nullptr, {nullptr}};
     bool ownDrawn_ = false, cairoDrawn_ = false;
     raster::Rasterizer rasterizer_;
-    raster::Outline path_, outline_;
+    raster::Outline path_, outline_, dashed_;
+    std::vector<double> dashes_;
 };
 
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {

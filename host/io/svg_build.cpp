@@ -130,6 +130,7 @@ void Builder::path(doc::ArtId id, Piece& piece, const Item& item) {
     check(document_.setAllSegments(id, std::move(piece.segments)), item.offset, "a path's points");
     check(document_.setClosed(id, piece.closed), item.offset, "a path");
     if (item.guide || guides_) check(document_.setGuide(id, true), item.offset, "a guide");
+    if (item.dash) check(document_.setDash(id, item.dash), item.offset, "a dash pattern");
 }
 
 }  // namespace kelvo::io::svg

@@ -26,6 +26,7 @@ struct Item {
     std::string id;
     std::vector<Piece> pieces;
     doc::PathStyle style;
+    std::optional<doc::Dash> dash;  // of every path it makes
     float opacity = 1;
     int blend = 0;
     bool guide = false;

@@ -164,7 +164,7 @@ private:
         }
     }
 
-    void styleAttributes(const doc::PathStyle& style) {
+    void styleAttributes(const doc::PathStyle& style, const std::optional<doc::Dash>& dash) {
         if (style.fillPaint && style.fill.kind != doc::kNone) colourAttributes("fill", style.fill);
         else out_ += " fill=\"none\"";
         if (style.evenOdd) out_ += " fill-rule=\"evenodd\"";
@@ -195,6 +195,19 @@ private:
             out_ += " stroke-miterlimit=\"";
             appendNumber(out_, style.miterLimit);
             out_ += '"';
+        }
+        if (dash) {
+            out_ += " stroke-dasharray=\"";
+            for (std::size_t i = 0; i < dash->lengths.size(); ++i) {
+                if (i) out_ += ' ';
+                appendNumber(out_, dash->lengths[i]);
+            }
+            out_ += '"';
+            if (dash->offset != 0) {
+                out_ += " stroke-dashoffset=\"";
+                appendNumber(out_, dash->offset);
+                out_ += '"';
+            }
         }
     }
 
@@ -244,7 +257,7 @@ private:
         out_ += " d=\"";
         pathData(art.segments, art.closed);
         out_ += '"';
-        styleAttributes(art.style);
+        styleAttributes(art.style, art.extras().dash);
         if (art.guide) out_ += " data-kelvo-guide=\"true\"";
         out_ += "/>\n";
         if (sink_ && out_.size() >= kPiece) {
@@ -258,7 +271,7 @@ private:
         out_ += "<path d=\"";
         pathData(shown.segments, shown.closed);
         out_ += '"';
-        styleAttributes(shown.art->style);
+        styleAttributes(shown.art->style, shown.art->extras().dash);
         out_ += "/>\n";
     }
 
@@ -283,7 +296,7 @@ private:
                 for (doc::ArtId childId : art.children)
                     if (const Art* child = document_.find(childId)) pathData(child->segments, child->closed);
                 out_ += '"';
-                styleAttributes(first->style);
+                styleAttributes(first->style, first->extras().dash);
                 out_ += "/>\n";
                 return;
             }

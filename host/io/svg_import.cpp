@@ -19,6 +19,7 @@
 #include "io/svg_build.h"
 #include "io/svg_kept.h"
 #include "io/svg_paint_servers.h"
+#include "io/svg_pattern_content.h"
 #include "io/svg_pieces.h"
 #include "io/svg_shapes.h"
 #include "io/svg_source.h"
@@ -279,6 +280,7 @@ std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::str
         svg::PaintServers paints(source, *document);
         svg::Cascade cascade(source, paints);
         svg::Shapes shapes(source, paints, page.height);
+        paints.setContentReader(svg::patternContentReader(cascade, shapes, page));
         svg::Builder builder(*document, source);
         svg::Walker walker(source, cascade, shapes, page, builder);
         if (!pieces) {

@@ -7,6 +7,7 @@
 
 #include <pugixml.hpp>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,8 +50,16 @@ public:
     doc::Colour documentColour(const Paint& paint, const Rgb& currentColour, const char* exactAttribute,
                                const pugi::xml_node& node) const;
 
+    // Reads the shapes of a pattern's tile (the children of `holder`) for the pattern's typed
+    // form; set by the importer, which has the cascade and the shapes. Without it a pattern's
+    // tile is empty.
+    using ContentReader = std::function<void(const pugi::xml_node& holder, std::vector<doc::PatternShape>& out)>;
+    void setContentReader(ContentReader reader) { readContent_ = std::move(reader); }
+
 private:
     int paintServer(const pugi::xml_node& element, std::string_view fallbackText);
+    std::optional<doc::Gradient> gradient(pugi::xml_node element) const;
+    std::optional<doc::Pattern> pattern(pugi::xml_node element) const;
     bool boundingBoxUnits(pugi::xml_node element) const;
     bool firstStopColour(const pugi::xml_node& element, Rgb& out, int depth) const;
 
@@ -58,6 +67,7 @@ private:
     doc::Document& document_;
     std::unordered_map<std::string, int> servers_;
     bool adding_ = true;
+    ContentReader readContent_;
 };
 
 }  // namespace kelvo::io::svg

@@ -224,6 +224,16 @@ void Shapes::paintItem(const pugi::xml_node& node, const Style& style, const Own
     item.id = node.attribute("id").value();
     item.pieces = std::move(pieces);
     item.style = paintStyle;
+    if (paintStyle.strokePaint && !style.dashes.empty()) {
+        doc::Dash dash;
+        double sum = 0;
+        for (double length : style.dashes) {
+            dash.lengths.push_back(static_cast<float>(std::min(length * lineScale, kMaxCoordinate)));
+            sum += dash.lengths.back();
+        }
+        dash.offset = static_cast<float>(std::clamp(style.dashOffset * lineScale, -kMaxCoordinate, kMaxCoordinate));
+        if (sum > 0) item.dash = std::move(dash);
+    }
     item.blend = own.blend;
     item.offset = source_.offsetOf(node);
     if (!(paintStyle.fillPaint && paintStyle.strokePaint && fillAlpha != strokeAlpha)) {
@@ -245,6 +255,7 @@ void Shapes::paintItem(const pugi::xml_node& node, const Style& style, const Own
     Item strokeItem = item;
     item.style.strokePaint = false;
     item.style.stroke = {doc::kNone, {0, 0, 0, 0}, 0};
+    item.dash.reset();
     item.opacity = static_cast<float>(fillAlpha);
     strokeItem.style.fillPaint = false;
     strokeItem.style.fill = {doc::kNone, {0, 0, 0, 0}, 0};

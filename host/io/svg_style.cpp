@@ -1,6 +1,7 @@
 #include "io/svg_style.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "io/paint.h"
@@ -13,14 +14,14 @@ enum Property {
     pFill, pStroke, pStrokeWidth, pFillOpacity, pStrokeOpacity, pOpacity, pFillRule, pLineCap,
     pLineJoin, pMiterLimit, pColour, pDisplay, pVisibility, pMixBlendMode, pFontSize, pTransform,
     pTransformOrigin, pClipPath, pMask, pFilter, pMarkerStart, pMarkerMid, pMarkerEnd, pMarker,
-    pDashArray, pPaintOrder, kPropertyCount
+    pDashArray, pDashOffset, pPaintOrder, kPropertyCount
 };
 
 constexpr std::array<std::string_view, kPropertyCount> kPropertyNames = {
     "fill", "stroke", "stroke-width", "fill-opacity", "stroke-opacity", "opacity", "fill-rule",
     "stroke-linecap", "stroke-linejoin", "stroke-miterlimit", "color", "display", "visibility",
     "mix-blend-mode", "font-size", "transform", "transform-origin", "clip-path", "mask", "filter",
-    "marker-start", "marker-mid", "marker-end", "marker", "stroke-dasharray", "paint-order"};
+    "marker-start", "marker-mid", "marker-end", "marker", "stroke-dasharray", "stroke-dashoffset", "paint-order"};
 
 // The properties by the first letter of their name, for a short search.
 constexpr auto kByFirstLetter = [] {
@@ -34,6 +35,28 @@ constexpr auto kByFirstLetter = [] {
     }
     return table;
 }();
+
+// stroke-dasharray: lengths separated by commas or blanks, an odd count repeated once; none,
+// a negative or unreadable length, or a sum of zero give a solid stroke (an empty list).
+std::vector<double> dashArray(std::string_view text, const LengthBasis& basis) {
+    std::vector<double> dashes;
+    text = trim(text);
+    if (text == "none") return dashes;
+    double sum = 0;
+    while (!text.empty()) {
+        std::size_t end = text.find_first_of(", \t\r\n");
+        std::string_view item = text.substr(0, end);
+        text = end == std::string_view::npos ? std::string_view() : trim(text.substr(end + 1));
+        if (!text.empty() && text.front() == ',') text = trim(text.substr(1));
+        auto value = length(item, Axis::other, basis);
+        if (!value || *value < 0) return {};
+        dashes.push_back(*value);
+        sum += *value;
+    }
+    if (!(sum > 0) || !std::isfinite(sum)) return {};
+    if (dashes.size() % 2) dashes.insert(dashes.end(), dashes.begin(), dashes.end());
+    return dashes;
+}
 
 int propertyIndex(std::string_view name) {
     if (name.empty() || name[0] < 'a' || name[0] > 'z') return -1;
@@ -129,6 +152,13 @@ Style Cascade::computeStyle(const pugi::xml_node& node, const Style& parent, con
         widthBasis.fontSize = style.fontSize;
         if (auto value = length(v[pStrokeWidth], Axis::other, widthBasis); value && *value >= 0) style.strokeWidth = *value;
     }
+    if (set(pDashArray) || set(pDashOffset)) {
+        LengthBasis dashBasis = basis;
+        dashBasis.fontSize = style.fontSize;
+        if (set(pDashArray)) style.dashes = dashArray(v[pDashArray], dashBasis);
+        if (set(pDashOffset))
+            if (auto value = length(v[pDashOffset], Axis::other, dashBasis)) style.dashOffset = *value;
+    }
     if (set(pMiterLimit)) {
         double value;
         if (parseNumber(v[pMiterLimit], value) && value >= 1) style.miterLimit = value;
@@ -169,12 +199,8 @@ Style Cascade::computeStyle(const pugi::xml_node& node, const Style& parent, con
         if (auto transform = parseTransform(v[pTransform])) own.transform = *transform;
     own.transformOrigin = v[pTransformOrigin];
     own.transformAttribute = declared.transformAttribute;
-    auto unsupported = [&](int property, const char* kind, const char* message) {
-        if (set(property) && trim(v[property]) != "none") source_.warn(kind, node, message);
-    };
     for (int property : {pClipPath, pMask, pFilter, pMarkerStart, pMarkerMid, pMarkerEnd, pMarker})
         own.keepWhole = own.keepWhole || (set(property) && trim(v[property]) != "none");
-    unsupported(pDashArray, "dash", "dashed strokes (stroke-dasharray) are not supported; drawn solid");
     if (set(pPaintOrder) && trim(v[pPaintOrder]) != "normal" && trim(v[pPaintOrder]).rfind("fill", 0) != 0)
         source_.warn("paint-order", node, "paint-order is not supported; fill drawn below stroke");
     return style;

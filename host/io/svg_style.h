@@ -25,6 +25,8 @@ struct Style {
     double fillOpacity = 1, strokeOpacity = 1, strokeWidth = 1, miterLimit = 4, fontSize = 16;
     bool evenOdd = false;
     int lineCap = 0, lineJoin = 0;
+    std::vector<double> dashes;  // user units: an even count with a positive sum, or empty (solid)
+    double dashOffset = 0;
     Rgb colour{0, 0, 0};
     bool visible = true;
 };

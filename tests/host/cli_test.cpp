@@ -239,6 +239,8 @@ TEST_F(CliKept, ChrombleAndQuadrelOverTextAndImagesKeepThem) {
         EXPECT_EQ(pictureErr.str(), std::string("kelvo: warning: ") + name +
                                         ": 3 kept elements are not drawn: text, image, g (only SVG output keeps them)\n");
     }
+}
+
 TEST(Colours, CssNamesAndShortHexAreThreeColour) {
     struct Case {
         const char* text;

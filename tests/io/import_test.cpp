@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <array>
 #include <cmath>
+#include <stdexcept>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -287,6 +290,50 @@ TEST(SvgImport, GradientsAreKeptAsPaintServers) {
     EXPECT_EQ(art[0]->style.fill.reference, 0);
     EXPECT_EQ(art[1]->style.fill, (doc::Colour{doc::kThree, {1, 0, 0, 0}, 0}));  // the fallback colour
     EXPECT_NE(exportSvg(*document).find("<linearGradient id=\"lg\">"), std::string::npos);
+    ASSERT_TRUE(server.gradient.has_value());
+    EXPECT_FALSE(server.gradient->radial);
+    ASSERT_EQ(server.gradient->stops.size(), 2u);
+    EXPECT_EQ(server.gradient->stops[1].rgb, (std::array<double, 3>{0, 0, 1}));
+}
+
+// Gradients and patterns are read once, at import, through their href chains: what the
+// renderers draw comes from these, never from the markup again.
+TEST(SvgImport, PaintServersAreReadIntoTypedForm) {
+    auto document = load(wrap(R"svg(<defs>
+        <linearGradient id="base" gradientUnits="userSpaceOnUse" x1="10%" spreadMethod="reflect">
+          <stop offset="0.2" style="stop-color: red; stop-opacity: 0.5"/><stop offset="0.1" stop-color="#00f"/></linearGradient>
+        <radialGradient id="r" href="#base" r="0.25" gradientTransform="translate(1 2)"/>
+        <pattern id="p" patternUnits="userSpaceOnUse" width="4" height="5" patternTransform="scale(2)" fill="green">
+          <rect width="2" height="2"/><g opacity="0.5"><circle cx="3" cy="3" r="1" stroke="blue"/></g></pattern>
+        <pattern id="q" href="#p" x="1"/></defs>
+        <rect width="5" height="5" fill="url(#r)"/><rect width="5" height="5" fill="url(#q)"/>)svg"));
+    const auto& servers = document->paintServers();
+    ASSERT_EQ(servers.size(), 4u);  // with the servers the used ones name
+    auto named = [&](const char* id) -> const doc::PaintServer& {
+        for (const auto& server : servers)
+            if (server.id == id) return server;
+        throw std::runtime_error(id);
+    };
+    const doc::Gradient& radial = *named("r").gradient;
+    EXPECT_TRUE(radial.radial);
+    EXPECT_TRUE(radial.userSpace);
+    EXPECT_EQ(radial.spread, doc::Gradient::reflect);
+    EXPECT_EQ(radial.transform, (doc::Matrix{1, 0, 0, 1, 1, 2}));
+    EXPECT_TRUE(radial.r.given);
+    EXPECT_FALSE(radial.x1.given);  // a linear gradient's coordinate is no radial one's
+    ASSERT_EQ(radial.stops.size(), 2u);
+    EXPECT_DOUBLE_EQ(radial.stops[0].alpha, 0.5);
+    EXPECT_DOUBLE_EQ(radial.stops[1].offset, 0.2);  // never below the stop before
+    const doc::Pattern& pattern = *named("q").pattern;
+    EXPECT_TRUE(pattern.userSpace);
+    EXPECT_EQ(pattern.x.value, 1);
+    EXPECT_EQ(pattern.width.value, 4);
+    EXPECT_EQ(pattern.transform, (doc::Matrix{2, 0, 0, 2, 0, 0}));
+    ASSERT_EQ(pattern.shapes.size(), 2u);  // from the pattern it names
+    EXPECT_EQ(pattern.shapes[0].style.fill, (doc::Colour{doc::kThree, {0, 128 / 255.0f, 0, 0}, 0}));  // inherited
+    EXPECT_EQ(pattern.shapes[0].subpaths[0].segments[2].anchor, (doc::Point{2, 2}));  // content units, y down
+    EXPECT_FLOAT_EQ(pattern.shapes[1].opacity, 0.5f);
+    EXPECT_TRUE(pattern.shapes[1].style.strokePaint);
 }
 
 TEST(SvgImport, LayerGroupsBecomeLayersInOrder) {
@@ -330,6 +377,51 @@ TEST(SvgImport, GivingBackTheSourceAsTheWalkGoesChangesNothing) {
     wholeSvg.erase(wholeSvg.find(styleSheet), styleSheet.size());
     EXPECT_TRUE(exportSvg(*consumed) == wholeSvg);  // (too large for a readable difference)
     EXPECT_EQ(givenBack, kept);
+}
+
+// Dashes: read as SVG means them (an odd list repeated, scaled with the stroke), kept through
+// export, JSON and PDF, and through a change of the path's style.
+TEST(SvgImport, DashesAreKeptEverywhere) {
+    struct Case {
+        const char* attributes;
+        std::optional<doc::Dash> dash;
+    };
+    const Case cases[] = {
+        {R"(stroke-dasharray="4, 2 1" stroke-dashoffset="-3")", doc::Dash{{4, 2, 1, 4, 2, 1}, -3}},
+        {R"x(style="stroke-dasharray: 5 5; stroke-dashoffset: 2" transform="scale(2)")x", doc::Dash{{10, 10}, 4}},
+        {R"(stroke-dasharray="10%")", doc::Dash{{15.8113883f, 15.8113883f}, 0}},  // of the viewport's diagonal / sqrt 2
+        {R"(stroke-dasharray="none")", std::nullopt},
+        {R"(stroke-dasharray="4 -1")", std::nullopt},
+        {R"(stroke-dasharray="0 0")", std::nullopt},
+        {R"(stroke-dasharray="3 x")", std::nullopt},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.attributes);
+        auto document = load(wrap(std::string(R"(<path d="M10 10 H90" stroke="black" )") + c.attributes + "/>"));
+        const doc::Art& path = onlyArt(*document);
+        ASSERT_EQ(path.extras().dash.has_value(), c.dash.has_value());
+        if (!c.dash) continue;
+        ASSERT_EQ(path.extras().dash->lengths.size(), c.dash->lengths.size());
+        for (std::size_t i = 0; i < c.dash->lengths.size(); ++i) EXPECT_NEAR(path.extras().dash->lengths[i], c.dash->lengths[i], 1e-4);
+        EXPECT_NEAR(path.extras().dash->offset, c.dash->offset, 1e-5);
+        auto again = load(exportSvg(*document));
+        EXPECT_EQ(onlyArt(*again).extras().dash, path.extras().dash);
+        auto json = nlohmann::json::parse(exportJson(*document));
+        EXPECT_EQ(json["layers"][0]["art"][0]["style"]["dashes"].size(), c.dash->lengths.size());
+    }
+    auto document = load(wrap(R"(<path d="M10 10 H90" stroke="black" stroke-width="2" stroke-dasharray="4 2" stroke-dashoffset="1"/>)"));
+    const doc::Art& path = onlyArt(*document);
+    Image image = renderImage(*document, 72);  // on from x = 10 to 13, off to 15, on to 19
+    EXPECT_EQ(testing::pixel(image, 11, 9) >> 24, 255u);
+    EXPECT_EQ(testing::pixel(image, 13, 9) >> 24, 0u);
+    EXPECT_EQ(testing::pixel(image, 16, 10) >> 24, 255u);
+    doc::PathStyle recoloured = path.style;
+    recoloured.stroke = doc::Colour{doc::kThree, {1, 0, 0, 0}, 0};
+    ASSERT_EQ(document->setStyle(path.id, recoloured), doc::Status::ok);
+    EXPECT_EQ(path.extras().dash, (doc::Dash{{4, 2}, 1}));
+    EXPECT_EQ(document->setDash(path.id, doc::Dash{{4, -2}, 0}), doc::Status::badParameter);
+    EXPECT_EQ(document->setDash(path.id, doc::Dash{{1, 2, 3}, 0}), doc::Status::badParameter);
+    EXPECT_EQ(document->setDash(document->layers().front(), std::nullopt), doc::Status::badHandle);
 }
 
 TEST(SvgImport, UnsupportedFeaturesWarnOncePerKind) {

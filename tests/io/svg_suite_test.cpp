@@ -106,7 +106,7 @@ const char* const kClipping = "what a clipping path clips is kept for SVG output
 const char* const kViewportClipping =
     "nested <svg> and <symbol> viewports clip their content; the document model has no clipping, so the content is "
     "imported unclipped";
-const char* const kPatterns = "patterns are kept as paint servers but drawn with a flat fallback colour";
+const char* const kPatternOrigin = "transform-origin on a pattern is not applied to its patternTransform";
 const char* const kMarkers = "a path with markers is kept for SVG output but not drawn (paint-order is only visible with markers here)";
 const char* const kUndefined = "behaviour the reference leaves undefined: its PNG shows a placeholder";
 const char* const kEntities = "DTD entities are not expanded (the XML reader does not process the internal subset)";
@@ -133,10 +133,8 @@ const std::map<std::string, std::string> kUnsupported = {
     {"painting/display/none-on-tspan-1.svg", kText},
     {"painting/display/none-on-tspan-2.svg", kText},
     {"painting/fill-opacity/on-text.svg", kText},
-    {"painting/fill-opacity/with-pattern.svg", kPatterns},
     {"painting/fill/icc-color.svg", kUndefined},
     {"painting/fill/linear-gradient-on-text.svg", kText},
-    {"painting/fill/pattern-on-shape.svg", kPatterns},
     {"painting/fill/pattern-on-text.svg", kText},
     {"painting/fill/radial-gradient-on-text.svg", kText},
     {"painting/fill/rgb-int-int-int.svg", kUndefined},
@@ -157,11 +155,9 @@ const std::map<std::string, std::string> kUnsupported = {
     {"painting/paint-order/trailing-data.svg", kMarkers},
     {"painting/stroke-linejoin/arcs.svg", kUndefined},
     {"painting/stroke-opacity/on-text.svg", kText},
-    {"painting/stroke-opacity/with-pattern.svg", kPatterns},
     {"painting/stroke-width/negative.svg", kUndefined},
     {"painting/stroke/linear-gradient-on-text.svg", kText},
     {"painting/stroke/pattern-on-text.svg", kText},
-    {"painting/stroke/pattern.svg", kPatterns},
     {"painting/stroke/radial-gradient-on-text.svg", kText},
     {"painting/visibility/bbox-impact-1.svg", kClipping},
     {"painting/visibility/bbox-impact-2.svg", kClipping},
@@ -207,8 +203,8 @@ const std::map<std::string, std::string> kUnsupported = {
     {"structure/transform-origin/on-gradient-object-bounding-box.svg", kGradientOrigin},
     {"structure/transform-origin/on-gradient-user-space-on-use.svg", kGradientOrigin},
     {"structure/transform-origin/on-image.svg", kImages},
-    {"structure/transform-origin/on-pattern-object-bounding-box.svg", kPatterns},
-    {"structure/transform-origin/on-pattern-user-space-on-use.svg", kPatterns},
+    {"structure/transform-origin/on-pattern-object-bounding-box.svg", kPatternOrigin},
+    {"structure/transform-origin/on-pattern-user-space-on-use.svg", kPatternOrigin},
     {"structure/transform-origin/on-text-path.svg", kText},
     {"structure/transform-origin/on-text.svg", kText},
     {"structure/use/nested-xlink-to-svg-element-with-rect-and-size.svg", kViewportClipping},
