@@ -340,6 +340,10 @@ class KelvoFilter(inkex.EffectExtension):
                     walk(child, original)
                     if original.getparent() is inkscape_parent:
                         anchor = original
+                elif ident is None and local_name(child) == "g" and any(
+                        inner.get("id") in known for inner in child.iter() if isinstance(inner.tag, str)):
+                    # kelvo's placement of an element it kept as it was: the element is known
+                    walk(child, inkscape_parent)
                 elif local_name(child) in ART:  # kelvo's definitions and such are not art
                     target = inkscape_parent if inkscape_parent is not None else current_layer
                     element = self.adopt(child, target, to_document)
