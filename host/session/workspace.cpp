@@ -138,25 +138,21 @@ bool painted(const Document& document, const Art& object, Point at, double toler
     return false;
 }
 
-void selectTree(Document& document, ArtId id, bool selected) {
-    document.setSelectedUnrecorded(id, selected);
+// Selects an object with everything in it. Inside a step the change is journaled (`recorded`), so
+// that undo gives back the selection the step changed; a click's selection is not.
+void selectTree(Document& document, ArtId id, bool selected, bool recorded = false) {
+    recorded ? document.setSelected(id, selected) : document.setSelectedUnrecorded(id, selected);
     if (const Art* art = document.find(id))
-        for (ArtId child : std::vector<ArtId>(art->children.begin(), art->children.end())) selectTree(document, child, selected);
+        for (ArtId child : std::vector<ArtId>(art->children.begin(), art->children.end()))
+            selectTree(document, child, selected, recorded);
 }
 
-// The same inside a step: journaled, so that undo gives back the selection the step changed.
-void selectTreeRecorded(Document& document, ArtId id, bool selected) {
-    document.setSelected(id, selected);
-    if (const Art* art = document.find(id))
-        for (ArtId child : std::vector<ArtId>(art->children.begin(), art->children.end())) selectTreeRecorded(document, child, selected);
-}
-
-void clearRecorded(Document& document) {
+void clearSelection(Document& document, bool recorded) {
     std::vector<ArtId> selected;
     document.forEach([&](const Art& art) {
         if (art.selected) selected.push_back(art.id);
     });
-    for (ArtId id : selected) document.setSelected(id, false);
+    for (ArtId id : selected) recorded ? document.setSelected(id, false) : document.setSelectedUnrecorded(id, false);
 }
 
 bool meets(const Rect& a, const Rect& b) {
@@ -245,13 +241,7 @@ void selectAll(Document& document, ArtId context) {
     for (const Art* object : reachable(document, context)) selectTree(document, object->id, true);
 }
 
-void selectNone(Document& document) {
-    std::vector<ArtId> selected;
-    document.forEach([&](const Art& art) {
-        if (art.selected) selected.push_back(art.id);
-    });
-    for (ArtId id : selected) document.setSelectedUnrecorded(id, false);
-}
+void selectNone(Document& document) { clearSelection(document, false); }
 
 std::vector<ArtId> selectedObjects(const Document& document) {
     std::vector<ArtId> ids;
@@ -366,7 +356,7 @@ ArtId draw(Document& document, const DrawRequest& request) {
             break;
         }
         }
-        clearRecorded(document);
+        clearSelection(document, true);
         document.setSelected(made, true);
     });
     return made;
@@ -413,8 +403,8 @@ void duplicateSelection(Document& document, Point offset) {
             moveObject(document, copy, offset.x, offset.y);
             copies.push_back(copy);
         }
-        clearRecorded(document);
-        for (ArtId copy : copies) selectTreeRecorded(document, copy, true);
+        clearSelection(document, true);
+        for (ArtId copy : copies) selectTree(document, copy, true, true);
     });
 }
 
@@ -424,7 +414,7 @@ void groupSelection(Document& document) {
         ArtId group = 0;
         check(document.newArt(ArtKind::group, doc::Placement::above, ids.back(), &group), "Grouping");
         for (ArtId id : ids) check(document.move(id, doc::Placement::insideOnTop, group), "Grouping");
-        selectTreeRecorded(document, group, true);
+        selectTree(document, group, true, true);
     });
 }
 
@@ -649,11 +639,11 @@ void Clipboard::paste(Document& document, Point offset) {
     const Art* layer = held_->find(held_->currentLayer());
     std::vector<ArtId> objects(layer->children.begin(), layer->children.end());
     asStep(document, "Paste", [&] {
-        clearRecorded(document);
+        clearSelection(document, true);
         for (ArtId id : objects) {
             ArtId copy = copyArt(*held_, id, document, doc::Placement::aboveAll, 0);
             moveObject(document, copy, offset.x, offset.y);
-            selectTreeRecorded(document, copy, true);
+            selectTree(document, copy, true, true);
         }
     });
 }

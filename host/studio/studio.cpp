@@ -100,17 +100,13 @@ Json Studio::selectionJson() {
     const doc::Document& document = session_.document();
     const std::vector<doc::ArtId> ids = session::selectedObjects(document);
     Json boxes = Json::array(), shown = Json::array();
-    std::optional<doc::Rect> all;
-    for (doc::ArtId id : ids) {
-        doc::Rect box = document.bounds(id);
-        all = all ? doc::Rect{std::min(all->left, box.left), std::max(all->top, box.top), std::max(all->right, box.right),
-                              std::min(all->bottom, box.bottom)}
-                  : box;
-        if (ids.size() <= kOutlinedAtMost) {
+    const std::optional<doc::Rect> all = session::selectionBounds(document);
+    if (ids.size() <= kOutlinedAtMost)
+        for (doc::ArtId id : ids) {
+            doc::Rect box = document.bounds(id);
             boxes.push_back({box.left, box.top, box.right, box.bottom});
             shown.push_back(id);
         }
-    }
     session::SelectionStyle style = session::selectionStyle(document);
     return {{"count", ids.size()},
             {"bounds", all ? Json{all->left, all->top, all->right, all->bottom} : Json(nullptr)},

@@ -1,5 +1,7 @@
 #include "studio/supervisor.h"
 
+#include "studio/guard.h"
+
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/mman.h>
@@ -11,20 +13,12 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <random>
-#include <sstream>
 #include <string>
 
 namespace kelvo::studio {
 
 namespace {
 
-std::string newToken() {
-    std::random_device device;
-    std::ostringstream text;
-    for (int i = 0; i < 4; ++i) text << std::hex << std::setw(8) << std::setfill('0') << device();
-    return text.str();
-}
 
 // The plug-in the child marked as running when it died, or "".
 std::string markedPlugin(int mark) {
@@ -46,7 +40,7 @@ int readPort(int pipe) {
 
 int superviseStudio(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     ServeOptions serving = options;
-    ::setenv(kTokenVariable, newToken().c_str(), 1);
+    ::setenv(kTokenVariable, Guard::newToken().c_str(), 1);
     const int mark = ::memfd_create("kelvo-studio-call", 0);
     if (mark >= 0) ::setenv(kCallMarkVariable, std::to_string(mark).c_str(), 1);
 
