@@ -41,7 +41,7 @@ Studio::~Studio() {
     session_.host().toolkit().setDriver(nullptr);
 }
 
-Json Studio::documentJson() {
+Json Studio::documentJson(bool whole) {
     doc::Document& document = session_.document();
     const host::View& view = session_.host().view();
     doc::Point topLeft = view.topLeft();
@@ -54,8 +54,7 @@ Json Studio::documentJson() {
                           {"locked", layer->locked},
                           {"current", id == document.currentLayer()}});
     }
-    return {{"svg", io::exportSvg(document, io::SvgOptions{.artIds = true})},
-            {"selection", selectionJson()},
+    Json json = {{"selection", selectionJson()},
             {"layers", std::move(layers)},
             {"page", {{"width", document.width()}, {"height", document.height()}}},
             {"view",
@@ -65,7 +64,26 @@ Json Studio::documentJson() {
               {"center", {view.center.x, view.center.y}},
               {"left", topLeft.x},
               {"top", topLeft.y}}}};
+    // The view's SVG: its changes since the last answer that carried it, or whole.
+    const doc::Document::Changes changes = document.takeChanges();
+    const bool switched = &document != viewDocument_;
+    std::optional<Json> patch;
+    if (!whole && !switched) patch = viewPatch(document, changes, viewLayers_, estimatedSvgSize(document));
+    if (patch) {
+        json["base"] = viewRevision_;
+        if (!patch->empty()) ++viewRevision_;
+        json["patch"] = std::move(*patch);
+    } else {
+        if (switched || !changes.empty()) ++viewRevision_;
+        json["svg"] = io::exportSvg(document, io::SvgOptions{.artIds = true});
+        viewDocument_ = &document;
+        viewLayers_ = shownLayers(document);
+    }
+    json["revision"] = viewRevision_;
+    return json;
 }
+
+Json Studio::wholeDocument() { return {{"document", documentJson(true)}}; }
 
 namespace {
 
@@ -135,8 +153,8 @@ void Studio::claim(const std::string& client) {
     owner_ = client;
 }
 
-Json Studio::state() {
-    Json json = {{"filters", filtersJson()}, {"document", documentJson()}};
+Json Studio::state(bool wholeDocument) {
+    Json json = {{"filters", filtersJson()}, {"document", documentJson(wholeDocument)}};
     const doc::Document& document = session_.document();
     const doc::PathStyle& current = document.currentStyle();
     auto paintOf = [](bool on, const doc::Colour& colour) { return on ? session::Paint{false, colour} : session::Paint{true, {}}; };
@@ -491,6 +509,7 @@ void Studio::adopt(std::unique_ptr<doc::Document> document) {
     document->setCurrentStyle(old.currentStyle());
     document->setSwatches(old.swatches());
     session_.host().setDocument(std::move(document));
+    viewDocument_ = nullptr;  // the next answer carries the new document whole
     documentEdited_ = true;  // a document from the page is no file the command line knows
     dirty_ = false;
     context_ = 0;
