@@ -19,6 +19,9 @@ let drawScheduled = false;
 let timing = null;
 let shownRevision = null;  // the host's revision of what #art shows
 let wholeAsked = false;
+// How the view came to show what it shows, for the tests and the benchmark.
+const viewStats = { whole: 0, patches: 0, operations: 0, refused: 0 };
+window.kelvoViewStats = viewStats;
 
 // The next document drawn was asked for by a dialog action started at `started`.
 export function noteTiming(record) { timing = record; }
@@ -176,14 +179,18 @@ function drawArt(docs) {
       }
       elementsById = null;
       shownRevision = doc.revision ?? null;
+      viewStats.whole += 1;
     } else if (doc.patch) {
       if (shownRevision !== null && doc.revision <= shownRevision) continue;  // in the view already
       if (doc.base !== shownRevision || !applyPatch(doc.patch)) {
         shownRevision = null;
+        viewStats.refused += 1;
         askWhole();
         return;
       }
       shownRevision = doc.revision;
+      viewStats.patches += 1;
+      viewStats.operations += doc.patch.length;
     }
   }
 }
