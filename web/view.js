@@ -149,12 +149,16 @@ function applyPatch(ops) {
       old.replaceWith(element);
       indexElements(element, elementsById);
     } else if (op[0] === 'a') {
-      const element = elementOf(op[1]);
-      if (!element) return false;
-      const list = op[2];
-      for (let i = 0; i < list.length; i += 2) {
-        if (list[i + 1] === null) element.removeAttribute(list[i]);
-        else element.setAttribute(list[i], list[i + 1]);
+      const [, names, list] = op;
+      const step = names.length + 1;
+      for (let i = 0; i < list.length; i += step) {
+        const element = elementOf(list[i]);
+        if (!element) return false;
+        for (let k = 0; k < names.length; k += 1) {
+          const value = list[i + 1 + k];
+          if (value === null) element.removeAttribute(names[k]);
+          else element.setAttribute(names[k], value);
+        }
       }
     }
   }

@@ -537,22 +537,31 @@ std::string unescaped(std::string_view text) {
 }
 }  // namespace
 
-std::vector<std::pair<std::string, std::string>> svgPaintAttributes(const doc::Document& document, doc::ArtId id) {
-    std::vector<std::pair<std::string, std::string>> attributes;
+void forEachPaintAttribute(const doc::Document& document, doc::ArtId id,
+                           const std::function<void(std::string_view name, std::string_view value)>& visit) {
     const Art* art = document.find(id);
-    if (!art || art->kind != ArtKind::path) return attributes;
+    if (!art || art->kind != ArtKind::path) return;
     // Read back from the writer's own text: one code decides what a path's attributes are.
     const std::string text = SvgWriter(document, nullptr).paintAttributes(*art);
+    const std::string_view view(text);
     for (std::size_t at = 0; at < text.size();) {
         const std::size_t equals = text.find("=\"", at);
         if (equals == std::string::npos) break;
         const std::size_t end = text.find('"', equals + 2);
         if (end == std::string::npos) break;
         const std::size_t start = text.find_first_not_of(' ', at);
-        attributes.emplace_back(text.substr(start, equals - start),
-                                unescaped(std::string_view(text).substr(equals + 2, end - equals - 2)));
+        const std::string_view value = view.substr(equals + 2, end - equals - 2);
+        if (value.find('&') == std::string_view::npos) visit(view.substr(start, equals - start), value);
+        else visit(view.substr(start, equals - start), unescaped(value));
         at = end + 1;
     }
+}
+
+std::vector<std::pair<std::string, std::string>> svgPaintAttributes(const doc::Document& document, doc::ArtId id) {
+    std::vector<std::pair<std::string, std::string>> attributes;
+    forEachPaintAttribute(document, id, [&](std::string_view name, std::string_view value) {
+        attributes.emplace_back(std::string(name), std::string(value));
+    });
     return attributes;
 }
 

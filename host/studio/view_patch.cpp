@@ -102,10 +102,7 @@ public:
             if (failed_) return std::nullopt;
             ops.push_back({"s", id, std::move(svg)});
         }
-        for (auto& [id, attributes] : painted_) {
-            if (covered(id)) continue;
-            ops.push_back({"a", id, std::move(attributes)});
-        }
+        paintOps(ops);
         if (failed_ || size_ > budget_) return std::nullopt;
         return ops;
     }
@@ -123,17 +120,35 @@ private:
         if (!inserted) it->second = it->second || drawn;
         placedIds_.insert(id);
     }
-    void paint(ArtId id, std::uint16_t bits) {
-        const auto attributes = io::svgPaintAttributes(document_, id);
-        Json list = Json::array();
-        for (const std::string& name : attributesOf(bits)) {
-            auto it = std::find_if(attributes.begin(), attributes.end(), [&](const auto& a) { return a.first == name; });
-            list.push_back(name);
-            if (it == attributes.end()) list.push_back(nullptr);
-            else list.push_back(it->second);
-            size_ += name.size() + (it == attributes.end() ? 4 : it->second.size()) + 6;
+    void paint(ArtId id, std::uint16_t bits) { painted_.emplace_back(id, bits); }
+    // The attribute changes, grouped by the attributes they set: ["a", [name, …], [id, value, …,
+    // id, value, …]], a value null where the path has no such attribute.
+    void paintOps(Json& ops) {
+        std::map<const std::vector<std::string>*, Json> groups;
+        std::vector<std::optional<std::string>> values;
+        for (const auto& [id, bits] : painted_) {
+            if (covered(id)) continue;
+            const std::vector<std::string>& names = attributesOf(bits);
+            Json& list = groups[&names];
+            if (list.is_null()) list = Json::array();
+            values.assign(names.size(), std::nullopt);
+            io::forEachPaintAttribute(document_, id, [&](std::string_view name, std::string_view value) {
+                for (std::size_t i = 0; i < names.size(); ++i)
+                    if (names[i] == name) values[i] = std::string(value);
+            });
+            list.push_back(id);
+            size_ += 12;
+            for (std::optional<std::string>& value : values) {
+                if (value) {
+                    size_ += value->size() + 4;
+                    list.push_back(std::move(*value));
+                } else {
+                    size_ += 5;
+                    list.push_back(nullptr);
+                }
+            }
         }
-        painted_.emplace_back(id, std::move(list));  // each object comes once
+        for (auto& [names, list] : groups) ops.push_back({"a", *names, std::move(list)});
     }
     // Within an object drawn anew with its unit.
     bool covered(ArtId id) const {
@@ -209,7 +224,7 @@ private:
     std::vector<ArtId> removed_;
     std::map<ArtId, std::map<ArtId, bool>> placed_;  // layer -> unit -> drawn anew
     std::set<ArtId> placedIds_, replaced_;
-    std::vector<std::pair<ArtId, Json>> painted_;
+    std::vector<std::pair<ArtId, std::uint16_t>> painted_;
 };
 
 }  // namespace

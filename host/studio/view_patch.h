@@ -24,7 +24,8 @@ ShownLayers shownLayers(const doc::Document& document);
 //                                   the group of layer `layer`; svg: the new element, replacing
 //                                   any of that id; null: the existing element moved
 //   ["s", id, svg]                  replace the element of id by svg
-//   ["a", id, [name, value, …]]     set these attributes of the element (a null value removes one)
+//   ["a", [name, …], [id, value, …]] set these attributes of each element id, one value a name in
+//                                   turn for each id (a null value removes the attribute)
 // Places come bottom first within a layer, so every `after` is in place when it is used.
 // Nothing (the view is to be drawn whole) when the changes reach what no operation covers:
 // layers, the page, the colour model, symbols, guides, kept markup objects, or `shown` no
