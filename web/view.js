@@ -207,8 +207,8 @@ function drawDocument(docs) {
   const width = v.width / v.zoom;
   const height = v.height / v.zoom;
   // The exported SVG has y down from the page's top; artwork y grows upward.
-  view.setAttribute('viewBox', `${v.left} ${page.height - v.top} ${width} ${height}`);
-  view.style.aspectRatio = `${v.width} / ${v.height}`;
+  for (const root of [view, $('#art-view')]) root.setAttribute('viewBox', `${v.left} ${page.height - v.top} ${width} ${height}`);
+  $('#stage').style.aspectRatio = `${v.width} / ${v.height}`;
   for (const [id, dx] of [['#page', 0], ['#page-shadow', 3 / v.zoom]]) {
     const rect = $(id);
     rect.setAttribute('x', dx);
