@@ -65,7 +65,10 @@ Json Studio::documentJson(bool whole) {
               {"left", topLeft.x},
               {"top", topLeft.y}}}};
     // The view's SVG: its changes since the last answer that carried it, or whole.
-    const doc::Document::Changes changes = document.takeChanges();
+    absorbChanges();
+    const doc::Document::Changes changes = std::move(pendingChanges_);
+    pendingChanges_ = {};
+    pendingIndex_.clear();
     const bool switched = &document != viewDocument_;
     std::optional<Json> patch;
     if (!whole && !switched) patch = viewPatch(document, changes, viewLayers_, estimatedSvgSize(document));
@@ -84,6 +87,24 @@ Json Studio::documentJson(bool whole) {
 }
 
 Json Studio::wholeDocument() { return {{"document", documentJson(true)}}; }
+
+void Studio::absorbChanges() {
+    doc::Document& document = session_.document();
+    doc::Document::Changes changes = document.takeChanges();
+    spatialIndex_.update(document, changes);
+    doc::Document::Changes& pending = pendingChanges_;
+    for (const auto& [id, bits] : changes.objects) {
+        auto [at, added] = pendingIndex_.try_emplace(id, pending.objects.size());
+        if (added) pending.objects.emplace_back(id, bits);
+        else pending.objects[at->second].second |= bits;
+    }
+    pending.layers |= changes.layers;
+    pending.page |= changes.page;
+    pending.colourModel |= changes.colourModel;
+    pending.symbols |= changes.symbols;
+    pending.currentStyle |= changes.currentStyle;
+    pending.guides |= changes.guides;
+}
 
 namespace {
 
@@ -448,16 +469,18 @@ Json Studio::select(const Json& request) {
         if (!readPoint(request.value("point", Json()), &at)) return refused("A point is needed.");
         const Json& tolerance = request.value("tolerance", Json(0.0));
         session::PointSelection how{add, request.value("below", false), request.value("enter", false)};
+        absorbChanges();
         session::selectAt(document, at, tolerance.is_number() ? std::clamp(tolerance.get<double>(), 0.0, 1000.0) : 0.0, how,
-                          &context_);
+                          &context_, &spatialIndex_);
     } else if (mode == "rect") {
         const Json& corners = request.value("rect", Json());
         doc::Point a, b;
         if (!corners.is_array() || corners.size() != 4 || !readPoint(Json{corners[0], corners[1]}, &a) ||
             !readPoint(Json{corners[2], corners[3]}, &b))
             return refused("A rectangle is needed.");
+        absorbChanges();
         session::selectInRect(document, doc::Rect{std::min(a.x, b.x), std::max(a.y, b.y), std::max(a.x, b.x), std::min(a.y, b.y)},
-                              add, context_);
+                              add, context_, &spatialIndex_);
     } else {
         return refused("Unknown selection.");
     }
@@ -510,6 +533,9 @@ void Studio::adopt(std::unique_ptr<doc::Document> document) {
     document->setSwatches(old.swatches());
     session_.host().setDocument(std::move(document));
     viewDocument_ = nullptr;  // the next answer carries the new document whole
+    spatialIndex_ = {};
+    pendingChanges_ = {};
+    pendingIndex_.clear();
     documentEdited_ = true;  // a document from the page is no file the command line knows
     dirty_ = false;
     context_ = 0;

@@ -14,6 +14,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "session/session.h"
@@ -213,6 +214,12 @@ private:
     const doc::Document* viewDocument_ = nullptr;
     uint64_t viewRevision_ = 0;
     ShownLayers viewLayers_;
+    // The document's changes are taken for the view and the spatial index at once: what the
+    // index has seen waits here for the next answer's view.
+    doc::Document::Changes pendingChanges_;
+    std::unordered_map<doc::ArtId, std::size_t> pendingIndex_;  // object -> its place in the above
+    session::SpatialIndex spatialIndex_;
+    void absorbChanges();
     // Runs a workspace command that throws session::Error to refuse; answers with the state.
     Json workspaceStep(const std::function<void(doc::Document&)>& change);
     Json selectionJson();
