@@ -51,6 +51,20 @@ function drawQueued() {
   if (docs.length === 0) return;
   drawDocument(docs);
   noteFrame();
+  if (window.kelvoFirstShown === undefined && viewStats.whole > 0) {
+    // For the benchmark: when the page first showed the drawing, from the start of its loading.
+    window.kelvoFirstShown = null;
+    afterFrame(() => { window.kelvoFirstShown = performance.now(); });
+  }
+}
+
+// Runs `then` once the frame being made has been rendered.
+function afterFrame(then) {
+  requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = then;
+    channel.port2.postMessage(null);
+  });
 }
 
 const drawnListeners = [];
@@ -199,6 +213,10 @@ function drawArt(docs) {
   }
 }
 
+function setChanged(element, name, value) {
+  if (element.getAttribute(name) !== String(value)) element.setAttribute(name, value);
+}
+
 function drawDocument(docs) {
   drawArt(docs);
   const doc = docs[docs.length - 1];
@@ -206,20 +224,22 @@ function drawDocument(docs) {
   const { page, view: v } = doc;
   const width = v.width / v.zoom;
   const height = v.height / v.zoom;
-  // The exported SVG has y down from the page's top; artwork y grows upward.
-  for (const root of [view, $('#art-view')]) root.setAttribute('viewBox', `${v.left} ${page.height - v.top} ${width} ${height}`);
-  $('#stage').style.aspectRatio = `${v.width} / ${v.height}`;
+  // The exported SVG has y down from the page's top; artwork y grows upward. Attributes are set
+  // only when they change: setting one again makes the browser lay out and paint all the art.
+  for (const root of [view, $('#art-view')]) setChanged(root, 'viewBox', `${v.left} ${page.height - v.top} ${width} ${height}`);
+  const stage = $('#stage');
+  if (stage.style.aspectRatio !== `${v.width} / ${v.height}`) stage.style.aspectRatio = `${v.width} / ${v.height}`;
   for (const [id, dx] of [['#page', 0], ['#page-shadow', 3 / v.zoom]]) {
     const rect = $(id);
-    rect.setAttribute('x', dx);
-    rect.setAttribute('y', dx);
-    rect.setAttribute('width', page.width);
-    rect.setAttribute('height', page.height);
+    setChanged(rect, 'x', dx);
+    setChanged(rect, 'y', dx);
+    setChanged(rect, 'width', page.width);
+    setChanged(rect, 'height', page.height);
   }
   const art = $('#art');
-  art.setAttribute('width', page.width);
-  art.setAttribute('height', page.height);
-  art.setAttribute('viewBox', `0 0 ${page.width} ${page.height}`);
+  setChanged(art, 'width', page.width);
+  setChanged(art, 'height', page.height);
+  setChanged(art, 'viewBox', `0 0 ${page.width} ${page.height}`);
   selectedCache = null;
   drawSelection();
   view.dataset.selected = String(selection(doc).count);
@@ -240,13 +260,9 @@ function noteFrame() {
   const drawn = performance.now();
   // The frame's rendering runs right after its animation callbacks: a message posted from one
   // arrives once the frame with the new drawing has been rendered.
-  requestAnimationFrame(() => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      timings.push({ ...noted, drawn, shown: performance.now() });
-      if (timings.length > 1000) timings.shift();
-    };
-    channel.port2.postMessage(null);
+  afterFrame(() => {
+    timings.push({ ...noted, drawn, shown: performance.now() });
+    if (timings.length > 1000) timings.shift();
   });
 }
 

@@ -119,6 +119,20 @@ async function repeated(measure) {
 }
 
 console.log('median latency, action in the page to the frame showing its result');
+// What one request costs the page at least (a heartbeat, answered without the plug-in thread):
+// the most that one long-lived connection in place of a request per action could save.
+await withPage([], async (page) => {
+  report('floor: one request and its answer', await page.evaluate(async () => {
+    const { request } = await import('/state.js');
+    const values = [];
+    for (let i = 0; i < 41; i += 1) {
+      const started = performance.now();
+      await request('POST', '/api/heartbeat', {});
+      values.push(performance.now() - started);
+    }
+    return values.slice(1).sort((a, b) => a - b)[20];
+  }));
+});
 await previews('Tessivo, empty page', [], 'KV07_Tessivo', 4, [60, 80]);
 for (const count of [10000, 50000]) {
   await previews(`Tessivo, over ${count.toLocaleString('en')} paths`, [drawing(count)], 'KV07_Tessivo', 4, [60, 80]);
@@ -129,8 +143,9 @@ for (const count of [1000, 10000, 50000]) {
 for (const count of [10000, 50000]) {
   await withPage([drawing(count)], async (page, opened) => {
     if (count === 50000) {
-      const shown = await page.evaluate(() => performance.getEntriesByType('navigation')[0]?.duration || 0);
-      report('open, 50,000 paths (page load to drawn)', opened, `navigation ${shown.toFixed(0)} ms`);
+      await page.waitForFunction(() => window.kelvoFirstShown);
+      const shown = await page.evaluate(() => window.kelvoFirstShown);
+      report('open, 50,000 paths', shown, `(the page's loading started to the drawing shown; ${opened} ms with the browser's own start)`);
     }
     report(`floor: the page refills ${count.toLocaleString('en')} paths`, await repeated((i) => floor(page, i)));
     if (count !== 50000) return;
@@ -153,6 +168,6 @@ ratio('Chromble, 50,000 paths', 'floor: the page refills 50,000 paths', 1.3);
 ratio('undo of a 50,000-path recolour', 'floor: the page refills 50,000 paths', 1.3);
 const select = figures['select all, 50,000 paths'];
 console.log(`${'select all, 50,000 paths'.padEnd(78)} ${select.toFixed(1).padStart(6)} ms   goal <= 100 ms   ${select <= 100 ? 'met' : 'NOT met'}`);
-const open = figures['open, 50,000 paths (page load to drawn)'];
+const open = figures['open, 50,000 paths'];
 console.log(`${'open, 50,000 paths'.padEnd(78)} ${open.toFixed(0).padStart(6)} ms   goal < 1000 ms   ${open < 1000 ? 'met' : 'NOT met'}`);
 rmSync(folder, { recursive: true, force: true });
