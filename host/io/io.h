@@ -46,8 +46,8 @@ public:
 // presentation attributes when it needs them), and the kept attributes of paths and groups.
 std::string exportSvg(const doc::Document& document);
 // For a front end that points at objects: every object also carries data-kelvo-art="ID", its
-// id in the document (stable for the document's life, through undo and redo), and every layer
-// group data-kelvo-layer-id="ID".
+// id in the document (stable for the document's life, through undo and redo; a kept markup
+// object's on the group that places it), and every layer group data-kelvo-layer-id="ID".
 struct SvgOptions {
     bool artIds = false;
 };

@@ -355,9 +355,15 @@ private:
         const doc::Matrix m = kept.userSpace.then(art.extras().placement).then(doc::Matrix{1, 0, 0, -1, 0, height_});
         const bool moved = !(std::fabs(m.a - 1) < 1e-12 && std::fabs(m.b) < 1e-12 && std::fabs(m.c) < 1e-12 &&
                              std::fabs(m.d - 1) < 1e-12 && std::fabs(m.tx) < 1e-9 && std::fabs(m.ty) < 1e-9);
-        const bool wrapped = moved || art.opacity != 1 || art.blendMode != 0 || !kept.context.empty();
+        // With art ids the group is always there, to carry the object's id.
+        const bool wrapped = options_.artIds || moved || art.opacity != 1 || art.blendMode != 0 || !kept.context.empty();
         if (wrapped) {
             out_ += "<g";
+            if (options_.artIds) {
+                out_ += " data-kelvo-art=\"";
+                appendInteger(out_, static_cast<long long>(art.id));
+                out_ += '"';
+            }
             if (moved) {
                 out_ += " transform=\"matrix(";
                 const double values[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};

@@ -78,7 +78,7 @@ public:
             unit = document_.find(unit->parent);
             if (unit->kind != ArtKind::group) plainPath = false;
         }
-        if (unit->kind == ArtKind::opaque || (unit->kind == ArtKind::path && unit->guide)) return false;
+        if (unit->kind == ArtKind::path && unit->guide) return false;
         if (unit != art) {
             // Its old element may lie elsewhere (grouped, say): gone before the unit is drawn anew.
             if (bits & kPlaced) remove(id);
@@ -171,12 +171,10 @@ private:
         return svg;
     }
     // The element of the sibling a unit follows in its layer: the nearest below that the layer's
-    // group holds (guides are elsewhere); 0 for none. False for a kept markup object, which has
-    // no id to be found by.
+    // group holds (guides are elsewhere); 0 for none.
     bool after(const doc::IdList& children, std::size_t index, ArtId* outAfter) const {
         while (index-- > 0) {
             const doc::Art* below = document_.find(children[index]);
-            if (below->kind == ArtKind::opaque) return false;
             if (below->kind == ArtKind::path && below->guide) continue;
             *outAfter = below->id;
             return true;

@@ -28,7 +28,7 @@ ShownLayers shownLayers(const doc::Document& document);
 //                                   turn for each id (a null value removes the attribute)
 // Places come bottom first within a layer, so every `after` is in place when it is used.
 // Nothing (the view is to be drawn whole) when the changes reach what no operation covers:
-// layers, the page, the colour model, symbols, guides, kept markup objects, or `shown` no
+// layers, the page, the colour model, symbols, guides, or `shown` no
 // longer matching the layers; and when the operations would take about as much text as the
 // whole document (`budget` characters of SVG).
 std::optional<nlohmann::json> viewPatch(const doc::Document& document, const doc::Document::Changes& changes,

@@ -28,11 +28,12 @@ function grid(count) {
 
 const DRAWINGS = [
   { name: 'empty page', args: [] },
-  { name: 'groups, a compound path, two layers', args: [fixture('mixed.svg', `
+  { name: 'groups, a compound path, text kept as it was read, two layers', args: [fixture('mixed.svg', `
 <g inkscape:groupmode="layer" inkscape:label="Back">
   <rect x="40" y="40" width="200" height="120" fill="#3366cc" stroke="#000" stroke-width="2"/>
   <g opacity="0.8"><circle cx="400" cy="120" r="60" fill="#cc3333"/><g><path d="M300 300L360 260L420 330Z" fill="#33aa55"/></g></g>
   <path d="M100 400h120v120h-120z M130 430h60v60h-60z" fill="#aa8800" fill-rule="evenodd"/>
+  <text x="320" y="470" font-size="28" fill="#444">Kept as read</text>
 </g>
 <g inkscape:groupmode="layer" inkscape:label="Front">
   <ellipse cx="300" cy="600" rx="90" ry="40" fill="none" stroke="#222" stroke-width="4" stroke-dasharray="6 3"/>
