@@ -95,6 +95,9 @@ public:
     std::optional<Json> finish() {
         Json ops = Json::array();
         for (ArtId id : removed_) ops.push_back({"r", id});
+        // A unit that moves and changed inside is placed drawn anew.
+        for (ArtId id : replaced_)
+            if (placedIds_.count(id)) placed_[document_.layerOf(id)][id] = true;
         for (auto& [layer, units] : placed_)
             if (!placeInOrder(layer, units, ops)) return std::nullopt;
         for (ArtId id : replaced_) {
