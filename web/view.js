@@ -168,10 +168,11 @@ function applyPatch(ops) {
       for (let i = 0; i < list.length; i += step) {
         const element = elementOf(list[i]);
         if (!element) return false;
+        // An attribute set again to its value still costs the browser a style update.
         for (let k = 0; k < names.length; k += 1) {
           const value = list[i + 1 + k];
           if (value === null) element.removeAttribute(names[k]);
-          else element.setAttribute(names[k], value);
+          else if (element.getAttribute(names[k]) !== value) element.setAttribute(names[k], value);
         }
       }
     }

@@ -60,16 +60,21 @@ async function withPage(args, use) {
   }
 }
 
-// Dialog previews: a value changed in the filter's dialog, `ACTIONS` times.
-async function previews(label, args, filter, item, values) {
+// Dialog previews: a value changed in the filter's dialog, `ACTIONS` times. With `floorLabel`,
+// the browser's floor is measured between them, so that the ratio compares figures of the same
+// minutes of a busy machine.
+async function previews(label, args, filter, item, values, floorLabel = null) {
   await withPage(args, async (page) => {
     await openFilter(page, filter);
     const field = page.locator(`#dock [data-item="${item}"] input`);
+    const floors = [];
     for (let i = 0; i < ACTIONS; i += 1) {
       await field.fill(String(values[i % values.length]));
       await field.press('Enter');
       await settled(page);
+      if (floorLabel) floors.push(await floor(page, i));
     }
+    if (floorLabel) report(floorLabel, median(floors.slice(1)));
     const timings = (await page.evaluate(() => window.kelvoTimings)).slice(1);
     const rows = timings.map((t) => {
       const host = t.host.action + t.host.answer;
@@ -118,7 +123,8 @@ async function repeated(measure) {
   return median(values.slice(1));
 }
 
-console.log('median latency, action in the page to the frame showing its result');
+console.log('median latency, action in the page to the frame showing its result (the floors: the page itself setting');
+console.log('the fill of every path, to the frame showing it)');
 // What one request costs the page at least (a heartbeat, answered without the plug-in thread):
 // the most that one long-lived connection in place of a request per action could save.
 await withPage([], async (page) => {
@@ -138,23 +144,26 @@ for (const count of [10000, 50000]) {
   await previews(`Tessivo, over ${count.toLocaleString('en')} paths`, [drawing(count)], 'KV07_Tessivo', 4, [60, 80]);
 }
 for (const count of [1000, 10000, 50000]) {
-  await previews(`Chromble, ${count.toLocaleString('en')} paths`, [drawing(count), '--select', 'all'], 'KV07_Chromble', 4, [20, 30]);
+  await previews(`Chromble, ${count.toLocaleString('en')} paths`, [drawing(count), '--select', 'all'], 'KV07_Chromble', 4, [20, 30],
+                 count === 1000 ? null : `floor: the page refills ${count.toLocaleString('en')} paths`);
 }
-for (const count of [10000, 50000]) {
-  await withPage([drawing(count)], async (page, opened) => {
-    if (count === 50000) {
-      await page.waitForFunction(() => window.kelvoFirstShown);
-      const shown = await page.evaluate(() => window.kelvoFirstShown);
-      report('open, 50,000 paths', shown, `(the page's loading started to the drawing shown; ${opened} ms with the browser's own start)`);
-    }
-    report(`floor: the page refills ${count.toLocaleString('en')} paths`, await repeated((i) => floor(page, i)));
-    if (count !== 50000) return;
-    report('select all, 50,000 paths', await repeated((i) => timedCommand(page, '/api/select', { mode: i % 2 ? 'none' : 'all' })));
-    await timedCommand(page, '/api/select', { mode: 'all' });
-    await timedCommand(page, '/api/style', { fill: '#118844' });
-    report('undo of a 50,000-path recolour', await repeated(async (i) => timedCommand(page, i % 2 ? '/api/redo' : '/api/undo', {})));
-  });
-}
+await withPage([drawing(50000)], async (page, opened) => {
+  await page.waitForFunction(() => window.kelvoFirstShown);
+  const shown = await page.evaluate(() => window.kelvoFirstShown);
+  report('open, 50,000 paths', shown, `(the page's loading started to the drawing shown; ${opened} ms with the browser's own start)`);
+  report('select all, 50,000 paths', await repeated((i) => timedCommand(page, '/api/select', { mode: i % 2 ? 'none' : 'all' })));
+  await timedCommand(page, '/api/select', { mode: 'all' });
+  await timedCommand(page, '/api/style', { fill: '#118844' });
+  // Undo and redo in turn, each beside the floor measured right after it.
+  const undos = [];
+  const floors = [];
+  for (let i = 0; i < 2 * REPEATS; i += 1) {
+    undos.push(await timedCommand(page, i % 2 ? '/api/redo' : '/api/undo', {}));
+    floors.push(await floor(page, i));
+  }
+  report('undo of a 50,000-path recolour', median(undos.slice(1)));
+  report('floor: the page refills 50,000 paths, beside the undos', median(floors.slice(1)));
+});
 
 const ratio = (a, b, goal) => {
   const value = figures[a] / figures[b];
@@ -165,7 +174,7 @@ ratio('Tessivo, over 10,000 paths', 'Tessivo, empty page', 1.2);
 ratio('Tessivo, over 50,000 paths', 'Tessivo, empty page', 1.2);
 ratio('Chromble, 10,000 paths', 'floor: the page refills 10,000 paths', 1.3);
 ratio('Chromble, 50,000 paths', 'floor: the page refills 50,000 paths', 1.3);
-ratio('undo of a 50,000-path recolour', 'floor: the page refills 50,000 paths', 1.3);
+ratio('undo of a 50,000-path recolour', 'floor: the page refills 50,000 paths, beside the undos', 1.3);
 const select = figures['select all, 50,000 paths'];
 console.log(`${'select all, 50,000 paths'.padEnd(78)} ${select.toFixed(1).padStart(6)} ms   goal <= 100 ms   ${select <= 100 ? 'met' : 'NOT met'}`);
 const open = figures['open, 50,000 paths'];
