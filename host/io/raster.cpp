@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace kelvo::io::raster {
@@ -409,19 +410,93 @@ int convex(const Point* points, std::uint32_t count) {
     return left ? 1 : -1;
 }
 
-// Whether the winding of the subpaths, filled, takes two neighbouring values only, as for one
-// convex subpath (0 outside, the same ±1 inside): the summed area is then exact.
-bool windsOnce(const Outline& outline) {
-    const Outline::Subpath* only = nullptr;
-    for (const auto& subpath : outline.subpaths())
-        if (subpath.end - subpath.begin >= 2) {
-            if (only) return false;
-            only = &subpath;
+// Whether `count` points (taken about a middle, as vectors from it) go round the middle once,
+// closed, every edge turning about it the way `turn` says: such a polygon cannot cross itself.
+// Steps of no length are passed by; an edge in line with the middle fails.
+bool roundOnce(const Point* points, std::uint32_t count, int turn) {
+    int revolutions = 0;
+    Point a = points[count - 1];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Point b = points[i];
+        if (b.x == a.x && b.y == a.y) continue;
+        if (!(turn * cross(a, b) > 0)) return false;
+        // Once round: through the direction of +x once (y from below 0 to 0 or above, or back).
+        if (turn > 0 ? a.y < 0 && b.y >= 0 : a.y >= 0 && b.y < 0) ++revolutions;
+        a = b;
+    }
+    return revolutions == 1;
+}
+
+// Whether the polygon `inner` lies inside or on `outer`, both going once round the middle
+// (as vectors from it), `outer` the way `turn` says and `inner` the other way. Between two
+// rays from the middle each holds one straight piece, so it is enough that on every ray
+// through a corner of either, the inner's edge is no farther out than the outer's: the inner
+// corners are held against the outer edges and the outer corners against the inner edges,
+// walking round both together.
+bool nested(const Point* inner, std::uint32_t innerCount, const Point* outer, std::uint32_t outerCount, int turn) {
+    // The inner corners taken backwards go round the way the outer ones do.
+    auto in = [&](std::uint32_t j) { return inner[(innerCount - 1) - j % innerCount]; };
+    auto out = [&](std::uint32_t k) { return outer[k % outerCount]; };
+    // The outer edge k, k + 1 whose angle holds the first inner corner's (from k's, up to k + 1's).
+    Point v = in(0);
+    std::uint32_t k = 0;
+    while (!(turn * cross(out(k), v) >= 0 && turn * cross(v, out(k + 1)) > 0))
+        if (++k == outerCount) return false;
+    std::uint32_t last = k + outerCount;  // round once
+    for (std::uint32_t j = 1; j <= innerCount; ++j) {
+        Point a = out(k), b = out(k + 1);
+        if (turn * cross(b - a, v - a) < 0) return false;  // v outside the outer edge
+        Point next = in(j);
+        // The outer corners up to the next inner corner's angle lie on the inner edge v, next.
+        while (k < last && turn * cross(out(k + 1), next) >= 0 && turn * cross(v, out(k + 1)) > 0) {
+            if (turn * cross(next - v, out(k + 1) - v) > 0) return false;
+            ++k;
         }
-    return only && convex(outline.points().data() + only->begin, only->end - only->begin) != 0;
+        v = next;
+    }
+    return true;
 }
 
 }  // namespace
+
+bool windsOnce(const Outline& outline, std::vector<Point>& around) {
+    const Outline::Subpath* rings[2] = {};
+    int count = 0;
+    for (const auto& subpath : outline.subpaths())
+        if (subpath.end - subpath.begin >= 2) {
+            if (count == 2) return false;
+            rings[count++] = &subpath;
+        }
+    if (count == 0) return false;
+    const Point* points = outline.points().data();
+    if (count == 1 && convex(points + rings[0]->begin, rings[0]->end - rings[0]->begin) != 0) return true;
+    // The inner one: the narrower.
+    auto span = [&](const Outline::Subpath& ring) {
+        double x0 = INFINITY, x1 = -INFINITY;
+        for (std::uint32_t i = ring.begin; i < ring.end; ++i) x0 = std::min(x0, points[i].x), x1 = std::max(x1, points[i].x);
+        return x1 - x0;
+    };
+    const Outline::Subpath& inner = count == 1 || span(*rings[0]) < span(*rings[1]) ? *rings[0] : *rings[1];
+    const Outline::Subpath& outer = &inner == rings[0] ? *rings[count - 1] : *rings[0];
+    std::uint32_t innerCount = inner.end - inner.begin, outerCount = outer.end - outer.begin;
+    if (innerCount < 3 || outerCount < 3) return false;
+    Point middle{};
+    for (std::uint32_t i = inner.begin; i < inner.end; ++i) middle = middle + points[i];
+    middle = (1.0 / innerCount) * middle;
+    around.clear();
+    for (std::uint32_t i = inner.begin; i < inner.end; ++i) around.push_back(points[i] - middle);
+    if (count == 2)
+        for (std::uint32_t i = outer.begin; i < outer.end; ++i) around.push_back(points[i] - middle);
+    const Point* in = around.data();
+    const Point* out = in + innerCount;
+    // The way the inner one turns: that of its first edge not in line with the middle.
+    double first = 0;
+    for (std::uint32_t i = 0; i < innerCount && first == 0; ++i) first = cross(in[i == 0 ? innerCount - 1 : i - 1], in[i]);
+    int turn = first > 0 ? 1 : -1;
+    if (!roundOnce(in, innerCount, turn)) return false;
+    if (count == 1) return true;
+    return roundOnce(out, outerCount, -turn) && nested(in, innerCount, out, outerCount, -turn);
+}
 
 inline void Rasterizer::visit(int cell, std::uint16_t piece) {
     ++visitCalls_;
@@ -467,9 +542,10 @@ bool Rasterizer::measuredApart(int cell) const {
 // takes two neighbouring values only, which holds where one piece of outline passes through
 // it; the cells count the pieces (`visits_`), an edge going on from the cell where the one
 // before it ended being the same piece.
+template <bool kTrack>
 void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
     if (y0 == y1) {
-        if (!track_) return;
+        if constexpr (!kTrack) return;
         // No area, but the winding differs above and below it: the cells it passes through
         // are visited.
         if (y0 < 0 || y0 >= height_) {
@@ -506,8 +582,10 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
         float d = static_cast<float>(dy) * direction;
         double xa = std::clamp(std::min(x, xNext), 0.0, right), xb = std::clamp(std::max(x, xNext), 0.0, right);
         float* row = cells_.data() + static_cast<std::size_t>(y) * pitch_;
-        double xaFloor = std::floor(xa), xbCeil = std::ceil(xb);
-        int ia = static_cast<int>(xaFloor), ib = static_cast<int>(xbCeil);
+        // Both within the box, so not negative: truncation is the floor.
+        int ia = static_cast<int>(xa), ib = static_cast<int>(xb);
+        ib += ib < xb;
+        double xaFloor = ia, xbCeil = ib;
         int through = std::max(ia, ib - 1);  // the cells the edge passes through: ia … through
         if (ib <= ia + 1) {
             // Within one cell: the area right of the edge's middle.
@@ -533,7 +611,7 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
         }
         rowMin_[y] = std::min(rowMin_[y], ia);
         rowMax_[y] = std::max(rowMax_[y], ib);
-        if (!track_) {
+        if constexpr (!kTrack) {
             x = xNext;
             continue;
         }
@@ -556,7 +634,7 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
         end = base + (xNext >= x ? through : ia);
         x = xNext;
     }
-    if (!track_) return;
+    if constexpr (!kTrack) return;
     int start = direction > 0 ? top : end;
     if (firstStart_ == kUnset) firstStart_ = broken_ ? -1 : start, firstPiece_ = broken_ || start < 0 ? 0 : visits_[start] - 1;
     lastCell_ = direction > 0 ? end : top;
@@ -564,16 +642,17 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
 
 // Left of the box an edge is kept as a vertical one on its left side (it still covers the
 // row to its right); right of it, on its right side.
+template <bool kTrack>
 void Rasterizer::addClippedLine(double x0, double y0, double x1, double y1) {
     double right = width_;
     for (double bound : {0.0, right})
         if ((x0 < bound) != (x1 < bound) && x0 != bound && x1 != bound) {
             double y = y0 + (bound - x0) * (y1 - y0) / (x1 - x0);
-            addClippedLine(x0, y0, bound, y);
-            addClippedLine(bound, y, x1, y1);
+            addClippedLine<kTrack>(x0, y0, bound, y);
+            addClippedLine<kTrack>(bound, y, x1, y1);
             return;
         }
-    addLine(std::clamp(x0, 0.0, right), y0, std::clamp(x1, 0.0, right), y1);
+    addLine<kTrack>(std::clamp(x0, 0.0, right), y0, std::clamp(x1, 0.0, right), y1);
 }
 
 // The pixels the outline passed through more than once, measured on kSubRows sub-scanlines
@@ -666,16 +745,27 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
     pitch_ = width_ + 2;
     std::size_t size = static_cast<std::size_t>(pitch_) * height_;
     // The sweep leaves every cell and count at zero.
-    if (cells_.size() < size) cells_.resize(size), visits_.resize(size);
-    if (piecesSize_ < size) pieces_.reset(new std::uint32_t[size]), piecesSize_ = size;
+    if (cells_.size() < size) cells_.resize(size);
     rowMin_.assign(height_, INT_MAX);
     rowMax_.assign(height_, -1);
-    rowMixed_.assign(height_, 0);
     mixed_ = 0;
-    track_ = !windsOnce(outline);
+    bool track = !windsOnce(outline, around_);
+    if (track) {
+        if (visits_.size() < size) visits_.resize(size);
+        if (piecesSize_ < size) pieces_.reset(new std::uint32_t[size]), piecesSize_ = size;
+        rowMixed_.assign(height_, 0);
+    }
 
     for (const auto& subpath : outline.subpaths()) {
         if (subpath.end - subpath.begin < 2) continue;
+        if (!track) {
+            Point previous = points[subpath.end - 1];
+            for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) {
+                addClippedLine<false>(previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_);
+                previous = points[i];
+            }
+            continue;
+        }
         lastCell_ = -1, firstStart_ = kUnset, broken_ = false, visitCalls_ = 0;
         Point previous = points[subpath.end - 1], direction = previous - points[subpath.end - 2];
         for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) {
@@ -684,7 +774,7 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
             Point step = points[i] - previous;
             if (dot(step, direction) < 0) lastCell_ = -1;
             if (step.x != 0 || step.y != 0) direction = step;
-            addClippedLine(previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_);
+            addClippedLine<true>(previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_);
             previous = points[i];
         }
         // The last piece, ending where the first began, is the first one going on.
@@ -712,12 +802,11 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
         if (rowMax_[y] < 0) continue;
         std::size_t base = static_cast<std::size_t>(y) * pitch_;
         float* row = cells_.data() + base;
-        std::uint8_t* counts = visits_.data() + base;
-        const float* measured = rowMixed_[y] > 0 ? coverage_.data() + base : nullptr;
+        std::uint8_t* counts = track ? visits_.data() + base : nullptr;
+        const float* measured = mixed_ > 0 && rowMixed_[y] > 0 ? coverage_.data() + base : nullptr;
         auto* pixels = reinterpret_cast<std::uint32_t*>(canvas.data + static_cast<std::size_t>(top_ + y) * canvas.stride) + left_;
         int end = std::min(rowMax_[y], width_ - 1);
-        auto composite = [&](int x, float cover) {
-            auto mask = static_cast<std::uint32_t>(cover * 255 + 0.5f);
+        auto composite = [&](int x, std::uint32_t mask) {
             if (mask == 0) return;
             if (mask == 255 && opaque) {
                 pixels[x] = source;
@@ -726,30 +815,44 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
                 pixels[x] = painted + multiply(pixels[x], 255 - (painted >> 24));
             }
         };
-        auto rule = [evenOdd](float winding) {
+        auto maskOf = [evenOdd](float winding) {
             float cover = std::abs(winding);
             if (evenOdd) {
                 cover -= 2 * std::floor(cover * 0.5f);
-                return cover > 1 ? 2 - cover : cover;
+                if (cover > 1) cover = 2 - cover;
+            } else if (cover > 1) {
+                cover = 1;
             }
-            return cover > 1 ? 1 : cover;
+            return static_cast<std::uint32_t>(cover * 255 + 0.5f);
         };
         float winding = 0;
         if (measured) {
             for (int x = rowMin_[y]; x <= end; ++x) {
                 winding += row[x];
                 row[x] = 0;
-                composite(x, counts[x] >= 2 ? std::min(measured[x], 1.0f) : rule(winding));
+                composite(x, counts[x] >= 2 ? static_cast<std::uint32_t>(std::min(measured[x], 1.0f) * 255 + 0.5f) : maskOf(winding));
             }
         } else {
-            for (int x = rowMin_[y]; x <= end; ++x) {
+            for (int x = rowMin_[y]; x <= end;) {
                 winding += row[x];
                 row[x] = 0;
-                composite(x, rule(winding));
+                std::uint32_t mask = maskOf(winding);
+                composite(x++, mask);
+                if (mask != 0 && !(mask == 255 && opaque)) continue;
+                // Cells no edge touched keep the winding: a run of them outside the shape is
+                // passed by, inside it painted at once. Four at a time while all are zero.
+                int run = x;
+                for (std::uint64_t pair[2]; run + 4 <= end + 1; run += 4) {
+                    std::memcpy(pair, row + run, sizeof pair);
+                    if (pair[0] | pair[1]) break;
+                }
+                while (run <= end && row[run] == 0) ++run;
+                if (mask != 0) std::fill(pixels + x, pixels + run, source);
+                x = run;
             }
         }
         for (int x = end + 1; x <= rowMax_[y]; ++x) row[x] = 0;
-        std::fill(counts + rowMin_[y], counts + rowMax_[y] + 1, 0);
+        if (counts) std::fill(counts + rowMin_[y], counts + rowMax_[y] + 1, 0);
     }
 }
 

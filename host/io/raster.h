@@ -79,6 +79,14 @@ void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out);
 inline constexpr double kMaxDashes = 1 << 20;
 void dashOutline(const Outline& path, const std::vector<double>& dashes, double offset, Outline& out);
 
+// Whether the winding of the outline, filled, takes two neighbouring values only (0 outside, the
+// same ±1 inside), so that a pixel's summed area is its coverage: true for one subpath that is
+// convex or goes once round the middle of its points, and for two that go round the inner
+// one's middle opposite ways, the one inside the other, as the stroke of a closed convex shape
+// does (0 inside the inner edge, ±1 between the edges). False may also mean not proven. In time
+// linear in the points; `around` is room for them.
+bool windsOnce(const Outline& outline, std::vector<Point>& around);
+
 // Pixels of a cairo ARGB32 image: premultiplied, native-endian 32-bit words, rows `stride`
 // bytes apart.
 struct Canvas {
@@ -104,7 +112,10 @@ private:
         int direction;
     };
 
+    // kTrack: whether the pieces of outline passing through each pixel are counted.
+    template <bool kTrack>
     void addLine(double x0, double y0, double x1, double y1);
+    template <bool kTrack>
     void addClippedLine(double x0, double y0, double x1, double y1);
     void visit(int cell, std::uint16_t piece);
     void extend(int cell, std::uint16_t piece);
@@ -131,11 +142,11 @@ private:
     static constexpr int kUnset = -2;
     int lastCell_ = -1, firstStart_ = kUnset, firstPiece_ = 0, visitCalls_ = 0;
     bool broken_ = false;
-    bool track_ = true;  // whether pieces of outline are counted (not for a convex fill)
     std::vector<int> mixedCells_;
     std::vector<Edge> edges_, active_;
     std::vector<std::pair<double, int>> crossings_;
     std::vector<float> coverage_;  // per pixel of the box, for those measured apart
+    std::vector<Point> around_;  // the outline's points about its middle, while it is looked at
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0, pitch_ = 0;
 };
 
