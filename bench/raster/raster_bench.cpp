@@ -52,16 +52,16 @@ void BM_Ours(benchmark::State& state) {
     std::vector<std::uint8_t> pixels(static_cast<std::size_t>(kWidth) * kHeight * 4);
     raster::Canvas canvas{pixels.data(), kWidth, kHeight, kWidth * 4};
     raster::Rasterizer rasterizer;
+    raster::Stroker stroker;
     raster::Outline path, outline;
     for (auto _ : state)
-        for (const Shape& s : all) {
-            addPath(path, s, 0.25);
-            rasterizer.fill(path, false, s.fill, canvas);
+        for (const Shape& s : all) {  // as the PNG export draws: one outline for fill and stroke
             addPath(path, s, 0.1);
+            rasterizer.fill(path, false, s.fill, canvas);
             raster::StrokeStyle style;
             style.width = s.width;
             outline.clear();
-            raster::strokeOutline(path, style, outline);
+            stroker.stroke(path, style, outline);
             rasterizer.fill(outline, false, s.stroke, canvas);
         }
     state.SetItemsProcessed(state.iterations() * all.size());
@@ -71,6 +71,7 @@ void BM_Cairo(benchmark::State& state) {
     auto all = shapes();
     cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, kWidth, kHeight);
     cairo_t* cr = cairo_create(surface);
+    cairo_set_tolerance(cr, 0.1);  // as the PNG export's
     for (auto _ : state)
         for (const Shape& s : all) {
             cairo_move_to(cr, s.p[0].x, s.p[0].y);
@@ -79,10 +80,8 @@ void BM_Cairo(benchmark::State& state) {
             cairo_line_to(cr, s.p[5].x, s.p[5].y);
             cairo_close_path(cr);
             cairo_set_source_rgb(cr, s.fill.r, s.fill.g, s.fill.b);
-            cairo_set_tolerance(cr, 0.25);
             cairo_fill_preserve(cr);
             cairo_set_source_rgb(cr, s.stroke.r, s.stroke.g, s.stroke.b);
-            cairo_set_tolerance(cr, 0.1);
             cairo_set_line_width(cr, s.width);
             cairo_stroke(cr);
         }

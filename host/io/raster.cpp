@@ -29,9 +29,12 @@ Point firstDirection(std::initializer_list<Point> directions) {
 // direction worth following.
 constexpr double kSamePoint = 1.0 / 512;
 
-class Stroker {
+// One stroke's drawing, in a Stroker's buffers.
+class Pen {
 public:
-    Stroker(const StrokeStyle& style, Outline& out) : style_(style), out_(out), h_(style.width / 2) {
+    Pen(const StrokeStyle& style, Outline& out, Stroker::Buffers& buffers)
+        : style_(style), out_(out), h_(style.width / 2), points_(buffers.points), directions_(buffers.directions), contour_(buffers.contour),
+          reverse_(buffers.reverse), vertices_(buffers.vertices), lengths_(buffers.lengths) {
         double tolerance = std::max(style.tolerance, 1e-3);
         arcStep_ = tolerance >= h_ ? kPi / 2 : std::max(2 * std::acos(1 - tolerance / h_), kPi / 512);
         flat_ = std::cos(arcStep_);
@@ -208,9 +211,9 @@ private:
     Outline& out_;
     double h_, arcStep_, flat_;
     Cap cap_ = Cap::butt;
-    std::vector<Point> points_, directions_, contour_, reverse_;
-    std::vector<Outline::Vertex> vertices_;
-    std::vector<double> lengths_;
+    std::vector<Point>&points_, &directions_, &contour_, &reverse_;
+    std::vector<Outline::Vertex>& vertices_;
+    std::vector<double>& lengths_;
 };
 
 // Pixel arithmetic on premultiplied 8-bit channels, two at a time: x * a / 255, rounded.
@@ -351,12 +354,14 @@ void dashOutline(const Outline& path, const std::vector<double>& dashes, double 
     }
 }
 
-void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out) {
+void Stroker::stroke(const Outline& path, const StrokeStyle& style, Outline& out) {
     if (!(style.width > 0)) return;
-    Stroker stroker(style, out);
+    Pen pen(style, out, buffers_);
     for (const auto& subpath : path.subpaths())
-        stroker.subpath(path.points().data(), path.vertices().data(), subpath.begin, subpath.end, subpath.closed);
+        pen.subpath(path.points().data(), path.vertices().data(), subpath.begin, subpath.end, subpath.closed);
 }
+
+void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out) { Stroker().stroke(path, style, out); }
 
 namespace {
 

@@ -71,6 +71,22 @@ struct StrokeStyle {
 // in one place) draws a dot with round and square caps, the square's sides along the axes.
 void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out);
 
+// Strokes as strokeOutline does, keeping its buffers from one path to the next: reuse one for
+// many paths.
+class Stroker {
+public:
+    void stroke(const Outline& path, const StrokeStyle& style, Outline& out);
+
+    struct Buffers {
+        std::vector<Point> points, directions, contour, reverse;
+        std::vector<Outline::Vertex> vertices;
+        std::vector<double> lengths;
+    };
+
+private:
+    Buffers buffers_;
+};
+
 // Appends to `out` the dashes of `path` as open subpaths (a closed subpath's last dash joined to
 // its first when the pattern is on at the start): lengths in `dashes`, on and off in turn, the
 // pattern begun `offset` into it at the start of every subpath. `dashes` holds an even count of
