@@ -45,16 +45,17 @@ public:
         points_.clear(), vertices_.clear();
         for (std::uint32_t i = begin; i < end; ++i) {
             Point p = points[i];
+            Outline::Vertex vertex = vertices ? vertices[i] : Outline::Vertex{};
             if (!points_.empty()) {
                 Point step = p - points_.back();
                 if (dot(step, step) < kSamePoint * kSamePoint) {  // one point: arriving as the first, leaving as the second
-                    vertices_.back().corner = vertices_.back().corner || vertices[i].corner;
-                    if (vertices[i].out.x != 0 || vertices[i].out.y != 0) vertices_.back().out = vertices[i].out;
+                    vertices_.back().corner = vertices_.back().corner || vertex.corner;
+                    if (vertex.out.x != 0 || vertex.out.y != 0) vertices_.back().out = vertex.out;
                     continue;
                 }
             }
             points_.push_back(p);
-            vertices_.push_back(vertices[i]);
+            vertices_.push_back(vertex);
         }
         if (closed && points_.size() > 1) {
             Point step = points_.front() - points_.back();
@@ -231,14 +232,14 @@ void Outline::moveTo(Point p) {
     auto at = static_cast<std::uint32_t>(points_.size());
     subpaths_.push_back({at, at + 1, false});
     points_.push_back(p);
-    vertices_.push_back({});
+    if (!vertices_.empty()) vertices_.push_back({});
 }
 
 void Outline::lineTo(Point p) {
     if (subpaths_.empty()) return moveTo(p);
     if (subpaths_.back().closed) moveTo(points_[subpaths_.back().begin]);
     points_.push_back(p);
-    vertices_.push_back({});
+    if (!vertices_.empty()) vertices_.push_back({});
     subpaths_.back().end = static_cast<std::uint32_t>(points_.size());
 }
 
@@ -246,6 +247,7 @@ void Outline::curveTo(Point c1, Point c2, Point p, double tolerance) {
     if (subpaths_.empty()) moveTo(c1);
     if (subpaths_.back().closed) moveTo(points_[subpaths_.back().begin]);
     Point p0 = points_.back();
+    vertices_.resize(points_.size());  // every point's from here on
     vertices_.back().out = firstDirection({c1 - p0, c2 - p0, p - p0});
     // Lines through n equal steps of t stay within s = 3/4 · d / n² of a cubic whose control
     // polygon bends by at most d, on its inner side, cutting off about 2/3 · s of each chord's
@@ -284,6 +286,7 @@ void Outline::close() {
 void Outline::add(Point p, const Vertex& vertex, bool start) {
     auto at = static_cast<std::uint32_t>(points_.size());
     if (start || subpaths_.empty()) subpaths_.push_back({at, at, false});
+    vertices_.resize(points_.size());  // every point's from here on
     points_.push_back(p);
     vertices_.push_back(vertex);
     subpaths_.back().end = at + 1;
@@ -293,7 +296,7 @@ void dashOutline(const Outline& path, const std::vector<double>& dashes, double 
     double period = 0, length = 0;
     for (double dash : dashes) period += dash;
     const auto& points = path.points();
-    const auto& vertices = path.vertices();
+    auto vertices = [&path](std::uint32_t i) { return path.vertices().empty() ? Outline::Vertex{} : path.vertices()[i]; };
     for (const auto& subpath : path.subpaths()) {
         for (std::uint32_t i = subpath.begin; i + 1 < subpath.end; ++i) length += std::hypot(points[i + 1].x - points[i].x, points[i + 1].y - points[i].y);
         if (subpath.closed && subpath.end > subpath.begin)
@@ -302,7 +305,7 @@ void dashOutline(const Outline& path, const std::vector<double>& dashes, double 
     if (dashes.size() < 2 || dashes.size() % 2 || !(period > 0) || !std::isfinite(length) ||
         length / period * static_cast<double>(dashes.size()) > kMaxDashes) {
         for (const auto& subpath : path.subpaths()) {
-            for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) out.add(points[i], vertices[i], i == subpath.begin);
+            for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) out.add(points[i], vertices(i), i == subpath.begin);
             if (subpath.closed) out.close();
         }
         return;
@@ -321,7 +324,7 @@ void dashOutline(const Outline& path, const std::vector<double>& dashes, double 
         auto firstPoint = static_cast<std::uint32_t>(out.points().size());
         std::size_t firstSubpath = out.subpaths().size();
         bool openedAtStart = on;
-        if (on) out.add(points[subpath.begin], vertices[subpath.begin], true);
+        if (on) out.add(points[subpath.begin], vertices(subpath.begin), true);
         std::uint32_t count = subpath.end - subpath.begin + (subpath.closed ? 1 : 0);
         for (std::uint32_t k = 1; k < count; ++k) {
             std::uint32_t from = subpath.begin + k - 1, to = k < subpath.end - subpath.begin ? subpath.begin + k : subpath.begin;
@@ -337,7 +340,7 @@ void dashOutline(const Outline& path, const std::vector<double>& dashes, double 
                 left = dashes[dash];
             }
             left -= edge - done;
-            if (on) out.add(b, vertices[to], false);
+            if (on) out.add(b, vertices(to), false);
         }
         // A closed subpath on at both ends: its last dash goes on into its first.
         if (subpath.closed && on && openedAtStart) {
@@ -358,7 +361,7 @@ void Stroker::stroke(const Outline& path, const StrokeStyle& style, Outline& out
     if (!(style.width > 0)) return;
     Pen pen(style, out, buffers_);
     for (const auto& subpath : path.subpaths())
-        pen.subpath(path.points().data(), path.vertices().data(), subpath.begin, subpath.end, subpath.closed);
+        pen.subpath(path.points().data(), path.vertices().empty() ? nullptr : path.vertices().data(), subpath.begin, subpath.end, subpath.closed);
 }
 
 void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out) { Stroker().stroke(path, style, out); }
@@ -824,11 +827,9 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
             float cover = std::abs(winding);
             if (evenOdd) {
                 cover -= 2 * std::floor(cover * 0.5f);
-                if (cover > 1) cover = 2 - cover;
-            } else if (cover > 1) {
-                cover = 1;
+                cover = cover > 1 ? 2 - cover : cover;
             }
-            return static_cast<std::uint32_t>(cover * 255 + 0.5f);
+            return static_cast<std::uint32_t>(std::min(cover, 1.0f) * 255 + 0.5f);
         };
         float winding = 0;
         if (measured) {

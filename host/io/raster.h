@@ -46,6 +46,7 @@ public:
     void emptySubpath(std::size_t index) { subpaths_[index].end = subpaths_[index].begin; }
 
     const std::vector<Point>& points() const { return points_; }
+    // One per point, or none while every point's is the default (straight edges only).
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<Subpath>& subpaths() const { return subpaths_; }
 
