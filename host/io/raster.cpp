@@ -443,22 +443,22 @@ bool roundOnce(const Point* points, std::uint32_t count, int turn) {
 // walking round both together.
 bool nested(const Point* inner, std::uint32_t innerCount, const Point* outer, std::uint32_t outerCount, int turn) {
     // The inner corners taken backwards go round the way the outer ones do.
-    auto in = [&](std::uint32_t j) { return inner[(innerCount - 1) - j % innerCount]; };
-    auto out = [&](std::uint32_t k) { return outer[k % outerCount]; };
-    // The outer edge k, k + 1 whose angle holds the first inner corner's (from k's, up to k + 1's).
+    auto in = [&](std::uint32_t j) { return inner[j < innerCount ? innerCount - 1 - j : innerCount - 1]; };
+    auto after = [&](std::uint32_t k) { return k + 1 < outerCount ? k + 1 : 0; };
+    // The outer edge a, b whose angle holds the first inner corner's (from a's, up to b's).
     Point v = in(0);
     std::uint32_t k = 0;
-    while (!(turn * cross(out(k), v) >= 0 && turn * cross(v, out(k + 1)) > 0))
+    while (!(turn * cross(outer[k], v) >= 0 && turn * cross(v, outer[after(k)]) > 0))
         if (++k == outerCount) return false;
-    std::uint32_t last = k + outerCount;  // round once
+    Point a = outer[k], b = outer[after(k)];
+    std::uint32_t passed = 0;  // outer corners, once round
     for (std::uint32_t j = 1; j <= innerCount; ++j) {
-        Point a = out(k), b = out(k + 1);
         if (turn * cross(b - a, v - a) < 0) return false;  // v outside the outer edge
         Point next = in(j);
         // The outer corners up to the next inner corner's angle lie on the inner edge v, next.
-        while (k < last && turn * cross(out(k + 1), next) >= 0 && turn * cross(v, out(k + 1)) > 0) {
-            if (turn * cross(next - v, out(k + 1) - v) > 0) return false;
-            ++k;
+        while (passed < outerCount && turn * cross(b, next) >= 0 && turn * cross(v, b) > 0) {
+            if (turn * cross(next - v, b - v) > 0) return false;
+            k = after(k), a = b, b = outer[after(k)], ++passed;
         }
         v = next;
     }
