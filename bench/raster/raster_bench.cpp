@@ -1,6 +1,6 @@
 // Fill and stroke of 10,000 small filled and stroked paths (a curve and two lines each, as in
 // the end-to-end drawing at 150 dpi) on a 1275 x 1650 image: our own drawing against cairo's,
-// in paths per second.
+// in paths per second, both flattening curves within a tenth of a pixel as the PNG export does.
 #include <benchmark/benchmark.h>
 #include <cairo.h>
 
