@@ -467,17 +467,11 @@ bool nested(const Point* inner, std::uint32_t innerCount, const Point* outer, st
 
 }  // namespace
 
-bool windsOnce(const Outline& outline, std::vector<Point>& around) {
-    const Outline::Subpath* rings[2] = {};
-    int count = 0;
-    for (const auto& subpath : outline.subpaths())
-        if (subpath.end - subpath.begin >= 2) {
-            if (count == 2) return false;
-            rings[count++] = &subpath;
-        }
-    if (count == 0) return false;
-    const Point* points = outline.points().data();
-    if (count == 1 && convex(points + rings[0]->begin, rings[0]->end - rings[0]->begin) != 0) return true;
+namespace {
+
+// Whether the one or two rings, going round the inner one's middle, prove the winding once
+// (see windsOnce): the one convex or star-shaped ring, or two nested ones going opposite ways.
+bool roundTheMiddle(const Point* points, const Outline::Subpath* const* rings, int count, std::vector<Point>& around) {
     // The inner one: the narrower.
     auto span = [&](const Outline::Subpath& ring) {
         double x0 = INFINITY, x1 = -INFINITY;
@@ -504,6 +498,82 @@ bool windsOnce(const Outline& outline, std::vector<Point>& around) {
     if (!roundOnce(in, innerCount, turn)) return false;
     if (count == 1) return true;
     return roundOnce(out, outerCount, -turn) && nested(in, innerCount, out, outerCount, -turn);
+}
+
+// Outlines of up to this many edges are looked at pair by pair.
+constexpr std::size_t kFewEdges = 64;
+
+// Whether no two edges of the one or two rings meet (but neighbours at their corner), every pair
+// looked at: each ring is then simple, winding once round what it holds, and of two rings one
+// lies inside the other or apart from it. The winding then takes two neighbouring values only
+// when two rings nested go round opposite ways, or two apart the same way.
+bool untangled(const Point* points, const Outline::Subpath* const* rings, int count) {
+    struct Edge {
+        Point a, b;
+        double x0, x1, y0, y1;
+    };
+    Edge edges[kFewEdges];
+    std::size_t ends[2] = {};
+    double areas[2] = {};
+    std::size_t n = 0;
+    for (int r = 0; r < count; ++r) {
+        const Outline::Subpath& ring = *rings[r];
+        Point a = points[ring.end - 1];
+        for (std::uint32_t i = ring.begin; i < ring.end; ++i) {
+            Point b = points[i];
+            if (b.x == a.x && b.y == a.y) continue;
+            if (n == kFewEdges) return false;
+            edges[n++] = {a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+            areas[r] += cross(a, b);
+            a = b;
+        }
+        ends[r] = n;
+        if (n - (r ? ends[0] : 0) < 3) return false;
+    }
+    auto side = [](const Edge& e, Point p) { return cross(e.b - e.a, p - e.a); };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Edge& e = edges[i];
+        std::size_t first = i < ends[0] ? 0 : ends[0], last = i < ends[0] ? ends[0] - 1 : ends[1] - 1;
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (j == i + 1 && j <= last) continue;             // the next edge, from e's end
+            if (i == first && j == last) continue;             // the ring's last edge, to e's start
+            const Edge& f = edges[j];
+            if (e.x0 > f.x1 || f.x0 > e.x1 || e.y0 > f.y1 || f.y0 > e.y1) continue;
+            // They meet (touching counts), or the sums are not numbers: not proven.
+            if (!(side(e, f.a) * side(e, f.b) > 0) && !(side(f, e.a) * side(f, e.b) > 0)) return false;
+        }
+    }
+    if (count == 1) return true;
+    if (!(areas[0] != 0 && areas[1] != 0)) return false;
+    // A corner of one inside the other (through how many edges a ray to the right passes).
+    auto inside = [&](Point p, std::size_t from, std::size_t to) {
+        bool in = false;
+        for (std::size_t k = from; k < to; ++k) {
+            const Edge& e = edges[k];
+            if ((e.a.y > p.y) != (e.b.y > p.y) && p.x < e.a.x + (p.y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y)) in = !in;
+        }
+        return in;
+    };
+    bool nestedRings = inside(edges[ends[0]].a, 0, ends[0]) || inside(edges[0].a, ends[0], n);
+    return nestedRings == ((areas[0] > 0) != (areas[1] > 0));
+}
+
+}  // namespace
+
+bool windsOnce(const Outline& outline, std::vector<Point>& around) {
+    const Outline::Subpath* rings[2] = {};
+    int count = 0;
+    std::size_t points = 0;
+    for (const auto& subpath : outline.subpaths())
+        if (subpath.end - subpath.begin >= 2) {
+            if (count == 2) return false;
+            rings[count++] = &subpath;
+            points += subpath.end - subpath.begin;
+        }
+    if (count == 0) return false;
+    const Point* at = outline.points().data();
+    if (count == 1 && convex(at + rings[0]->begin, rings[0]->end - rings[0]->begin) != 0) return true;
+    return roundTheMiddle(at, rings, count, around) || (points <= kFewEdges && untangled(at, rings, count));
 }
 
 inline void Rasterizer::visit(int cell, std::uint16_t piece) {

@@ -283,6 +283,8 @@ TEST(Raster, WindsOnceOnlyWhereProven) {
     const Points notched{{0, 0}, {40, 0}, {40, 40}, {20, 25}, {0, 40}};           // a corner reaching into `inner`
     const Points poking{{10, 10}, {30, 10}, {45, 20}, {30, 30}, {10, 30}};        // a corner out past `square`
     const Points aside{{50, 10}, {60, 10}, {60, 30}, {50, 30}};                   // beside `square`
+    const Points notch{{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}};  // its middle outside it
+    const Points bowTie{{0, 0}, {30, 30}, {30, 0}, {0, 30}};
     struct Case {
         const char* name;
         std::vector<Points> rings;
@@ -292,6 +294,8 @@ TEST(Raster, WindsOnceOnlyWhereProven) {
         {"convex", {square}, true},
         {"star, not convex", {star}, true},
         {"pentagram, crossing itself", {pentagram}, false},
+        {"notched, its middle outside it", {notch}, true},
+        {"bow tie", {bowTie}, false},
         {"twice round", {{{0, 0}, {40, 0}, {0, 1}, {0, 0}, {40, 0}, {0, 1}}}, false},
         {"frame, the hole the other way", {square, backwards(inner)}, true},
         {"frame, the hole first", {backwards(inner), square}, true},
@@ -299,6 +303,9 @@ TEST(Raster, WindsOnceOnlyWhereProven) {
         {"a corner of the outside in the hole", {notched, backwards(inner)}, false},
         {"a corner of the hole outside", {square, backwards(poking)}, false},
         {"side by side", {square, backwards(aside)}, false},
+        {"side by side, one way", {square, aside}, true},
+        {"notched frame, its hole the other way", {{{-5, -5}, {35, -5}, {35, 35}, {-5, 35}}, backwards(notch)}, true},
+        {"notched frame, both one way", {{{-5, -5}, {35, -5}, {35, 35}, {-5, 35}}, notch}, false},
         {"three rings", {square, backwards(inner), {{15, 15}, {25, 15}, {25, 25}}}, false},
     };
     std::vector<raster::Point> room;
@@ -317,6 +324,17 @@ TEST(Raster, WindsOnceOnlyWhereProven) {
         raster::Outline stroke;
         raster::strokeOutline(ellipse, style, stroke);
         EXPECT_EQ(raster::windsOnce(stroke, room), once) << "stroke " << width;
+    }
+    // An open zigzag's stroke is one ring that never meets itself; unless so wide that its inner
+    // joins go round the corners.
+    raster::Outline zigzag;
+    zigzag.moveTo({4, 40}), zigzag.lineTo({14, 10}), zigzag.lineTo({24, 40}), zigzag.lineTo({34, 10});
+    for (auto [width, once] : {std::pair{2.0, true}, {14.0, false}}) {
+        raster::StrokeStyle style;
+        style.width = width;
+        raster::Outline stroke;
+        raster::strokeOutline(zigzag, style, stroke);
+        EXPECT_EQ(raster::windsOnce(stroke, room), once) << "zigzag " << width;
     }
 }
 
