@@ -755,7 +755,7 @@ void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
         if (subpath.end - subpath.begin < 2) continue;
         Point previous = points[subpath.end - 1];
         for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) {
-            Edge edge{previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_, 0, 1};
+            Edge edge{previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_, 0, 1, 0};
             previous = points[i];
             if (edge.y0 == edge.y1) continue;
             if (edge.y0 > edge.y1) std::swap(edge.x0, edge.x1), std::swap(edge.y0, edge.y1), edge.direction = -1;
@@ -780,13 +780,19 @@ void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
         for (int x : cellsOfRow) coverage[x] = 0;
         for (int s = 0; s < kSubRows; ++s) {
             double ys = y + (s + 0.5) / kSubRows;
+            // The active edges put in order across, where their lines meet the sub-scanline: as
+            // they were on the one before, but where two cross and for edges new to the row.
+            for (Edge& e : active_) e.across = e.x0 + (ys - e.y0) * e.slope;
+            for (std::size_t i = 1; i < active_.size(); ++i)
+                if (active_[i].across < active_[i - 1].across) {
+                    Edge moving = active_[i];
+                    std::size_t j = i;
+                    for (; j > 0 && moving.across < active_[j - 1].across; --j) active_[j] = active_[j - 1];
+                    active_[j] = moving;
+                }
             crossings_.clear();
             for (const Edge& e : active_)
-                if (e.y0 <= ys && ys < e.y1)
-                    crossings_.push_back({std::clamp(e.x0 + (ys - e.y0) * e.slope, 0.0, static_cast<double>(width_)), e.direction});
-            // Few crossings as a rule, and nearly in order from one sub-scanline to the next.
-            for (std::size_t i = 1; i < crossings_.size(); ++i)
-                for (std::size_t j = i; j > 0 && crossings_[j].first < crossings_[j - 1].first; --j) std::swap(crossings_[j], crossings_[j - 1]);
+                if (e.y0 <= ys && ys < e.y1) crossings_.push_back({std::clamp(e.across, 0.0, static_cast<double>(width_)), e.direction});
             auto inside = [evenOdd](int winding) { return evenOdd ? (winding & 1) != 0 : winding != 0; };
             std::size_t k = 0;
             int winding = 0;

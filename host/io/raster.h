@@ -127,6 +127,7 @@ private:
         double x0, y0, x1, y1;  // y0 < y1, in the box's pixels
         double slope;           // dx / dy
         int direction;
+        double across;          // x where the line meets the sub-scanline being measured
     };
 
     // kTrack: whether the pieces of outline passing through each pixel are counted.
