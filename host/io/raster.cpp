@@ -770,8 +770,10 @@ void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
     std::vector<int>& cellsOfRow = mixedCells_;
     for (int y = firstRow; y <= lastRow; ++y) {
         if (rowMixed_[y] == 0) continue;
-        while (next < edges_.size() && edges_[next].y0 < y + 1) active_.push_back(edges_[next++]);
         active_.erase(std::remove_if(active_.begin(), active_.end(), [&](const Edge& e) { return e.y1 <= y; }), active_.end());
+        std::size_t fresh = active_.size();  // the edges new to the row from here on
+        for (; next < edges_.size() && edges_[next].y0 < y + 1; ++next)
+            if (edges_[next].y1 > y) active_.push_back(edges_[next]);
         cellsOfRow.clear();
         const std::uint8_t* counts = visits_.data() + static_cast<std::size_t>(y) * pitch_;
         for (int x = rowMin_[y], end = std::min(rowMax_[y], width_ - 1); x <= end; ++x)
@@ -781,15 +783,22 @@ void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
         for (int s = 0; s < kSubRows; ++s) {
             double ys = y + (s + 0.5) / kSubRows;
             // The active edges put in order across, where their lines meet the sub-scanline: as
-            // they were on the one before, but where two cross and for edges new to the row.
+            // they were on the one before, but where two cross; the edges new to the row are
+            // put in order apart and merged in.
             for (Edge& e : active_) e.across = e.x0 + (ys - e.y0) * e.slope;
-            for (std::size_t i = 1; i < active_.size(); ++i)
+            auto byAcross = [](const Edge& a, const Edge& b) { return a.across < b.across; };
+            std::size_t kept = s == 0 ? fresh : active_.size();
+            for (std::size_t i = 1; i < kept; ++i)
                 if (active_[i].across < active_[i - 1].across) {
                     Edge moving = active_[i];
                     std::size_t j = i;
                     for (; j > 0 && moving.across < active_[j - 1].across; --j) active_[j] = active_[j - 1];
                     active_[j] = moving;
                 }
+            if (kept < active_.size()) {
+                std::sort(active_.begin() + kept, active_.end(), byAcross);
+                std::inplace_merge(active_.begin(), active_.begin() + kept, active_.end(), byAcross);
+            }
             crossings_.clear();
             for (const Edge& e : active_)
                 if (e.y0 <= ys && ys < e.y1) crossings_.push_back({std::clamp(e.across, 0.0, static_cast<double>(width_)), e.direction});
