@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/document.h"
@@ -45,11 +46,27 @@ public:
 // presentation attributes when it needs them), and the kept attributes of paths and groups.
 std::string exportSvg(const doc::Document& document);
 // For a front end that points at objects: every object also carries data-kelvo-art="ID", its
-// id in the document (stable for the document's life, through undo and redo).
+// id in the document (stable for the document's life, through undo and redo; a kept markup
+// object's on the group that places it), and every layer group data-kelvo-layer-id="ID".
 struct SvgOptions {
     bool artIds = false;
 };
 std::string exportSvg(const doc::Document& document, const SvgOptions& options);
+// For a front end that patches what it shows: one object's element (with its descendants) as
+// exportSvg(document, options) writes it among its siblings; "" for a dead id or a layer.
+// Guide paths are written in a layer of their own at the end, so any at or below the object are
+// left out, and `guidesLeftOut` (when not null) says whether there were any. The paint and
+// effect attributes exportSvg gives a path (fill, stroke and their data-kelvo- colours, widths,
+// caps, joins, dashes, fill rule, opacity, blending), names and values unescaped, in the order
+// written; none for anything but a live path. Whether exportSvg writes a layer's group (a layer
+// of guides only is not written: its guides go to the guides' layer).
+std::string exportSvgElement(const doc::Document& document, doc::ArtId id, const SvgOptions& options,
+                             bool* guidesLeftOut = nullptr);
+std::vector<std::pair<std::string, std::string>> svgPaintAttributes(const doc::Document& document, doc::ArtId id);
+// The same handed to `visit` one by one, for many paths without a list each.
+void forEachPaintAttribute(const doc::Document& document, doc::ArtId id,
+                           const std::function<void(std::string_view name, std::string_view value)>& visit);
+bool svgWritesLayer(const doc::Document& document, doc::LayerId layer);
 // The same text handed to `sink` in pieces of about a megabyte, in order, so that a large
 // document is written out without being held whole in memory.
 using Sink = std::function<void(std::string_view)>;

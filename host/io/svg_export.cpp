@@ -71,6 +71,23 @@ public:
         return std::move(out_);
     }
 
+    // One object's element as write() puts it among its siblings. Guides are written in a
+    // layer of their own, so a guide at or below the object is left out and reported.
+    std::string element(const Art& art, bool* guidesLeftOut) {
+        writeArt(art);
+        if (guidesLeftOut) *guidesLeftOut = !guides_.empty();
+        return std::move(out_);
+    }
+
+    // The paint and effect attributes write() gives a path, in the order written.
+    std::string paintAttributes(const Art& art) {
+        styleAttributes(art.style, art.extras().dash);
+        effectAttributes(art);
+        return std::move(out_);
+    }
+
+    bool writesLayer(const Art& layer) const { return !onlyGuides(layer); }
+
 private:
     std::size_t estimateSize() const {
         std::size_t segments = 0, objects = 0;
@@ -338,9 +355,15 @@ private:
         const doc::Matrix m = kept.userSpace.then(art.extras().placement).then(doc::Matrix{1, 0, 0, -1, 0, height_});
         const bool moved = !(std::fabs(m.a - 1) < 1e-12 && std::fabs(m.b) < 1e-12 && std::fabs(m.c) < 1e-12 &&
                              std::fabs(m.d - 1) < 1e-12 && std::fabs(m.tx) < 1e-9 && std::fabs(m.ty) < 1e-9);
-        const bool wrapped = moved || art.opacity != 1 || art.blendMode != 0 || !kept.context.empty();
+        // With art ids the group is always there, to carry the object's id.
+        const bool wrapped = options_.artIds || moved || art.opacity != 1 || art.blendMode != 0 || !kept.context.empty();
         if (wrapped) {
             out_ += "<g";
+            if (options_.artIds) {
+                out_ += " data-kelvo-art=\"";
+                appendInteger(out_, static_cast<long long>(art.id));
+                out_ += '"';
+            }
             if (moved) {
                 out_ += " transform=\"matrix(";
                 const double values[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
@@ -450,6 +473,11 @@ private:
         out_ += "\" data-kelvo-layer=\"";
         appendXmlEscaped(out_, layer.name);
         out_ += '"';
+        if (options_.artIds) {
+            out_ += " data-kelvo-layer-id=\"";
+            appendInteger(out_, static_cast<long long>(layer.id));
+            out_ += '"';
+        }
         writeAttributes(layer.extras().attributes);
         if (layer.hidden) out_ += " display=\"none\"";
         if (layer.opacity != 1) {
@@ -483,6 +511,69 @@ std::string exportSvg(const doc::Document& document, const SvgOptions& options) 
 
 void exportSvg(const doc::Document& document, const Sink& sink) {
     SvgWriter(document, &sink).write();
+}
+
+std::string exportSvgElement(const doc::Document& document, doc::ArtId id, const SvgOptions& options,
+                             bool* guidesLeftOut) {
+    if (guidesLeftOut) *guidesLeftOut = false;
+    const Art* art = document.find(id);
+    if (!art || art->kind == ArtKind::layer) return {};
+    return SvgWriter(document, nullptr, options).element(*art, guidesLeftOut);
+}
+
+namespace {
+std::string unescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        if (text[i] == '&')
+            for (const auto& [entity, character] : kEntities)
+                if (text.substr(i, entity.size()) == entity) {
+                    out += character;
+                    i += entity.size();
+                    replaced = true;
+                    break;
+                }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+}  // namespace
+
+void forEachPaintAttribute(const doc::Document& document, doc::ArtId id,
+                           const std::function<void(std::string_view name, std::string_view value)>& visit) {
+    const Art* art = document.find(id);
+    if (!art || art->kind != ArtKind::path) return;
+    // Read back from the writer's own text: one code decides what a path's attributes are.
+    const std::string text = SvgWriter(document, nullptr).paintAttributes(*art);
+    const std::string_view view(text);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t equals = text.find("=\"", at);
+        if (equals == std::string::npos) break;
+        const std::size_t end = text.find('"', equals + 2);
+        if (end == std::string::npos) break;
+        const std::size_t start = text.find_first_not_of(' ', at);
+        const std::string_view value = view.substr(equals + 2, end - equals - 2);
+        if (value.find('&') == std::string_view::npos) visit(view.substr(start, equals - start), value);
+        else visit(view.substr(start, equals - start), unescaped(value));
+        at = end + 1;
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> svgPaintAttributes(const doc::Document& document, doc::ArtId id) {
+    std::vector<std::pair<std::string, std::string>> attributes;
+    forEachPaintAttribute(document, id, [&](std::string_view name, std::string_view value) {
+        attributes.emplace_back(std::string(name), std::string(value));
+    });
+    return attributes;
+}
+
+bool svgWritesLayer(const doc::Document& document, doc::LayerId layer) {
+    const Art* art = document.find(layer);
+    return art && art->kind == ArtKind::layer && SvgWriter(document, nullptr).writesLayer(*art);
 }
 
 }  // namespace kelvo::io

@@ -344,7 +344,7 @@ Handle claim(Context& c) {
         const std::string client = call.client();
         c.seen(client);
         onPluginThread(c, reply, [&c, client] { c.studio.claim(client); });
-        onPluginThread(c, reply, [&c, reply] { reply(jsonAnswer(c.studio.state())); });
+        onPluginThread(c, reply, [&c, reply] { reply(jsonAnswer(c.studio.state(true))); });
     };
 }
 
@@ -443,7 +443,8 @@ std::vector<Route> studioRoutes(Context& c) {
     return {
         {"GET", "/", {}, pageFiles(c), none},
         {"GET", "/*", {}, pageFiles(c), none},
-        {"GET", "/api/state", {}, command(c, [](Studio& s, const Json&) { return s.state(); }), none},
+        {"GET", "/api/state", {}, command(c, [](Studio& s, const Json&) { return s.state(true); }), none},
+        {"GET", "/api/document", {}, command(c, [](Studio& s, const Json&) { return s.wholeDocument(); }), none},
         {"GET", "/api/command-line", {}, command(c, [](Studio& s, const Json&) { return s.lastCommandLine(); }), none},
         {"GET", "/api/export", {}, exportDocument(c), none},
         {"POST", "/api/claim", {}, claim(c)},

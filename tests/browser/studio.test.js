@@ -302,8 +302,8 @@ describe('a drawing with text and images', () => {
 
   it('shows them as the browser draws them, selects each as one object, and keeps them through a filter', async () => {
     for (const kept of ['text#headline', 'image#logo', 'g#photo']) {
-      assert.equal(await page.locator(`#view ${kept}`).count(), 1, kept);
-      assert.ok(await page.locator(`#view ${kept}`).isVisible(), kept);
+      assert.equal(await page.locator(`#art ${kept}`).count(), 1, kept);
+      assert.ok(await page.locator(`#art ${kept}`).isVisible(), kept);
     }
     // The headline's box: x from 22.5 pt, its baseline 52.5 pt below the 225 pt page's top.
     await page.mouse.click(...await screenPoint(page, [40, 190]));
