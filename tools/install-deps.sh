@@ -4,7 +4,7 @@
 # virtual X server are for the tests of the Inkscape extensions.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
-          nlohmann-json3-dev libpugixml-dev libcli11-dev libcairo2-dev libboost-dev zlib1g-dev python3
+          nlohmann-json3-dev libpugixml-dev libcli11-dev libcairo2-dev librsvg2-dev libboost-dev zlib1g-dev python3
           binutils qpdf poppler-utils time nodejs chromium
           inkscape python3-lxml python3-cssselect python3-numpy xvfb xauth "$@")
 missing=()

@@ -2,13 +2,16 @@
 // sink takes them.
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "io/io.h"
+#include "io/kept_drawing.h"
 #include "io/paint.h"
+#include "io/svg_kept.h"
 
 namespace kelvo::io {
 namespace {
@@ -31,21 +34,7 @@ public:
 
     std::string write() {
         out_.reserve(sink_ ? kPiece + kPiece / 8 : estimateSize());
-        out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
-                " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" width=\"";
-        appendCoordinate(out_, document_.width());
-        out_ += "pt\" height=\"";
-        appendCoordinate(out_, height_);
-        out_ += "pt\" viewBox=\"0 0 ";
-        appendCoordinate(out_, document_.width());
-        out_ += ' ';
-        appendCoordinate(out_, height_);
-        out_ += "\" data-kelvo-colour-model=\"";
-        appendInteger(out_, document_.colourModel());
-        out_ += '"';
-        writeAttributes(document_.rootAttributes());
-        out_ += ">\n";
+        writeRoot();
         for (const doc::KeptMarkup& kept : document_.keptMarkup())
             if (!kept.definition) {
                 out_ += kept.markup;
@@ -71,7 +60,36 @@ public:
         return std::move(out_);
     }
 
+    // The drawing of kept elements (see keptDrawingSvg).
+    std::string writeKept() {
+        writeRoot();
+        writeDefs();
+        document_.forEach([&](const Art& art) {
+            if (art.kind == ArtKind::opaque) writeOpaque(art, true);
+        });
+        out_ += "</svg>\n";
+        return std::move(out_);
+    }
+
 private:
+    void writeRoot() {
+        out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+                " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" width=\"";
+        appendCoordinate(out_, document_.width());
+        out_ += "pt\" height=\"";
+        appendCoordinate(out_, height_);
+        out_ += "pt\" viewBox=\"0 0 ";
+        appendCoordinate(out_, document_.width());
+        out_ += ' ';
+        appendCoordinate(out_, height_);
+        out_ += "\" data-kelvo-colour-model=\"";
+        appendInteger(out_, document_.colourModel());
+        out_ += '"';
+        writeAttributes(document_.rootAttributes());
+        out_ += ">\n";
+    }
+
     std::size_t estimateSize() const {
         std::size_t segments = 0, objects = 0;
         document_.forEach([&](const Art& art) {
@@ -332,15 +350,21 @@ private:
 
     // The element as it was read, in a group that places it (its user space as read, the
     // transforms since, the page flip) and gives it what it inherited there; without a group
-    // when it needs none.
-    void writeOpaque(const Art& art) {
+    // when it needs none. `drawn`: for keptDrawingSvg, always in a group with the id that names
+    // the object there, without its opacity and blending (the renderer applies them).
+    void writeOpaque(const Art& art, bool drawn = false) {
         const doc::Opaque& kept = *art.extras().opaque;
         const doc::Matrix m = kept.userSpace.then(art.extras().placement).then(doc::Matrix{1, 0, 0, -1, 0, height_});
         const bool moved = !(std::fabs(m.a - 1) < 1e-12 && std::fabs(m.b) < 1e-12 && std::fabs(m.c) < 1e-12 &&
                              std::fabs(m.d - 1) < 1e-12 && std::fabs(m.tx) < 1e-9 && std::fabs(m.ty) < 1e-9);
-        const bool wrapped = moved || art.opacity != 1 || art.blendMode != 0 || !kept.context.empty();
+        const bool wrapped = drawn || moved || art.opacity != 1 || art.blendMode != 0 || !kept.context.empty();
         if (wrapped) {
             out_ += "<g";
+            if (drawn) {
+                out_ += " id=\"";
+                out_ += keptDrawingId(art.id);
+                out_ += '"';
+            }
             if (moved) {
                 out_ += " transform=\"matrix(";
                 const double values[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
@@ -350,11 +374,13 @@ private:
                 }
                 out_ += ")\"";
             }
-            effectAttributes(art);
+            if (!drawn) effectAttributes(art);
             out_ += kept.context;
             out_ += '>';
         }
-        out_ += kept.markup;
+        // Copies of an object share its kept element: the first written keeps its ids.
+        if (const int copy = ++opaquesWritten_[&kept]; copy == 1) out_ += kept.markup;
+        else out_ += svg::copyMarkup(kept.markup, copy);
         if (wrapped) out_ += "</g>";
         out_ += '\n';
         if (sink_ && out_.size() >= kPiece) {
@@ -469,6 +495,7 @@ private:
     SvgOptions options_;
     std::string out_;
     std::vector<const Art*> guides_;
+    std::map<const doc::Opaque*, int> opaquesWritten_;
 };
 
 }  // namespace
@@ -484,5 +511,9 @@ std::string exportSvg(const doc::Document& document, const SvgOptions& options) 
 void exportSvg(const doc::Document& document, const Sink& sink) {
     SvgWriter(document, &sink).write();
 }
+
+std::string keptDrawingId(doc::ArtId art) { return "kelvo-kept-" + std::to_string(art); }
+
+std::string keptDrawingSvg(const doc::Document& document) { return SvgWriter(document, nullptr).writeKept(); }
 
 }  // namespace kelvo::io

@@ -180,6 +180,44 @@ std::vector<doc::KeptAttribute> rootAttributes(const pugi::xml_node& root) {
     return kept;
 }
 
+std::string copyMarkup(const std::string& markup, int copy) {
+    if (markup.find("id=") == std::string::npos) return markup;
+    pugi::xml_document scratch;
+    if (!scratch.load_buffer(markup.data(), markup.size(), pugi::parse_default | pugi::parse_ws_pcdata)) return markup;
+    const std::string suffix = "-copy" + std::to_string(copy);
+    std::map<std::string, std::string> renamed;
+    const pugi::xml_node top = scratch.first_child();
+    for (pugi::xml_node at = top; at; at = nextInTree(at, top))
+        if (pugi::xml_attribute id = at.attribute("id"); id && *id.value()) {
+            std::string fresh = id.value() + suffix;
+            renamed.emplace(id.value(), fresh);
+            id.set_value(fresh.c_str());
+        }
+    if (renamed.empty()) return markup;
+    for (pugi::xml_node at = top; at; at = nextInTree(at, top))
+        for (pugi::xml_attribute attribute : at.attributes()) {
+            std::string value = attribute.value();
+            bool changed = false;
+            const std::string_view name = attribute.name();
+            if ((name == "href" || name.ends_with(":href")) && value.starts_with("#")) {
+                if (auto found = renamed.find(value.substr(1)); found != renamed.end()) value = "#" + found->second, changed = true;
+            }
+            for (std::size_t from = value.find("url(#"); from != std::string::npos; from = value.find("url(#", from + 1)) {
+                const std::size_t end = value.find(')', from);
+                if (end == std::string::npos) break;
+                std::string target(trim(std::string_view(value).substr(from + 5, end - from - 5)));
+                if (auto found = renamed.find(target); found != renamed.end()) {
+                    value.replace(from, end - from, "url(#" + found->second);
+                    changed = true;
+                }
+            }
+            if (changed) attribute.set_value(value.c_str());
+        }
+    StringWriter writer;
+    top.print(writer, "", pugi::format_raw);
+    return std::move(writer.text);
+}
+
 bool keepsWhitespace(std::string_view text) {
     // The 'x' of "text" and "xml:space" and the 'j' of "foreignObject", letters most drawings
     // hold few of, found by memchr: a search for each whole word would cost a few percent of

@@ -42,6 +42,12 @@ std::vector<doc::KeptAttribute> rootAttributes(const pugi::xml_node& root);
 // recursion), `at`'s children left out unless `descend`; a null node at the end.
 pugi::xml_node nextInTree(pugi::xml_node at, const pugi::xml_node& top, bool descend = true);
 
+// The markup of a copy of a kept element (the `copy`th, from 2): every id in it gets the suffix
+// "-copyN", and the references inside it to those ids (url(#…), href="#…") follow, so that a
+// duplicated element never repeats the id of the one it copies. Markup without ids comes back
+// as it is.
+std::string copyMarkup(const std::string& markup, int copy);
+
 // Whether a text needs the whitespace between its elements kept (text, foreign
 // objects, xml:space): a quick look at the text that errs on the side of yes.
 bool keepsWhitespace(std::string_view text);

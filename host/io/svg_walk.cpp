@@ -71,9 +71,10 @@ void Walker::element(const pugi::xml_node& node, const Context& parent, std::vec
     Context context = parent;
     context.depth = parent.depth + 1;
     context.style = cascade_.computeStyle(node, parent.style, basis(parent, parent.style), own);
-    // What shows a clipping path, mask, filter or markers, and what is not displayed, is kept
-    // whole (walked again inside keep() for its bounds only).
-    if (keeping_ == 0 && (own.keepWhole || !own.display || (kind == "use" && usesKept(node)))) {
+    // What shows a clipping path, mask, filter or markers, what is not displayed, and links
+    // (which the document does not model: a group would lose the address) are kept whole
+    // (walked again inside keep() for its bounds only).
+    if (keeping_ == 0 && (own.keepWhole || !own.display || kind == "a" || (kind == "use" && usesKept(node)))) {
         keep(node, parent, own.display, out);
         return;
     }
@@ -135,7 +136,7 @@ bool Walker::usesKept(const pugi::xml_node& node) {
         if (at.type() != pugi::node_element) continue;
         std::string_view kind = localName(at);
         if (!inSvgNamespace(at)) return true;
-        const bool modeled = kind == "g" || kind == "a" || kind == "svg" || kind == "use" || kind == "symbol" ||
+        const bool modeled = kind == "g" || kind == "svg" || kind == "use" || kind == "symbol" ||
                              Shapes::isShape(kind);
         if (kind == "defs" || (at != target && isDefinition(kind))) descend = false;
         else if (!modeled) return true;
