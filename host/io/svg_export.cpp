@@ -514,6 +514,38 @@ void exportSvg(const doc::Document& document, const Sink& sink) {
 
 std::string keptDrawingId(doc::ArtId art) { return "kelvo-kept-" + std::to_string(art); }
 
-std::string keptDrawingSvg(const doc::Document& document) { return SvgWriter(document, nullptr).writeKept(); }
+namespace {
+// The text with every byte that does not belong to a well-formed UTF-8 sequence replaced by
+// U+FFFD: a file in another encoding keeps its bytes as read, which librsvg's XML reader refuses.
+std::string wellFormedUtf8(std::string text) {
+    auto sequence = [&](std::size_t at) -> std::size_t {  // its length, 0 when malformed
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+        const unsigned char lead = byte(at);
+        if (lead < 0x80) return 1;
+        std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        if (length == 0 || at + length > text.size()) return 0;
+        for (std::size_t i = 1; i < length; ++i)
+            if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        const unsigned char second = byte(at + 1);
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+            (lead == 0xF4 && second > 0x8F))
+            return 0;  // overlong, a surrogate, or past U+10FFFF
+        return length;
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t length = sequence(at);
+        if (length) {
+            at += length;
+        } else {
+            text.replace(at, 1, "\xEF\xBF\xBD");
+            at += 3;
+        }
+    }
+    return text;
+}
+}  // namespace
+
+std::string keptDrawingSvg(const doc::Document& document) { return wellFormedUtf8(SvgWriter(document, nullptr).writeKept()); }
 
 }  // namespace kelvo::io

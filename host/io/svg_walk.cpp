@@ -79,6 +79,11 @@ void Walker::element(const pugi::xml_node& node, const Context& parent, std::vec
         return;
     }
     if (!own.display) return;
+    if (keeping_ == 0 && (kind == "svg" || kind == "use"))
+        if (std::optional<Box> clip = clippingViewport(node, parent)) {
+            keep(node, parent, true, out, &*clip);
+            return;
+        }
 
     LengthBasis lengths = basis(parent, context.style);
     Transform local;
@@ -144,7 +149,7 @@ bool Walker::usesKept(const pugi::xml_node& node) {
     return false;
 }
 
-void Walker::keep(const pugi::xml_node& node, const Context& parent, bool walk, std::vector<Item>& out) {
+void Walker::keep(const pugi::xml_node& node, const Context& parent, bool walk, std::vector<Item>& out, const Box* clip) {
     auto kept = std::make_shared<doc::Opaque>();
     kept->element = node.name();
     // Its user space onto artwork coordinates: the parent's onto the page, then y flipped.
@@ -171,6 +176,11 @@ void Walker::keep(const pugi::xml_node& node, const Context& parent, bool walk, 
     } else {
         box = estimateBounds(node, parent);
     }
+    if (box && clip) {
+        box->x0 = std::max(box->x0, clip->x0), box->y0 = std::max(box->y0, clip->y0);
+        box->x1 = std::min(box->x1, clip->x1), box->y1 = std::min(box->y1, clip->y1);
+        if (box->x0 > box->x1 || box->y0 > box->y1) box.reset();
+    }
     if (box) {
         kept->bounds = {box->x0, box->y1, box->x1, box->y0};
         kept->hasBounds = std::isfinite(box->x0) && std::isfinite(box->x1) && std::isfinite(box->y0) &&
@@ -185,6 +195,69 @@ void Walker::keep(const pugi::xml_node& node, const Context& parent, bool walk, 
     item.offset = source_.offsetOf(node);
     item.kept = std::move(kept);
     out.push_back(std::move(item));
+}
+
+namespace {
+// Whether a viewport element clips what it shows: overflow (its style attribute, else its
+// attribute) other than visible or auto; an <svg>'s and a <symbol>'s default is hidden.
+bool clipsOverflow(const pugi::xml_node& node) {
+    std::string overflow = node.attribute("overflow").value();
+    for (const Declaration& declaration : parseDeclarations(node.attribute("style").value()))
+        if (declaration.name == "overflow") overflow = declaration.value;
+    const std::string_view value = trim(overflow);
+    return value != "visible" && value != "auto";
+}
+
+// What the items paint, strokes included (a join or cap reaching √2 half widths out).
+void paintedBox(const Item& item, double& x0, double& y0, double& x1, double& y1) {
+    double reach = 0;
+    if (item.style.strokePaint && item.style.stroke.kind != doc::kNone) reach = item.style.strokeWidth * std::sqrt(0.5);
+    for (const Piece& piece : item.pieces)
+        for (const doc::Segment& segment : piece.segments)
+            for (const doc::Point& p : {segment.anchor, segment.in, segment.out}) {
+                x0 = std::min(x0, p.x - reach), x1 = std::max(x1, p.x + reach);
+                y0 = std::min(y0, p.y - reach), y1 = std::max(y1, p.y + reach);
+            }
+    if (item.kept && item.kept->hasBounds) {
+        x0 = std::min(x0, item.kept->bounds.left), x1 = std::max(x1, item.kept->bounds.right);
+        y0 = std::min(y0, item.kept->bounds.bottom), y1 = std::max(y1, item.kept->bounds.top);
+    }
+    for (const Item& child : item.children) paintedBox(child, x0, y0, x1, y1);
+}
+}  // namespace
+
+std::optional<Walker::Box> Walker::clippingViewport(const pugi::xml_node& node, const Context& parent) {
+    if (localName(node) == "use") {
+        std::string_view reference = trim(href(node));
+        if (reference.empty() || reference.front() != '#') return std::nullopt;
+        pugi::xml_node target = source_.find(reference);
+        if (!target || (localName(target) != "svg" && localName(target) != "symbol") || !clipsOverflow(target))
+            return std::nullopt;
+    } else if (!clipsOverflow(node)) {
+        return std::nullopt;
+    }
+    const Source::Counts counts = source_.counts();
+    const pugi::xml_node outer = measured_;
+    const std::optional<Box> outerClip = measuredClip_;
+    measured_ = node;
+    measuredClip_.reset();
+    ++keeping_, ++measuring_;
+    cascade_.paints().setAdding(false);
+    std::vector<Item> drawn;
+    element(node, parent, drawn);
+    --measuring_;
+    if (--keeping_ == 0) cascade_.paints().setAdding(true);
+    source_.setCounts(counts);
+    const std::optional<Box> clip = measuredClip_;
+    measured_ = outer, measuredClip_ = outerClip;
+    Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const Item& item : drawn) paintedBox(item, box.x0, box.y0, box.x1, box.y1);
+    // Content inside the viewport (to rounding) shows the same clipped or not.
+    constexpr double kSlack = 1e-6;
+    if (!clip || !(box.x0 <= box.x1) ||
+        (box.x0 >= clip->x0 - kSlack && box.x1 <= clip->x1 + kSlack && box.y0 >= clip->y0 - kSlack && box.y1 <= clip->y1 + kSlack))
+        return std::nullopt;
+    return clip;
 }
 
 void Walker::addBounds(const Item& item, std::optional<Box>& box) {
@@ -286,7 +359,7 @@ void Walker::children(const pugi::xml_node& node, const Context& context, std::v
     for (pugi::xml_node child = node.first_child(), next; child; child = next) {
         next = child.next_sibling();
         element(child, context, out);
-        if (activeUses_.empty()) source_.consumed(child, next);  // a <use> target may be drawn again
+        if (activeUses_.empty() && measuring_ == 0) source_.consumed(child, next);  // a <use> target may be drawn again
     }
 }
 
@@ -304,9 +377,17 @@ bool Walker::viewport(const pugi::xml_node& node, const pugi::xml_node& sizeNode
     };
     double width = size("width", Axis::x), height = size("height", Axis::y);
     if (!(width > 0) || !(height > 0)) return false;
-    std::string_view overflow = node.attribute("overflow").value();
-    if (overflow != "visible" && overflow != "auto" && svg)
-        source_.warn("viewport clipping", node, "clipping to nested viewports is not supported; content drawn unclipped");
+    if (measured_ && (node == measured_ || sizeNode == measured_) && !measuredClip_) {
+        // The viewport's box in artwork coordinates (its corners' box).
+        Box clip{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const Vec& corner : {Vec{x, y}, Vec{x + width, y}, Vec{x, y + height}, Vec{x + width, y + height}}) {
+            const Vec page = context.ctm.apply(corner);
+            const double ax = page.x, ay = page_.height - page.y;
+            clip.x0 = std::min(clip.x0, ax), clip.x1 = std::max(clip.x1, ax);
+            clip.y0 = std::min(clip.y0, ay), clip.y1 = std::max(clip.y1, ay);
+        }
+        measuredClip_ = clip;
+    }
     context.ctm = context.ctm * Transform::translate(x, y);
     if (auto box = viewBox(source_, node)) {
         context.ctm = context.ctm * viewBoxTransform(*box, node.attribute("preserveAspectRatio").value(), width, height);

@@ -657,7 +657,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     }
     const Addresses addresses = addressesOf(options.address, port);
     const char* given = std::getenv(kTokenVariable);
-    guard.emplace(given != nullptr && std::strlen(given) == 32 ? std::string(given) : Guard::newToken(), addresses.hosts);
+    guard.emplace(given != nullptr && std::strlen(given) == 32 ? std::string(given) : Guard::newToken(), addresses.hosts, port);
     if (!addresses.loopbackOnly)
         err << "kelvo: warning: studio: listening on " << options.address
             << ", reachable from other machines; anyone with the address and token can use it\n";

@@ -230,14 +230,13 @@ TEST_F(CliKept, ChrombleAndQuadrelOverTextAndImagesKeepThem) {
         << err.str();
     expectKept(kPoster, read(file("grid.svg")));
 
-    // PDF and PNG draw the shapes and name, in one line, what they leave out.
+    // PDF and PNG draw the kept elements too: nothing to warn of.
     for (const char* name : {"poster.png", "poster.pdf"}) {
         std::ostringstream pictureErr;
         ASSERT_EQ(run({"run", "chromble", "--in", file("poster.svg"), "--select", "all", "-o", file(name)}, "/nonexistent",
                       out, pictureErr),
                   kExitDone);
-        EXPECT_EQ(pictureErr.str(), std::string("kelvo: warning: ") + name +
-                                        ": 3 kept elements are not drawn: text, image, g (only SVG output keeps them)\n");
+        EXPECT_EQ(pictureErr.str(), "");
     }
 }
 

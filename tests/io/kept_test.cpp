@@ -202,12 +202,13 @@ TEST(KeptMarkup, KeptObjectsMoveCopyAndGoWithTheDocumentsCommands) {
     const pugi::xml_document moved = parsed(exportSvg(*document));
     // Artwork x' = 2x + 5, y' = 2y + 7 is, on the page (y down, 100 pt high), x' = 2x + 5,
     // y' = 2y − 107.
+    // The copy takes a fresh id: no two elements share one.
     const auto images = moved.select_nodes("//image");
     ASSERT_EQ(images.size(), 2u);
-    for (const auto& found : images) {
+    for (const auto& found : images)
         EXPECT_STREQ(found.node().parent().attribute("transform").value(), "matrix(2 0 0 2 5 -107)");
-        EXPECT_EQ(difference(byId(parsed(original), "img"), found.node()), "");
-    }
+    EXPECT_EQ(difference(byId(parsed(original), "img"), images[0].node()), "");
+    EXPECT_EQ(difference(byId(parsed(original), "img"), images[1].node()), "/image: attribute id=\"img\" became id=\"img-copy2\"");
 
     document->beginCommand();
     ASSERT_EQ(document->dispose(copy), doc::Status::ok);
@@ -337,7 +338,8 @@ TEST(KeptMarkup, PdfAndPngNameWhatTheyLeaveOutInOneLine) {
     auto document = importSvg(kRoot + "<text>a</text><text>b</text><image width=\"1\" height=\"1\" href=\"a.png\"/>"
                                       "<g><title>a caption draws nothing</title></g><rect width=\"1\" height=\"1\"/></svg>",
                               nullptr);
-    EXPECT_EQ(undrawnWarning(*document), "3 kept elements are not drawn: text (2), image (only SVG output keeps them)");
+    EXPECT_EQ(undrawnWarning(*document), "1 kept element is not drawn: image (only SVG output keeps them: foreign objects "
+                                         "and media, images and <use> of other files)");
     EXPECT_EQ(undrawnWarning(*importSvg(kRoot + "<rect width=\"1\" height=\"1\"/></svg>", nullptr)), "");
     EXPECT_FALSE(exportPdf(*document).empty());
 }
