@@ -59,6 +59,27 @@ TEST(SvgImport, PageSizeFollowsWidthHeightAndViewBox) {
     }
 }
 
+TEST(SvgImport, APageLengthThatIsNotPositiveIsWarnedOfAndTheFallbackNamed) {
+    struct Case {
+        const char* attributes;
+        float width, height;
+        const char* warning;
+    } cases[] = {
+        {"width=\"-100\"", 612, 792, "width=\"-100\" is not a positive length; ignored"},
+        {"width=\"0\" height=\"30pt\" viewBox=\"0 0 40 30\"", 40, 30, "width=\"0\" is not a positive length; ignored"},
+        {"width=\"100pt\" height=\"-5mm\" viewBox=\"0 0 50 25\"", 100, 50, "height=\"-5mm\" is not a positive length; ignored"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> warnings;
+        auto document = importSvg(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" ") + c.attributes + "/>", &warnings, "page.svg");
+        EXPECT_FLOAT_EQ(document->width(), c.width) << c.attributes;
+        EXPECT_FLOAT_EQ(document->height(), c.height) << c.attributes;
+        ASSERT_EQ(warnings.size(), 1u) << c.attributes;
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("else 612 x 792 pt"), std::string::npos) << warnings[0];
+    }
+}
+
 TEST(SvgImport, ViewBoxMapsOntoThePageWithYUp) {
     // 200 × 100 px page (150 × 75 pt); the viewBox is scaled by 1.5 and centred (xMidYMid meet).
     auto document = load("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" viewBox=\"0 0 50 50\">"

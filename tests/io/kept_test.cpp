@@ -221,6 +221,36 @@ TEST(KeptMarkup, KeptObjectsMoveCopyAndGoWithTheDocumentsCommands) {
     EXPECT_EQ(document->bounds(image), (doc::Rect{25, 167, 85, 87}));
 }
 
+TEST(KeptMarkup, ACopyTakesFreshIdsAndTheReferencesInsideItFollow) {
+    // A clipping nested viewport is kept whole, its gradient inside it.
+    auto document = importSvg(kRoot + "<svg id=\"badge\" width=\"50\" height=\"50\" viewBox=\"0 0 10 10\"><defs>"
+                                      "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient></defs>"
+                                      "<circle id=\"dot\" cx=\"5\" cy=\"5\" r=\"8\" fill=\"url(#g)\"/></svg></svg>",
+                              nullptr);
+    const doc::ArtId badge = idOf(*document, "badge");
+    ASSERT_EQ(document->find(badge)->kind, doc::ArtKind::opaque);
+    document->beginCommand();
+    doc::ArtId copy = 0;
+    ASSERT_EQ(document->duplicate(badge, doc::Placement::above, badge, &copy), doc::Status::ok);
+    ASSERT_EQ(document->duplicate(badge, doc::Placement::above, badge, &copy), doc::Status::ok);
+    document->commitCommand("copy twice");
+    const pugi::xml_document written = parsed(exportSvg(*document));
+    std::multiset<std::string> ids;
+    for (const auto& found : written.select_nodes("//*[@id]")) ids.insert(found.node().attribute("id").value());
+    EXPECT_EQ(ids, (std::multiset<std::string>{"badge", "g", "dot", "badge-copy2", "g-copy2", "dot-copy2", "badge-copy3", "g-copy3",
+                                                "dot-copy3"}));
+    EXPECT_STREQ(byId(written, "dot").attribute("fill").value(), "url(#g)");
+    EXPECT_STREQ(byId(written, "dot-copy2").attribute("fill").value(), "url(#g-copy2)");
+    EXPECT_STREQ(byId(written, "dot-copy3").attribute("fill").value(), "url(#g-copy3)");
+}
+
+TEST(KeptMarkup, ALinkIsKeptWithItsAddress) {
+    const std::string original = kRoot + "<a id=\"home\" href=\"https://example.org/\" target=\"_blank\">"
+                                          "<rect width=\"10\" height=\"10\"/></a></svg>";
+    const pugi::xml_document written = parsed(roundTrip(original));
+    EXPECT_EQ(difference(byId(parsed(original), "home"), byId(written, "home")), "");
+}
+
 // Written the way Inkscape saves a drawing: its namespaces, document settings, RDF metadata,
 // layers with labels and a transform, ids and labels on everything.
 const char* const kInkscapeFile = R"svg(<?xml version="1.0" encoding="UTF-8" standalone="no"?>
