@@ -446,6 +446,7 @@ std::vector<Route> studioRoutes(Context& c) {
         {"GET", "/api/state", {}, command(c, [](Studio& s, const Json&) { return s.state(); }), none},
         {"GET", "/api/command-line", {}, command(c, [](Studio& s, const Json&) { return s.lastCommandLine(); }), none},
         {"GET", "/api/export", {}, exportDocument(c), none},
+        {"GET", "/api/undrawn", {}, command(c, [](Studio& s, const Json&) { return s.undrawnWarning(); }), none},
         {"POST", "/api/claim", {}, claim(c)},
         {"POST", "/api/heartbeat", {}, heartbeat},
         {"POST", "/api/leave", {}, leave(c)},

@@ -291,6 +291,7 @@ writeFileSync(poster, `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http
   'iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGOQq7iDFTEMLQkA9VVcgUEvJ4sAAAAASUVORK5CYII='}"/>
 <g id="photo" clip-path="url(#round)"><rect x="200" y="50" width="200" height="200" fill="#3366aa"/></g>
 <circle id="dot" cx="190" cy="250" r="25" fill="red"/>
+<foreignObject id="caption" x="230" y="240" width="150" height="40"><p xmlns="http://www.w3.org/1999/xhtml">Open daily</p></foreignObject>
 </svg>`);
 
 describe('a drawing with text and images', () => {
@@ -310,7 +311,7 @@ describe('a drawing with text and images', () => {
     await settled(page);
     assert.equal(await selected(page), 1);
     const chosen = (await exportJson(page)).layers[0].art.filter((art) => art.type === 'opaque');
-    assert.deepEqual(chosen.map((art) => art.id), ['headline', 'logo', 'photo']);
+    assert.deepEqual(chosen.map((art) => art.id), ['headline', 'logo', 'photo', 'caption']);
     await menu(page, 'edit', 'select-all');
     await openFilter(page, 'KV07_Chromble');
     await okDialog(page);
@@ -319,5 +320,16 @@ describe('a drawing with text and images', () => {
       '<clipPath id="round">', '<linearGradient id="sky">'])
       assert.ok(after.includes(markup), markup);
     await page.screenshot({ path: path.join(process.env.KELVO_SCREENSHOTS || '/tmp', 'studio-kept.png') });
+  });
+
+  it('names what a PDF or PNG download leaves out, as the command line does', async () => {
+    for (const format of ['pdf', 'png']) {
+      await page.click('#export-menu .menu-title');
+      await page.click(`#export-menu a[data-format="${format}"]`);
+      const message = page.locator('#messages .message.alert', { hasText: `poster.${format}:` });
+      await message.waitFor();
+      assert.match(await message.textContent(), /^poster\.\w+: 1 kept element is not drawn: foreignObject \(only SVG output/);
+    }
+    await page.screenshot({ path: path.join(process.env.KELVO_SCREENSHOTS || '/tmp', 'studio-undrawn.png') });
   });
 });
