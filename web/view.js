@@ -41,6 +41,32 @@ onState((snapshot) => scheduleDraw(snapshot.document));
 const drawnListeners = [];
 export function onDrawn(listener) { drawnListeners.push(listener); }
 
+// A style sheet the drawing keeps styles the drawing, not the page around it: each of its rules
+// is limited to the drawing's element, and a rule that cannot be limited is left out (here only:
+// the saved SVG keeps the sheet as it came).
+function scopeStyleSheets(art) {
+  const scope = (list) => {
+    for (let index = list.cssRules.length - 1; index >= 0; index -= 1) {
+      const rule = list.cssRules[index];
+      if (rule.selectorText !== undefined) {
+        rule.selectorText = `#art :is(${rule.selectorText})`;
+        if (!rule.selectorText.startsWith('#art ')) list.deleteRule(index);
+      } else if (rule instanceof CSSImportRule) {
+        list.deleteRule(index);  // another sheet, whose rules would reach the page
+      } else if (rule.cssRules) {
+        scope(rule);
+      }
+    }
+  };
+  for (const style of art.querySelectorAll('style')) {
+    try {
+      if (style.sheet) scope(style.sheet);
+    } catch {
+      style.remove();
+    }
+  }
+}
+
 function drawDocument(doc) {
   state.doc = doc;
   const { page, view: v } = doc;
@@ -65,6 +91,7 @@ function drawDocument(doc) {
   const open = doc.svg.indexOf('>', doc.svg.indexOf('<svg'));
   const close = doc.svg.lastIndexOf('</svg>');
   art.innerHTML = open >= 0 && close > open ? doc.svg.slice(open + 1, close) : '';
+  scopeStyleSheets(art);
   // Guides do not print, but the studio shows them.
   for (const guides of art.querySelectorAll('[data-kelvo-guides]')) {
     guides.removeAttribute('display');

@@ -333,3 +333,25 @@ describe('a drawing with text and images', () => {
     await page.screenshot({ path: path.join(process.env.KELVO_SCREENSHOTS || '/tmp', 'studio-undrawn.png') });
   });
 });
+
+// A drawing's style sheet written to restyle the page it is shown in.
+const styled = path.join(folder, 'styled.svg');
+const sheet = 'path { fill: rgb(0, 128, 0) } button, .menu-title { display: none !important } ' +
+  '@media screen { body { background: rgb(255, 0, 0) !important } }';
+writeFileSync(styled, `<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">
+<style>${sheet}</style><rect id="box" width="50" height="50" fill="blue"/></svg>`);
+
+describe('a drawing with a style sheet', () => {
+  let page;
+
+  useStudio([styled], (opened) => ({ page } = opened));
+
+  it('styles the drawing only, and is saved as it came', async () => {
+    assert.ok(await page.locator('#export-menu .menu-title').isVisible(), 'the page keeps its menus');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor) === 'rgb(255, 0, 0)', false);
+    assert.equal(await page.locator('#art path#box').evaluate((box) => getComputedStyle(box).fill), 'rgb(0, 128, 0)');
+    const saved = await page.evaluate(async () => (await fetch('/api/export?format=svg')).text());
+    assert.ok(saved.includes(`<style>${sheet}</style>`), saved);
+    await page.screenshot({ path: path.join(process.env.KELVO_SCREENSHOTS || '/tmp', 'studio-styled.png') });
+  });
+});
