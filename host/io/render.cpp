@@ -92,6 +92,8 @@ void check(const Cairo& cairo, cairo_status_t status, const char* what) {
 
 constexpr std::string_view kPngOutput = "PNG output";
 
+bool keptDrawable(const doc::Opaque& kept);
+
 class Renderer {
 public:
     // `scale`: pixels of the image to a point, when rendering pixels.
@@ -631,6 +633,7 @@ private:
     [[noreturn]] void keptFailure(GError* error) {
         std::string message = error && error->message ? error->message : "unknown error";
         if (error) rsvg_->error_free(error);
+        std::replace(message.begin(), message.end(), '\n', ' ');
         throw Error("cannot draw the kept elements: " + message);
     }
 
@@ -681,7 +684,9 @@ private:
     }
 
     void drawKept(const Art& art) {
-        if (art.hidden) return;
+        // Foreign objects, media and other files' images are not handed to librsvg at all (it
+        // reads no file without a base address anyway); undrawnWarning names them.
+        if (art.hidden || !keptDrawable(*art.extras().opaque)) return;
         RsvgHandle* handle = keptHandle();
         if (!handle) return;
         PixelBox box;

@@ -339,7 +339,8 @@ const styled = path.join(folder, 'styled.svg');
 const sheet = 'path { fill: rgb(0, 128, 0) } button, .menu-title { display: none !important } ' +
   '@media screen { body { background: rgb(255, 0, 0) !important } }';
 writeFileSync(styled, `<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">
-<style>${sheet}</style><rect id="box" width="50" height="50" fill="blue"/></svg>`);
+<style>${sheet}</style><rect id="box" width="50" height="50" fill="blue"/>
+<a href="https://example.org/"><rect x="100" y="20" width="60" height="60" fill="orange"/></a></svg>`);
 
 describe('a drawing with a style sheet', () => {
   let page;
@@ -353,5 +354,15 @@ describe('a drawing with a style sheet', () => {
     const saved = await page.evaluate(async () => (await fetch('/api/export?format=svg')).text());
     assert.ok(saved.includes(`<style>${sheet}</style>`), saved);
     await page.screenshot({ path: path.join(process.env.KELVO_SCREENSHOTS || '/tmp', 'studio-styled.png') });
+  });
+
+  it('selects a link as one object without following it', async () => {
+    const address = page.url();
+    // The link's square: 75 to 120 pt across, 15 to 60 pt down the 75 pt page.
+    await page.mouse.click(...await screenPoint(page, [97, 37]));
+    await settled(page);
+    assert.equal(await selected(page), 1);
+    assert.equal(page.url(), address);
+    assert.ok(await page.locator('#export-menu .menu-title').isVisible());
   });
 });

@@ -447,13 +447,13 @@ TEST(SvgImport, DashesAreKeptEverywhere) {
 
 TEST(SvgImport, UnsupportedFeaturesWarnOncePerKind) {
     std::vector<std::string> warnings;
-    auto document = load(wrap(R"svg(<svg width="5" height="5"><rect width="9" height="9"/></svg>
+    auto document = load(wrap(R"svg(<path d="M0 0 L5 5 Q"/>
 <rect width="5" height="5" stroke="red" paint-order="stroke"/>
-<svg width="5" height="5"><rect width="9" height="9"/></svg>
+<path d="M0 0 L5 5 Q"/>
 <rect width="5" height="5" stroke="red" paint-order="stroke"/>)svg"),
                          &warnings);
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0], "test.svg:1: clipping to nested viewports is not supported; content drawn unclipped");
+    EXPECT_EQ(warnings[0], "test.svg:1: path data with an error; drawn up to it");
     EXPECT_EQ(warnings[1], "test.svg:2: paint-order is not supported; fill drawn below stroke");
     EXPECT_EQ(topArt(*document).size(), 4u);
 }
