@@ -101,6 +101,7 @@ void Walker::element(const pugi::xml_node& node, const Context& parent, std::vec
     if (Shapes::isShape(kind)) {
         const std::size_t before = out.size();
         shapes_.shape(kind, node, context.ctm, basis(context, context.style), context.style, own, !activeUses_.empty(), out);
+        if (out.size() > before && !activeUses_.empty()) out.back().id.clear();  // a copy does not repeat the id
         if (out.size() > before && keeping_ == 0)
             if (std::vector<doc::KeptAttribute> attributes = keptAttributes(node); !attributes.empty()) out.back().attributes = std::move(attributes);
         return;
@@ -120,7 +121,7 @@ void Walker::element(const pugi::xml_node& node, const Context& parent, std::vec
         out.push_back(finishGroup(std::move(group)));
         return;
     }
-    container(node, context, own, node.attribute("id").value(), out);
+    container(node, context, own, activeUses_.empty() ? node.attribute("id").value() : "", out);
 }
 
 void Walker::define(const pugi::xml_node& node) {
@@ -129,11 +130,26 @@ void Walker::define(const pugi::xml_node& node) {
     builder_.keep({node.attribute("id").value(), keptMarkup(node), true});
 }
 
+bool Walker::writtenAsRead(const pugi::xml_node& target) {
+    static const char* const kKeeping[] = {"clip-path", "mask", "filter", "marker", "marker-start", "marker-mid", "marker-end"};
+    for (pugi::xml_node at = target; at && at.parent() && at.parent().type() == pugi::node_element; at = at.parent()) {
+        std::string_view kind = localName(at);
+        if (!inSvgNamespace(at) || kind == "defs" || kind == "a" || isDefinition(kind)) return true;
+        if (!(kind == "g" || kind == "svg" || kind == "use" || Shapes::isShape(kind))) return true;  // text, images, …
+        const std::string_view style = at.attribute("style").value();
+        for (const char* property : kKeeping)
+            if (at.attribute(property) || style.find(property) != std::string_view::npos) return true;
+    }
+    return false;
+}
+
 bool Walker::usesKept(const pugi::xml_node& node) {
     std::string_view reference = trim(href(node));
     if (!reference.empty() && reference.front() != '#') return true;  // another file's: kept as written
     pugi::xml_node target = source_.find(reference);
-    if (!target) return false;
+    // A target drawn as modeled art is written in other units: the <use> is expanded, and what
+    // inside it is kept is kept as copies.
+    if (!target || !writtenAsRead(target)) return false;
     // What a <use> shows of its target: the target and everything inside it but definitions.
     bool descend = true;
     for (pugi::xml_node at = target; at; at = nextInTree(at, target, descend)) {
@@ -233,6 +249,10 @@ std::optional<Walker::Box> Walker::clippingViewport(const pugi::xml_node& node, 
         pugi::xml_node target = source_.find(reference);
         if (!target || (localName(target) != "svg" && localName(target) != "symbol") || !clipsOverflow(target))
             return std::nullopt;
+        if (!writtenAsRead(target)) {
+            source_.warn("viewport clipping", node, "a <use> of a nested viewport that is drawn itself is drawn unclipped");
+            return std::nullopt;
+        }
     } else if (!clipsOverflow(node)) {
         return std::nullopt;
     }
@@ -427,7 +447,7 @@ void Walker::use(const pugi::xml_node& node, const Context& context, std::vector
         inner.depth = context.depth + 1;
         inner.style = cascade_.computeStyle(target, context.style, basis(context, context.style), own);
         if (own.display && viewport(target, node, inner, context))
-            container(target, inner, own, targetKind == "svg" ? target.attribute("id").value() : "", out);
+            container(target, inner, own, "", out);  // a copy: without the id
     } else {
         element(target, context, out);
     }

@@ -68,6 +68,11 @@ private:
     void keep(const pugi::xml_node& node, const Context& parent, bool walk, std::vector<Item>& out,
               const Box* clip = nullptr);
     bool usesKept(const pugi::xml_node& node);  // a <use> showing something kept
+    // Whether `target` comes back in SVG output as it was read, in its own user units, so that
+    // a <use> of it kept whole shows what the file showed: it or an ancestor is a definition or
+    // kept whole (text, a link, a foreign element, drawn through a clipping path, mask, filter or
+    // markers). Modeled art is written in the page's units instead.
+    bool writtenAsRead(const pugi::xml_node& target);
     // A nested <svg>, or a <use> of an <svg> or <symbol>, whose viewport clips (overflow
     // hidden) and whose content reaches outside it: the viewport's box, for the element to be
     // kept whole (the document has no clipping). Measured by a walk that neither counts, keeps

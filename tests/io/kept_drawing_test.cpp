@@ -101,6 +101,9 @@ TEST(KeptDrawing, PngDrawsKeptElementsInTheirPlaceLikeLibrsvgDrawsTheFile) {
         {"a link, and a kept element in a group of half opacity over a path",
          file(R"svg(<rect x="0" y="0" width="200" height="100" fill="#88ccff"/><a href="https://example.org/"><rect x="10" y="10" width="80" height="80" fill="orange"/></a>)svg"
               R"svg(<g opacity="0.5"><rect x="100" y="10" width="40" height="80" fill="black"/><text x="100" y="80" font-size="70" font-family="Noto Sans" fill="white">K</text></g>)svg")},
+        {"a <use> of a group holding text",
+         file(R"svg(<g id="grp"><rect width="40" height="40" fill="teal"/><text x="0" y="90" font-size="40" font-family="Noto Sans">Hi</text></g>)svg"
+              R"svg(<use xlink:href="#grp" x="100"/>)svg")},
         {"a nested viewport that clips its content",
          file(R"svg(<svg x="50" y="25" width="100" height="50" viewBox="0 0 10 5"><circle cx="5" cy="2.5" r="4" fill="navy"/></svg>)svg")},
     };

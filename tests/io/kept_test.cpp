@@ -244,6 +244,17 @@ TEST(KeptMarkup, ACopyTakesFreshIdsAndTheReferencesInsideItFollow) {
     EXPECT_STREQ(byId(written, "dot-copy3").attribute("fill").value(), "url(#g-copy3)");
 }
 
+TEST(KeptMarkup, AUseOfDrawnArtIsExpandedAndItsCopiesRepeatNoId) {
+    // The group is modeled (its geometry rewritten in points), so a <use> kept whole would show
+    // it scaled twice: the copy is made here, its text kept as a copy.
+    const pugi::xml_document written = parsed(roundTrip(kRoot + "<g id=\"grp\"><rect id=\"r\" width=\"40\" height=\"40\"/>"
+                                                                "<text id=\"t\" y=\"90\">Hi</text></g><use xlink:href=\"#grp\" x=\"100\"/></svg>"));
+    EXPECT_EQ(written.select_nodes("//use").size(), 0u);
+    EXPECT_EQ(written.select_nodes("//text").size(), 2u);
+    for (const char* id : {"grp", "r", "t"})
+        EXPECT_EQ(written.select_nodes(("//*[@id='" + std::string(id) + "']").c_str()).size(), 1u) << id;
+}
+
 TEST(KeptMarkup, ALinkIsKeptWithItsAddress) {
     const std::string original = kRoot + "<a id=\"home\" href=\"https://example.org/\" target=\"_blank\">"
                                           "<rect width=\"10\" height=\"10\"/></a></svg>";
