@@ -64,6 +64,8 @@ public:
     std::string writeKept() {
         writeRoot();
         writeDefs();
+        for (const doc::KeptMarkup& kept : document_.keptMarkup())
+            if (kept.definition && !kept.id.empty()) definitions_.emplace(kept.id, &kept.markup);
         document_.forEach([&](const Art& art) {
             if (art.kind == ArtKind::opaque) writeOpaque(art, true);
         });
@@ -379,7 +381,10 @@ private:
             out_ += '>';
         }
         // Copies of an object share its kept element: the first written keeps its ids.
-        if (const int copy = ++opaquesWritten_[&kept]; copy == 1) out_ += kept.markup;
+        const int copy = ++opaquesWritten_[&kept];
+        const std::string viewport = drawn ? svg::useAsViewport(kept.markup, definitions_) : std::string();
+        if (!viewport.empty()) out_ += viewport;
+        else if (copy == 1) out_ += kept.markup;
         else out_ += svg::copyMarkup(kept.markup, copy);
         if (wrapped) out_ += "</g>";
         out_ += '\n';
@@ -496,6 +501,7 @@ private:
     std::string out_;
     std::vector<const Art*> guides_;
     std::map<const doc::Opaque*, int> opaquesWritten_;
+    std::map<std::string, const std::string*> definitions_;  // kept definitions by id, for keptDrawingSvg
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,6 +48,13 @@ pugi::xml_node nextInTree(pugi::xml_node at, const pugi::xml_node& top, bool des
 // duplicated element never repeats the id of the one it copies. Markup without ids comes back
 // as it is.
 std::string copyMarkup(const std::string& markup, int copy);
+
+// The markup of a <use> of a <symbol> or <svg> among `definitions` (by id) written as the
+// nested viewport it stands for: a group with the <use>'s attributes (its transform, inherited
+// properties) around a translation to its x and y and an <svg> with the target's attributes,
+// the <use>'s width and height where it gives them, and the target's content. For drawing by a
+// renderer that neither sizes such a <use> nor clips a <symbol>; "" when `markup` is not one.
+std::string useAsViewport(const std::string& markup, const std::map<std::string, const std::string*>& definitions);
 
 // Whether a text needs the whitespace between its elements kept (text, foreign
 // objects, xml:space): a quick look at the text that errs on the side of yes.

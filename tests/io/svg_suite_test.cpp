@@ -106,9 +106,6 @@ const char* const kEncoding =
     "the file's Windows-1251 text is kept as read, not converted (the XML reader converts only Unicode encodings)";
 const char* const kKeptTransformOrigin =
     "transform-origin on a kept element (text, image, clipping path) is not applied by librsvg, which draws them";
-const char* const kKeptViewport =
-    "a <use> of a clipping <symbol> or <svg> is kept whole; librsvg, which draws it, neither clips a <symbol> nor sizes "
-    "it or an <svg> by the <use>'s width and height as the reference does";
 const char* const kPatternOrigin = "transform-origin on a pattern is not applied to its patternTransform";
 const char* const kUndefined = "behaviour the reference leaves undefined: its PNG shows a placeholder";
 const char* const kEntities = "DTD entities are not expanded (the XML reader does not process the internal subset)";
@@ -151,12 +148,6 @@ const std::map<std::string, std::string> kUnsupported = {
     {"structure/svg/not-UTF-8-encoding.svg", kEncoding},
     {"structure/svg/preserveAspectRatio=none.svg", kStretchedStroke},
     {"structure/svg/zero-size.svg", kPageSize},
-    {"structure/symbol/content-outside-the-viewbox.svg", kKeptViewport},
-    {"structure/symbol/indirect-symbol-reference.svg", kKeptViewport},
-    {"structure/symbol/with-custom-use-size.svg", kKeptViewport},
-    {"structure/symbol/with-transform-on-use.svg", kKeptViewport},
-    {"structure/symbol/with-viewBox-and-custom-use-rect.svg", kKeptViewport},
-    {"structure/symbol/with-viewBox-and-custom-use-size.svg", kKeptViewport},
     {"structure/transform-origin/on-clippath-objectBoundingBox.svg", kKeptTransformOrigin},
     {"structure/transform-origin/on-clippath.svg", kKeptTransformOrigin},
     {"structure/transform-origin/on-gradient-object-bounding-box.svg", kGradientOrigin},
@@ -166,11 +157,7 @@ const std::map<std::string, std::string> kUnsupported = {
     {"structure/transform-origin/on-pattern-user-space-on-use.svg", kPatternOrigin},
     {"structure/transform-origin/on-text-path.svg", kKeptTransformOrigin},
     {"structure/transform-origin/on-text.svg", kKeptTransformOrigin},
-    {"structure/use/nested-xlink-to-svg-element-with-rect-and-size.svg", kKeptViewport},
     {"structure/use/xlink-to-an-external-file.svg", kExternal},
-    {"structure/use/xlink-to-svg-element-with-rect-only-width.svg", kKeptViewport},
-    {"structure/use/xlink-to-svg-element-with-rect.svg", kKeptViewport},
-    {"structure/use/xlink-to-svg-element-with-width-height-on-use.svg", kKeptViewport},
 };
 
 TEST(SvgSuite, EveryDocumentImportsWithoutCrashing) {
