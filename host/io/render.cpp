@@ -658,14 +658,16 @@ private:
 
     RsvgRectangle pageViewport() const { return {0, 0, document_.width(), height_}; }
 
-    // What the kept element can touch in pixels of the image (its ink, or its logical box, a
-    // pixel more), asked of librsvg once; the whole plane when librsvg gives neither (it
-    // measures no ink for images). Only asked for while culling.
+    // What the kept element can touch in pixels of the image: librsvg's measure of its ink and
+    // of its logical box and our own bounds, with a margin (librsvg measures images short, and
+    // we text); the whole plane when a filter is involved (librsvg measures a filter's region
+    // short) or nothing is known. Asked of librsvg once. Only asked for while culling.
     PixelBox keptInk(const Art& art) {
         auto found = inks_.find(art.id);
         if (found != inks_.end()) return found->second;
-        PixelBox box{-INFINITY, -INFINITY, INFINITY, INFINITY};
-        if (RsvgHandle* handle = keptHandle()) {
+        PixelBox box;
+        RsvgHandle* handle = keptHandle();
+        if (handle && art.extras().opaque->markup.find("filter") == std::string::npos) {
             const std::string id = "#" + keptDrawingId(art.id);
             const RsvgRectangle viewport = pageViewport();
             RsvgRectangle ink{}, logical{};
@@ -673,11 +675,22 @@ private:
             if (!rsvg_->geometry_for_layer(handle, id.c_str(), &viewport, &ink, &logical, &error)) keptFailure(error);
             for (const RsvgRectangle& r : {ink, logical})
                 if (r.width > 0 && r.height > 0) {
-                    box = PixelBox{};
                     box.add(r.x * scale_ - 1, r.y * scale_ - 1);
                     box.add((r.x + r.width) * scale_ + 1, (r.y + r.height) * scale_ + 1);
-                    break;
                 }
+            if (art.extras().opaque->hasBounds) {
+                const doc::Rect bounds = document_.bounds(art.id);
+                box.add(bounds.left * scale_ - 1, (height_ - bounds.top) * scale_ - 1);
+                box.add(bounds.right * scale_ + 1, (height_ - bounds.bottom) * scale_ + 1);
+            }
+        }
+        if (box.x0 <= box.x1) {
+            // Neither measure is exact (librsvg's of images and text, ours of text): a margin of
+            // a quarter of the box costs a few bands more at most.
+            const double margin = std::max(box.x1 - box.x0, box.y1 - box.y0) / 4;
+            box = PixelBox{box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
+        } else {
+            box = PixelBox{-INFINITY, -INFINITY, INFINITY, INFINITY};
         }
         inks_.emplace(art.id, box);
         return box;
@@ -695,12 +708,16 @@ private:
         bool grouped = beginGroup(art, box);
         toCairo();
         cairo_->save(cr_);
+        renderKept(handle, art, cr_);
+        cairo_->restore(cr_);
+        if (grouped) endGroup(art);
+    }
+
+    void renderKept(RsvgHandle* handle, const Art& art, cairo_t* cr) {
         const std::string id = "#" + keptDrawingId(art.id);
         const RsvgRectangle viewport = pageViewport();
         GError* error = nullptr;
-        if (!rsvg_->render_layer(handle, cr_, id.c_str(), &viewport, &error)) keptFailure(error);
-        cairo_->restore(cr_);
-        if (grouped) endGroup(art);
+        if (!rsvg_->render_layer(handle, cr, id.c_str(), &viewport, &error)) keptFailure(error);
     }
 
     const Cairo* cairo_;

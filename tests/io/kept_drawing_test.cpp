@@ -92,7 +92,7 @@ TEST(KeptDrawing, PngDrawsKeptElementsInTheirPlaceLikeLibrsvgDrawsTheFile) {
         {"an embedded image", file(std::string(R"svg(<image x="20" y="10" width="160" height="80" preserveAspectRatio="none" href=")svg") +
                                    kBluePixels + R"svg("/>)svg")},
         {"a blurred shape and a masked one",
-         file(R"svg(<defs><filter id="blur"><feGaussianBlur stdDeviation="4"/></filter><mask id="half"><rect width="200" height="50" fill="white"/></mask></defs>)svg"
+         file(R"svg(<defs><filter id="blur" x="-1" y="-1" width="3" height="3"><feGaussianBlur stdDeviation="12"/></filter><mask id="half"><rect width="200" height="50" fill="white"/></mask></defs>)svg"
               R"svg(<rect x="20" y="20" width="60" height="60" fill="green" filter="url(#blur)"/><circle cx="150" cy="50" r="45" fill="purple" mask="url(#half)"/>)svg")},
         {"a clipped group and markers",
          file(R"svg(<defs><clipPath id="c"><circle cx="50" cy="50" r="40"/></clipPath><marker id="m" markerWidth="10" markerHeight="10" refX="5" refY="5">)svg"
@@ -111,10 +111,14 @@ TEST(KeptDrawing, PngDrawsKeptElementsInTheirPlaceLikeLibrsvgDrawsTheFile) {
         std::vector<std::string> warnings;
         auto document = importSvg(c.svg, &warnings, "kept.svg");
         EXPECT_EQ(undrawnWarning(*document), "") << c.what;
-        const Image ours = renderImage(*document, 96);  // one pixel a user unit
-        const std::vector<int> theirs = reference(c.svg, 200, 100);
-        ASSERT_FALSE(theirs.empty()) << c.what << ": librsvg cannot render the file";
-        EXPECT_LT(differing(overWhite(ours.pixels.data(), ours.width, ours.height, ours.width), theirs), 0.01) << c.what;
+        // One pixel a user unit (the image in one band of rows), and eight (in several).
+        for (int scale : {1, 8}) {
+            const Image ours = renderImage(*document, 96.0 * scale);
+            const std::vector<int> theirs = reference(c.svg, 200 * scale, 100 * scale);
+            ASSERT_FALSE(theirs.empty()) << c.what << ": librsvg cannot render the file";
+            EXPECT_LT(differing(overWhite(ours.pixels.data(), ours.width, ours.height, ours.width), theirs), 0.01)
+                << c.what << " at " << scale << " pixels a unit";
+        }
     }
 }
 
