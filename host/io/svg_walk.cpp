@@ -136,9 +136,13 @@ bool Walker::writtenAsRead(const pugi::xml_node& target) {
         std::string_view kind = localName(at);
         if (!inSvgNamespace(at) || kind == "defs" || kind == "a" || isDefinition(kind)) return true;
         if (!(kind == "g" || kind == "svg" || kind == "use" || Shapes::isShape(kind))) return true;  // text, images, …
-        const std::string_view style = at.attribute("style").value();
+        auto keeps = [](std::string_view value) { return !value.empty() && value != "none"; };
         for (const char* property : kKeeping)
-            if (at.attribute(property) || style.find(property) != std::string_view::npos) return true;
+            if (keeps(trim(at.attribute(property).value()))) return true;
+        if (at.attribute("style"))
+            for (const Declaration& declaration : parseDeclarations(at.attribute("style").value()))
+                for (const char* property : kKeeping)
+                    if (declaration.name == property && keeps(trim(declaration.value))) return true;
     }
     return false;
 }
