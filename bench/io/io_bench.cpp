@@ -1,6 +1,7 @@
 // Throughput of SVG and JSON export (a 1,000,000-segment document) and of SVG import (files of
 // 1,000, 50,000 and 200,000 paths, from memory and from a file), in bytes of SVG or JSON per
-// second; PNG and PDF of a drawing with 0, 100 and 1,000 kept text elements among 1,000 paths.
+// second; PNG and PDF of a drawing with 0, 100 and 1,000 kept text elements among 1,000 paths,
+// and PNG of a page-sized filter.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -145,6 +146,22 @@ void BM_ExportPdfWithKeptText(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_ExportPdfWithKeptText)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A filter of turbulence (asking for 100 octaves) over a Letter page at 150 dpi, in many
+// bands of rows: drawn once and composited into each band, its octaves capped at 10.
+void BM_ExportPngWithKeptFilter(benchmark::State& state) {
+    auto document = io::importSvg(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"612pt\" height=\"792pt\" viewBox=\"0 0 612 792\">"
+        "<filter id=\"f\" x=\"0\" y=\"0\" width=\"612\" height=\"792\" filterUnits=\"userSpaceOnUse\">"
+        "<feTurbulence baseFrequency=\"0.05\" numOctaves=\"100\"/></filter>"
+        "<rect width=\"612\" height=\"792\" filter=\"url(#f)\"/></svg>",
+        nullptr);
+    for (auto _ : state) {
+        std::string png = io::exportPng(*document, 150);
+        benchmark::DoNotOptimize(png.data());
+    }
+}
+BENCHMARK(BM_ExportPngWithKeptFilter)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -107,6 +107,10 @@ public:
         drawLayers();
     }
 
+    // The image's height in pixels, when drawing it in bands (a kept element crossing bands is
+    // drawn whole once).
+    void setImageHeight(int rows) { imageHeight_ = rows; }
+
     // Draws rows top … top + canvas.height of the image into `canvas`, which holds them:
     // solid paint outside groups straight into its pixels, the rest through a cairo context
     // over them, made (and cairo loaded) only when some art needs it. Art wholly outside the
@@ -707,9 +711,23 @@ private:
         needCairo();
         bool grouped = beginGroup(art, box);
         toCairo();
-        cairo_->save(cr_);
-        renderKept(handle, art, cr_);
-        cairo_->restore(cr_);
+        if (cairo_surface_t* whole = visible_ ? keptPixels(art, box) : nullptr) {
+            // Its pixels, drawn once for every band they cross.
+            cairo_->save(cr_);
+            cairo_->identity_matrix(cr_);
+            const KeptPixels& pixels = keptPixels_.at(art.id);
+            cairo_->set_source_surface(cr_, whole, pixels.x, pixels.y - top_);
+            cairo_->paint_with_alpha(cr_, 1);
+            cairo_->restore(cr_);
+            if (pixels.y + pixels.height <= visible_->y1) {  // its last band
+                keptPixelCount_ -= pixels.count;
+                keptPixels_.erase(art.id);
+            }
+        } else {
+            cairo_->save(cr_);
+            renderKept(handle, art, cr_);
+            cairo_->restore(cr_);
+        }
         if (grouped) endGroup(art);
     }
 
@@ -718,6 +736,35 @@ private:
         const RsvgRectangle viewport = pageViewport();
         GError* error = nullptr;
         if (!rsvg_->render_layer(handle, cr, id.c_str(), &viewport, &error)) keptFailure(error);
+    }
+
+    // A kept element that reaches past the band is drawn once, whole, into pixels of its own
+    // (within the image) and composited into each band it crosses: drawn into every band, a
+    // filter (a blur, turbulence) would be computed again for each. The pixels are kept until
+    // its last band, at most as many at a time as the image has; past that (and for what fits
+    // in the band) it is drawn into the band directly. Null then.
+    cairo_surface_t* keptPixels(const Art& art, const PixelBox& box) {
+        if (auto found = keptPixels_.find(art.id); found != keptPixels_.end()) return found->second.surface.get();
+        const double x0 = std::max(0.0, std::floor(box.x0)), y0 = std::max(0.0, std::floor(box.y0));
+        const double x1 = std::min(static_cast<double>(canvas_.width), std::ceil(box.x1));
+        const double y1 = std::min(static_cast<double>(imageHeight_), std::ceil(box.y1));
+        if (!(x1 > x0 && y1 > y0) || (y0 >= visible_->y0 && y1 <= visible_->y1)) return nullptr;
+        const double pixels = (x1 - x0) * (y1 - y0);
+        if (keptPixelCount_ + pixels > static_cast<double>(canvas_.width) * imageHeight_) return nullptr;
+        KeptPixels kept{Surface(cairo_->image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)),
+                                {cairo_}),
+                        static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(y1 - y0), pixels};
+        check(*cairo_, cairo_->surface_status(kept.surface.get()), "cannot draw a kept element");
+        {
+            Context cr(cairo_->create(kept.surface.get()), {cairo_});
+            cairo_->translate(cr.get(), -x0, -y0);
+            cairo_->scale(cr.get(), scale_, scale_);
+            renderKept(kept_.get(), art, cr.get());
+            check(*cairo_, cairo_->status(cr.get()), "cannot draw a kept element");
+        }
+        cairo_->surface_flush(kept.surface.get());
+        keptPixelCount_ += pixels;
+        return keptPixels_.emplace(art.id, std::move(kept)).first->second.surface.get();
     }
 
     const Cairo* cairo_;
@@ -751,6 +798,14 @@ private:
     std::unique_ptr<RsvgHandle, HandleUnref> kept_{nullptr, {nullptr}};
     bool keptRead_ = false;
     std::map<doc::ArtId, PixelBox> inks_;
+    struct KeptPixels {
+        Surface surface;
+        int x, y, height;  // where it lies in the image
+        double count;
+    };
+    std::map<doc::ArtId, KeptPixels> keptPixels_;
+    double keptPixelCount_ = 0;
+    int imageHeight_ = 0;
 };
 
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
@@ -790,6 +845,7 @@ Pixels renderPixels(const doc::Document& document, double dpi) {
     // Drawn in bands of rows: a band of about a megabyte stays in the cache while all the paths
     // that cross it are drawn.
     Renderer renderer(nullptr, document, scale);
+    renderer.setImageHeight(image.height);
     int stride = image.width * 4;
     int bandRows = std::max(16, (1 << 20) / stride);
     for (int top = 0; top < image.height; top += bandRows) {

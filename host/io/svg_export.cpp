@@ -1,6 +1,7 @@
 // SVG export: one pass over the art tree appending to one string, handed on in pieces when a
 // sink takes them.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <map>
 #include <set>
@@ -550,8 +551,25 @@ std::string wellFormedUtf8(std::string text) {
     }
     return text;
 }
+
+// At most 10 octaves of turbulence: each adds half the one before, so past 10 what shows does
+// not change, while the time does, without bound (librsvg computes every octave asked for).
+std::string boundedOctaves(std::string text) {
+    constexpr std::string_view kName = "numOctaves=\"";
+    for (std::size_t at = text.find(kName); at != std::string::npos; at = text.find(kName, at + 1)) {
+        const std::size_t from = at + kName.size(), end = text.find('"', from);
+        if (end == std::string::npos) break;
+        const std::string_view value = std::string_view(text).substr(from, end - from);
+        double octaves = 0;
+        auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), octaves);
+        if (error == std::errc() && stop == value.data() + value.size() && octaves > 10) text.replace(from, end - from, "10");
+    }
+    return text;
+}
 }  // namespace
 
-std::string keptDrawingSvg(const doc::Document& document) { return wellFormedUtf8(SvgWriter(document, nullptr).writeKept()); }
+std::string keptDrawingSvg(const doc::Document& document) {
+    return wellFormedUtf8(boundedOctaves(SvgWriter(document, nullptr).writeKept()));
+}
 
 }  // namespace kelvo::io
