@@ -118,6 +118,7 @@ function applyPatch(ops) {
   }
   const parsed = parseFragments(texts);
   if (!parsed) return false;
+  const styled = texts.some((text) => text.includes('<style'));
   let next = 0;
   const art = $('#art');
   elementOf(0);  // the index, made once
@@ -156,12 +157,14 @@ function applyPatch(ops) {
         below.after(element);
       }
       indexElements(element, elementsById);
+      if (styled) scopeStyleSheets(element);
     } else if (op[0] === 's') {
       const old = elementOf(op[1]);
       const element = parsed[next++];
       if (!old) return false;
       old.replaceWith(element);
       indexElements(element, elementsById);
+      if (styled) scopeStyleSheets(element);
     } else if (op[0] === 'a') {
       const [, names, list] = op;
       const step = names.length + 1;
@@ -191,6 +194,7 @@ function drawArt(docs) {
       const open = doc.svg.indexOf('>', doc.svg.indexOf('<svg'));
       const close = doc.svg.lastIndexOf('</svg>');
       art.innerHTML = open >= 0 && close > open ? doc.svg.slice(open + 1, close) : '';
+      scopeStyleSheets(art);
       // Guides do not print, but the studio shows them.
       for (const guides of art.querySelectorAll('[data-kelvo-guides]')) {
         guides.removeAttribute('display');
@@ -212,6 +216,32 @@ function drawArt(docs) {
       followPicture(doc.patch);
       viewStats.patches += 1;
       viewStats.operations += doc.patch.length;
+    }
+  }
+}
+
+// A style sheet the drawing keeps styles the drawing, not the page around it: each of its rules
+// is limited to the drawing's element, and a rule that cannot be limited is left out (here only:
+// the saved SVG keeps the sheet as it came).
+function scopeStyleSheets(art) {
+  const scope = (list) => {
+    for (let index = list.cssRules.length - 1; index >= 0; index -= 1) {
+      const rule = list.cssRules[index];
+      if (rule.selectorText !== undefined) {
+        rule.selectorText = `#art :is(${rule.selectorText})`;
+        if (!rule.selectorText.startsWith('#art ')) list.deleteRule(index);
+      } else if (rule instanceof CSSImportRule) {
+        list.deleteRule(index);  // another sheet, whose rules would reach the page
+      } else if (rule.cssRules) {
+        scope(rule);
+      }
+    }
+  };
+  for (const style of art.querySelectorAll('style')) {
+    try {
+      if (style.sheet) scope(style.sheet);
+    } catch {
+      style.remove();
     }
   }
 }

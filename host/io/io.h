@@ -94,14 +94,17 @@ void exportJson(const doc::Document& document, const Sink& sink);
 // straight edges as lines; a document with gradient paint is drawn through cairo instead, in RGB.
 // cairo (libcairo.so.2) is opened when drawing first needs it (gradients; in PNG also the
 // isolated groups of opacity and blending modes); when it cannot be, io::Error "PNG output
-// needs cairo (libcairo.so.2): …" (or "PDF output of gradient paint …").
+// needs cairo (libcairo.so.2): …" (or "PDF output of gradient paint …"). Opaque objects are
+// drawn through librsvg at their place (a PDF showing one is drawn through cairo, in RGB); see
+// undrawnWarning for what is not.
 std::string exportPdf(const doc::Document& document);
 std::string exportPng(const doc::Document& document, double dpi);
 
-// What PDF and PNG output leave out: the document's opaque objects (text, images and other
-// markup kept from a file), which only SVG output writes back. One line for a warning naming
-// how many and of which elements ("2 kept elements are not drawn: text, image (only SVG output
-// keeps them)"); "" when there are none.
+// What PDF and PNG output leave out of the document's opaque objects (text, images and other
+// markup kept from a file), which librsvg draws: foreign objects, media, images and <use> of
+// other files, or all of them when librsvg (librsvg-2.so.2) cannot be loaded. One line for a
+// warning naming how many and of which elements ("1 kept element is not drawn: foreignObject
+// (only SVG output keeps them: …)"); "" when there are none.
 std::string undrawnWarning(const doc::Document& document);
 
 // The page rendered at dpi / 72 pixels per point: premultiplied ARGB pixels (cairo's

@@ -447,6 +447,7 @@ std::vector<Route> studioRoutes(Context& c) {
         {"GET", "/api/document", {}, command(c, [](Studio& s, const Json&) { return s.wholeDocument(); }), none},
         {"GET", "/api/command-line", {}, command(c, [](Studio& s, const Json&) { return s.lastCommandLine(); }), none},
         {"GET", "/api/export", {}, exportDocument(c), none},
+        {"GET", "/api/undrawn", {}, command(c, [](Studio& s, const Json&) { return s.undrawnWarning(); }), none},
         {"POST", "/api/claim", {}, claim(c)},
         {"POST", "/api/heartbeat", {}, heartbeat},
         {"POST", "/api/leave", {}, leave(c)},
@@ -658,7 +659,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     }
     const Addresses addresses = addressesOf(options.address, port);
     const char* given = std::getenv(kTokenVariable);
-    guard.emplace(given != nullptr && std::strlen(given) == 32 ? std::string(given) : Guard::newToken(), addresses.hosts);
+    guard.emplace(given != nullptr && std::strlen(given) == 32 ? std::string(given) : Guard::newToken(), addresses.hosts, port);
     if (!addresses.loopbackOnly)
         err << "kelvo: warning: studio: listening on " << options.address
             << ", reachable from other machines; anyone with the address and token can use it\n";

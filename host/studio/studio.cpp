@@ -776,6 +776,8 @@ Json Studio::lastCommandLine() {
     return {{"command", line}, {"before", lastConfirmed_.before}};
 }
 
+Json Studio::undrawnWarning() const { return {{"warning", io::undrawnWarning(session_.document())}}; }
+
 Json Studio::setLayer(const Json& request) {
     return asStep("Layers", [&](doc::Document& document) -> std::optional<std::string> {
     const std::vector<doc::LayerId> layers = document.layers();

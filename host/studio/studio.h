@@ -124,6 +124,8 @@ public:
     // it was before it: {command, before} (before: the SVG of that document, when the command
     // needs it as its input file; "" when the command starts from the start file or a new one).
     Json lastCommandLine();
+    // What PDF and PNG downloads of the drawing leave out: {"warning": one line, "" for nothing}.
+    Json undrawnWarning() const;
 
     // ---- Variations of the open dialog's settings, each drawn by a `kelvo run` of its own off
     // the user's document. The command lines of `count` variations: under the seeds after the
