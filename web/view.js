@@ -486,7 +486,8 @@ const QUIET = new Set(['defs', 'title', 'desc', 'metadata']);
 
 // {ids: the object ids in the picture, viewBox: the view it was made for, url, shown, top}
 let picture = null;
-const pictureStats = { made: 0, shown: 0, dropped: 0 };
+// For the tests and the benchmark: pictures made, shown and ended, and what ended the last.
+const pictureStats = { made: 0, shown: 0, dropped: 0, why: null };
 window.kelvoPictureStats = pictureStats;
 
 // The art's elements drawn above every pictured element, bottom first; `pictured` tells an
@@ -525,6 +526,8 @@ function drawableApart(top) {
   const defined = new Set();
   const wanted = [];
   for (const element of top) {
+    // The page's sheet dresses guides; a drawing's own sheet is limited to #art in the page only.
+    if (element.matches('style, [data-kelvo-guides]') || element.querySelector('style, [data-kelvo-guides]')) return false;
     for (let group = element.parentNode; group !== art; group = group.parentNode) {
       if (GROUP_EFFECTS.some((name) => group.hasAttribute(name))) return false;
     }
