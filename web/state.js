@@ -2,7 +2,7 @@
 // answers that carry the studio's state go through applyState(), which tells the parts of the
 // page that show it (menus, panels, the view, the dialog) through their listeners.
 
-export const client = crypto.randomUUID();
+export const client = window.kelvoEarly?.client ?? crypto.randomUUID();
 document.documentElement.dataset.client = client;
 
 export const $ = (selector) => document.querySelector(selector);
@@ -37,7 +37,11 @@ export async function request(method, path, body, { raw, keepalive = false } = {
     options.headers['Content-Type'] = 'application/json';
     options.body = JSON.stringify({ client, ...body });
   }
-  const response = await fetch(path, options);
+  return answerOf(await fetch(path, options));
+}
+
+// A response's JSON; a refusal as an error with its reason and status.
+export async function answerOf(response) {
   const text = await response.text();
   let json = {};
   try { json = text ? JSON.parse(text) : {}; } catch { json = { error: text.trim() }; }

@@ -2,7 +2,7 @@
 // transform, the filters' dialogs drawn from the toolkit's item model, menus and panels. Each
 // module has one role: state.js (state and the protocol), view.js (the view), modes.js and the
 // tools (input), dialogs.js (the item model), menus.js and panels.js (the rest of the page).
-import { applyState, client, error, onState, request, showMessages } from './state.js';
+import { answerOf, applyState, client, error, onState, request, showMessages } from './state.js';
 import './messages.js';
 import { drawSelection } from './view.js';
 import { chooseTool } from './modes.js';
@@ -27,9 +27,12 @@ window.addEventListener('pagehide', () => {
 
 // The page claims the studio (an open dialog of another page is cancelled) and gets its state.
 // A server without the claim route takes the client's id on the state's address instead.
+// The claim early.js sent when the page began to load is the first one.
 async function claim() {
+  const early = window.kelvoEarly?.claim;
+  if (window.kelvoEarly) window.kelvoEarly.claim = null;
   try {
-    return await request('POST', '/api/claim', {});
+    return early ? await answerOf(await early) : await request('POST', '/api/claim', {});
   } catch (failure) {
     if (failure.status !== 404) throw failure;
     return request('GET', `/api/state?client=${encodeURIComponent(client)}`);

@@ -201,6 +201,7 @@ function drawArt(docs) {
         guides.classList.add('guides');
       }
       elementsById = null;
+      dropPicture();
       shownRevision = doc.revision ?? null;
       viewStats.whole += 1;
     } else if (doc.patch) {
@@ -212,6 +213,7 @@ function drawArt(docs) {
         return;
       }
       shownRevision = doc.revision;
+      followPicture(doc.patch);
       viewStats.patches += 1;
       viewStats.operations += doc.patch.length;
     }
@@ -257,7 +259,9 @@ function drawDocument(docs) {
   const height = v.height / v.zoom;
   // The exported SVG has y down from the page's top; artwork y grows upward. Attributes are set
   // only when they change: setting one again makes the browser lay out and paint all the art.
-  for (const root of [view, $('#art-view')]) setChanged(root, 'viewBox', `${v.left} ${page.height - v.top} ${width} ${height}`);
+  const viewBox = `${v.left} ${page.height - v.top} ${width} ${height}`;
+  if (picture && picture.viewBox !== viewBox) dropPicture();
+  for (const root of [view, $('#art-view')]) setChanged(root, 'viewBox', viewBox);
   const stage = $('#stage');
   if (stage.style.aspectRatio !== `${v.width} / ${v.height}`) stage.style.aspectRatio = `${v.width} / ${v.height}`;
   for (const [id, dx] of [['#page', 0], ['#page-shadow', 3 / v.zoom]]) {
@@ -439,6 +443,7 @@ function selectedElements() {
 
 // Shows the selection moved by an artwork-space matrix (null: as the host drew it).
 export function preview(matrix) {
+  dropPicture();
   drawSelection(matrix);
   for (const { element, transform } of selectedElements()) {
     if (!matrix) {
@@ -462,3 +467,207 @@ export function insideSelection([x, y]) {
   return x >= l - slack && x <= r + slack && y >= b - slack && y <= t + slack;
 }
 
+
+// ---- The art as one picture while the answers leave it alone. Changing any element of an SVG
+// of many elements costs the browser a pass over all of them; while the answers change only
+// what lies on top of the rest (a dialog's preview drawn over the drawing), the rest is shown as
+// one picture of itself, the changing elements are drawn live above it, and #art, kept current
+// as ever, is not rendered. Any answer that reaches the pictured elements, a whole drawing, a
+// change of view or a gesture's preview brings the live drawing back.
+
+// Art of fewer elements is drawn live; a live top of more elements than this ends the picture.
+const PICTURE_AT_LEAST = 2000;
+const LIVE_AT_MOST = 500;
+// Attributes of a layer's group that act on its elements together: its elements cannot be
+// drawn part in the picture and part above it.
+const GROUP_EFFECTS = ['opacity', 'filter', 'mask', 'clip-path', 'style', 'class', 'mix-blend-mode', 'isolation'];
+// Elements that draw nothing themselves.
+const QUIET = new Set(['defs', 'title', 'desc', 'metadata']);
+
+// {ids: the object ids in the picture, viewBox: the view it was made for, url, shown, top}
+let picture = null;
+// For the tests and the benchmark: pictures made, shown and ended, and what ended the last.
+const pictureStats = { made: 0, shown: 0, dropped: 0, why: null };
+window.kelvoPictureStats = pictureStats;
+
+// The art's elements drawn above every pictured element, bottom first; `pictured` tells an
+// element in the picture. Null when an element that draws lies above the picture but is
+// neither art nor a layer (guides), or the top grows past LIVE_AT_MOST.
+function topOf(pictured) {
+  const top = [];
+  const walk = (parent) => {  // true once it reached the picture
+    for (let child = parent.lastElementChild; child; child = child.previousElementSibling) {
+      if (child.hasAttribute('data-kelvo-art')) {
+        if (pictured(child)) return true;
+        top.push(child);
+        if (top.length > LIVE_AT_MOST) throw top;
+      } else if (child.hasAttribute('data-kelvo-layer-id')) {
+        if (walk(child)) return true;
+      } else if (!QUIET.has(child.localName)) {
+        return true;
+      }
+    }
+    return false;
+  };
+  try {
+    walk($('#art'));
+  } catch (thrown) {
+    if (thrown === top) return null;
+    throw thrown;
+  }
+  return top.reverse();
+}
+
+// Whether the elements of `top` can be drawn apart from the rest: their layers' groups have no
+// effect on their elements together, and what they refer to by id (gradients, clips, markers,
+// uses) is among them.
+function drawableApart(top) {
+  const art = $('#art');
+  const defined = new Set();
+  const wanted = [];
+  for (const element of top) {
+    // The page's sheet dresses guides; a drawing's own sheet is limited to #art in the page only.
+    if (element.matches('style, [data-kelvo-guides]') || element.querySelector('style, [data-kelvo-guides]')) return false;
+    for (let group = element.parentNode; group !== art; group = group.parentNode) {
+      if (GROUP_EFFECTS.some((name) => group.hasAttribute(name))) return false;
+    }
+    for (const node of [element, ...element.querySelectorAll('*')]) {
+      if (node.id) defined.add(node.id);
+      for (const { name, value } of node.attributes) {
+        if (name.endsWith('href') && value.startsWith('#')) wanted.push(value.slice(1));
+        for (const found of value.matchAll(/url\(\s*['"]?#([^'")\s]+)/g)) wanted.push(found[1]);
+      }
+    }
+  }
+  return wanted.every((id) => defined.has(id));
+}
+
+// The layer over the art that holds the picture and the live top above it: made once, in the
+// art's own coordinates, before #art (ids in the live top resolve to its copies).
+function pictureLayer() {
+  let layer = $('#art-picture');
+  if (!layer) {
+    layer = document.createElementNS(SVG_NS, 'g');
+    layer.id = 'art-picture';
+    layer.setAttribute('display', 'none');
+    layer.append(document.createElementNS(SVG_NS, 'image'), document.createElementNS(SVG_NS, 'svg'));
+    layer.firstChild.setAttribute('preserveAspectRatio', 'none');
+    $('#art').before(layer);
+  }
+  return layer;
+}
+
+// The live top drawn above the picture: copies of its elements in copies of their layers.
+function drawTop(top) {
+  const art = $('#art');
+  const holder = pictureLayer().lastChild;
+  for (const name of ['x', 'y', 'width', 'height', 'viewBox', 'overflow']) holder.setAttribute(name, art.getAttribute(name));
+  const parts = [];
+  let parent = null;
+  let inner = null;
+  for (const element of top) {
+    if (element.parentNode !== parent) {
+      parent = element.parentNode;
+      inner = null;
+      let outer = null;
+      for (let group = parent; group !== art; group = group.parentNode) {
+        const copy = group.cloneNode(false);
+        copy.removeAttribute('id');
+        if (outer) copy.append(outer);
+        else inner = copy;
+        outer = copy;
+      }
+      if (outer) parts.push(outer);
+    }
+    const copy = element.cloneNode(true);
+    if (inner) inner.append(copy);
+    else parts.push(copy);
+  }
+  holder.replaceChildren(...parts);
+}
+
+function showPicture(shown) {
+  pictureLayer().setAttribute('display', shown ? 'inline' : 'none');
+  $('#art').style.display = shown ? 'none' : '';
+}
+
+export function dropPicture(why = 'view') {
+  if (!picture) return;
+  pictureStats.why = why;
+  if (picture.shown) showPicture(false);
+  pictureLayer().lastChild.replaceChildren();
+  pictureLayer().firstChild.removeAttribute('href');
+  URL.revokeObjectURL(picture.url);
+  picture = null;
+  pictureStats.dropped += 1;
+}
+
+// The picture of the art but `top`, for the view as it is now; shown once the browser has
+// read it, if the answers left it alone meanwhile.
+function makePicture(top) {
+  const art = $('#art');
+  const ids = new Set(elementsById.keys());
+  for (const element of top) {
+    ids.delete(element.dataset.kelvoArt);
+    for (const inner of element.querySelectorAll('[data-kelvo-art]')) ids.delete(inner.dataset.kelvoArt);
+  }
+  const places = top.map((element) => [element, element.parentNode, element.nextSibling]);
+  for (const element of top) element.remove();
+  const text = new XMLSerializer().serializeToString(art);
+  for (const [element, parent, next] of places.reverse()) parent.insertBefore(element, next);
+  // The view's box and a margin: the stage may show a little more than the box.
+  const [x, y, width, height] = $('#art-view').getAttribute('viewBox').split(' ').map(Number);
+  const box = [x - width / 20, y - height / 20, width * 1.1, height * 1.1];
+  // Names the page read with a prefix (inkscape:label) are plain names to it: a picture, read as
+  // XML, needs their prefixes declared.
+  const prefixes = new Set([...text.matchAll(/[<\s]([A-Za-z_][\w.-]*):[A-Za-z_][\w.-]*/g)].map((found) => found[1]));
+  const declared = [...prefixes].filter((prefix) => !['xml', 'xmlns', 'xlink'].includes(prefix)).map((prefix) => ` xmlns:${prefix}="urn:kelvo:${prefix}"`);
+  const source = `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http://www.w3.org/1999/xlink"${declared.join('')} viewBox="${box.join(' ')}" ` +
+                 `width="${box[2]}" height="${box[3]}" preserveAspectRatio="none">${text}</svg>`;
+  const made = { ids, viewBox: $('#art-view').getAttribute('viewBox'), url: URL.createObjectURL(new Blob([source], { type: 'image/svg+xml' })), shown: false, top };
+  picture = made;
+  pictureStats.made += 1;
+  const reader = new Image();
+  reader.src = made.url;
+  reader.decode().then(() => {
+    if (picture !== made) return;
+    const image = pictureLayer().firstChild;
+    image.setAttribute('x', box[0]);
+    image.setAttribute('y', box[1]);
+    image.setAttribute('width', box[2]);
+    image.setAttribute('height', box[3]);
+    image.setAttribute('href', made.url);
+    drawTop(made.top);
+    made.shown = true;
+    pictureStats.shown += 1;
+    showPicture(true);
+  }, (e) => { if (picture === made) dropPicture('decode ' + e); });
+}
+
+// After a patch went into #art: the picture follows it (its live top redrawn) or ends; a patch
+// that only placed elements on top of a large drawing starts one.
+function followPicture(ops) {
+  const placed = new Set();
+  for (const op of ops) if (op[0] === 'p') placed.add(elementOf(op[1]));
+  if (picture) {
+    const touched = (id) => picture.ids.has(String(id));
+    for (const op of ops) {
+      const reaches = op[0] === 'a'
+        ? op[2].some((value, i) => i % (op[1].length + 1) === 0 && touched(value))
+        : touched(op[1]);
+      if (reaches) { dropPicture('reached'); return; }
+    }
+    const top = topOf((element) => picture.ids.has(element.dataset.kelvoArt));
+    const onTop = top && new Set(top);
+    if (!top || [...placed].some((element) => !onTop.has(element)) || !drawableApart(top)) { dropPicture(top ? 'apart' : 'top'); return; }
+    picture.top = top;
+    if (picture.shown) drawTop(top);
+    return;
+  }
+  if (placed.size === 0 || placed.has(null) || elementsById.size < PICTURE_AT_LEAST) return;
+  // The page's style sheet dresses the guides, the drawing's own sheet its elements: not in a picture.
+  if ($('#art').querySelector('style, [data-kelvo-guides]')) return;
+  const top = topOf((element) => !placed.has(element));
+  if (!top || top.length !== placed.size || !drawableApart(top)) return;
+  makePicture(top);
+}

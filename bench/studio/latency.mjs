@@ -6,7 +6,8 @@
 // recolour of 50,000; and the browser's floor: the page itself changing the fill of every path
 // and painting. Then the goals' ratios.
 //
-//   node bench/studio/latency.mjs [build folder]     (make bench runs it)
+//   node bench/studio/latency.mjs [build folder] [rows…]     (make bench runs it whole)
+// rows: any of request, tessivo, chromble, open (open, select all and undo); none: all of them.
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -14,6 +15,8 @@ import path from 'node:path';
 process.env.KELVO_BUILD_DIR ||= path.resolve(process.argv[2] || 'build');
 const { launchBrowser, openFilter, openPage, settled, startStudio } = await import('../../tests/browser/harness.js');
 
+const rows = process.argv.slice(3);
+const wanted = (name) => rows.length === 0 || rows.includes(name);
 const ACTIONS = 41;  // the first is a warm-up
 const REPEATS = 11;  // of the page's own actions, the first a warm-up
 const folder = mkdtempSync(path.join(os.tmpdir(), 'kelvo-latency-'));
@@ -127,7 +130,7 @@ console.log('median latency, action in the page to the frame showing its result 
 console.log('the fill of every path, to the frame showing it)');
 // What one request costs the page at least (a heartbeat, answered without the plug-in thread):
 // the most that one long-lived connection in place of a request per action could save.
-await withPage([], async (page) => {
+if (wanted('request')) await withPage([], async (page) => {
   report('floor: one request and its answer', await page.evaluate(async () => {
     const { request } = await import('/state.js');
     const values = [];
@@ -139,15 +142,15 @@ await withPage([], async (page) => {
     return values.slice(1).sort((a, b) => a - b)[20];
   }));
 });
-await previews('Tessivo, empty page', [], 'KV07_Tessivo', 4, [60, 80]);
-for (const count of [10000, 50000]) {
+if (wanted('tessivo')) await previews('Tessivo, empty page', [], 'KV07_Tessivo', 4, [60, 80]);
+for (const count of wanted('tessivo') ? [10000, 50000] : []) {
   await previews(`Tessivo, over ${count.toLocaleString('en')} paths`, [drawing(count)], 'KV07_Tessivo', 4, [60, 80]);
 }
-for (const count of [1000, 10000, 50000]) {
+for (const count of wanted('chromble') ? [1000, 10000, 50000] : []) {
   await previews(`Chromble, ${count.toLocaleString('en')} paths`, [drawing(count), '--select', 'all'], 'KV07_Chromble', 4, [20, 30],
                  count === 1000 ? null : `floor: the page refills ${count.toLocaleString('en')} paths`);
 }
-await withPage([drawing(50000)], async (page, opened) => {
+if (wanted('open')) await withPage([drawing(50000)], async (page, opened) => {
   await page.waitForFunction(() => window.kelvoFirstShown);
   const shown = await page.evaluate(() => window.kelvoFirstShown);
   report('open, 50,000 paths', shown, `(the page's loading started to the drawing shown; ${opened} ms with the browser's own start)`);
@@ -166,6 +169,7 @@ await withPage([drawing(50000)], async (page, opened) => {
 });
 
 const ratio = (a, b, goal) => {
+  if (!(a in figures && b in figures)) return;
   const value = figures[a] / figures[b];
   console.log(`${`${a} / ${b}`.padEnd(78)} ${value.toFixed(2).padStart(6)}   goal <= ${goal}   ${value <= goal ? 'met' : 'NOT met'}`);
 };
@@ -176,7 +180,7 @@ ratio('Chromble, 10,000 paths', 'floor: the page refills 10,000 paths', 1.3);
 ratio('Chromble, 50,000 paths', 'floor: the page refills 50,000 paths', 1.3);
 ratio('undo of a 50,000-path recolour', 'floor: the page refills 50,000 paths, beside the undos', 1.3);
 const select = figures['select all, 50,000 paths'];
-console.log(`${'select all, 50,000 paths'.padEnd(78)} ${select.toFixed(1).padStart(6)} ms   goal <= 100 ms   ${select <= 100 ? 'met' : 'NOT met'}`);
+if (select !== undefined) console.log(`${'select all, 50,000 paths'.padEnd(78)} ${select.toFixed(1).padStart(6)} ms   goal <= 100 ms   ${select <= 100 ? 'met' : 'NOT met'}`);
 const open = figures['open, 50,000 paths'];
-console.log(`${'open, 50,000 paths'.padEnd(78)} ${open.toFixed(0).padStart(6)} ms   goal < 1000 ms   ${open < 1000 ? 'met' : 'NOT met'}`);
+if (open !== undefined) console.log(`${'open, 50,000 paths'.padEnd(78)} ${open.toFixed(0).padStart(6)} ms   goal < 1000 ms   ${open < 1000 ? 'met' : 'NOT met'}`);
 rmSync(folder, { recursive: true, force: true });

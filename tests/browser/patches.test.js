@@ -40,6 +40,9 @@ const DRAWINGS = [
   <path d="M50 650C100 600 150 700 200 650" fill="none" stroke="#0088aa"/>
 </g>`)] },
   { name: '200 paths', args: [fixture('grid.svg', grid(200))] },
+  // Large enough that the page shows the drawing as a picture under the elements that change.
+  // Steps on all of its paths are sent whole: fewer of them are patches.
+  { name: '2,100 paths', args: [fixture('large-grid.svg', grid(2100))], picture: true, patched: 10 },
 ];
 
 // A small generator of its own, so that a failing sequence can be run again.
@@ -134,8 +137,9 @@ describe('the patched view equals the whole drawing', () => {
           assert.equal(Number(shownRevision), result.revision, 'the page holds the host\'s revision');
         }
         const stats = await page.evaluate(() => window.kelvoViewStats);
-        assert.ok(stats.patches > 30, `most steps patched the view: ${JSON.stringify(stats)}`);
+        assert.ok(stats.patches > (drawing.patched ?? 30), `most steps patched the view: ${JSON.stringify(stats)}`);
         assert.equal(stats.refused, 0, 'no patch was refused');
+        if (drawing.picture) assert.ok((await page.evaluate(() => window.kelvoPictureStats)).shown > 0, 'a picture was shown');
         console.log(drawing.name, JSON.stringify(stats));
       } finally {
         await browser.close();
@@ -172,4 +176,77 @@ describe('an answer costs what it changes', () => {
       await studio.stop();
     }
   });
+});
+
+// Pixels of two screenshots that differ by more than antialiasing does, and how many there are.
+async function differingPixels(page, a, b) {
+  return page.evaluate(async (shots) => {
+    const pixels = async (base64) => {
+      const image = new Image();
+      image.src = `data:image/png;base64,${base64}`;
+      await image.decode();
+      const canvas = document.createElement('canvas');
+      canvas.width = image.width;
+      canvas.height = image.height;
+      const context = canvas.getContext('2d');
+      context.drawImage(image, 0, 0);
+      return context.getImageData(0, 0, image.width, image.height).data;
+    };
+    const [x, y] = [await pixels(shots[0]), await pixels(shots[1])];
+    let differing = 0;
+    for (let i = 0; i < x.length; i += 4) {
+      if (Math.max(Math.abs(x[i] - y[i]), Math.abs(x[i + 1] - y[i + 1]), Math.abs(x[i + 2] - y[i + 2])) > 48) differing += 1;
+    }
+    return { differing, total: x.length / 4 };
+  }, [a.toString('base64'), b.toString('base64')]);
+}
+
+describe('a large drawing shown as a picture under what changes', () => {
+  const layered = (above) => fixture(`layered-${above}.svg`, `<g inkscape:groupmode="layer" inkscape:label="Grid">${grid(2100)}</g>
+<g inkscape:groupmode="layer" inkscape:label="Above" ${above}><circle cx="300" cy="420" r="80" fill="#2277cc"/></g>`);
+  const CASES = [
+    { name: 'one layer, the preview on top', args: [fixture('picture.svg', grid(2100))], picture: true },
+    { name: 'a layer above the preview', args: [layered('')], picture: false },
+    { name: 'a translucent layer above the preview', args: [layered('opacity="0.5"')], picture: false },
+  ];
+  for (const { name, args, picture } of CASES) {
+    it(`looks as the live drawing: ${name}`, async () => {
+      const studio = await startStudio(args);
+      const browser = await launchBrowser();
+      try {
+        const page = await openPage(browser, studio, { timeout: 120000 });
+        if (!picture) {
+          // The layer above is the current one: the preview goes into the grid's layer, below it.
+          await page.evaluate(async () => {
+            const { command } = await import('/state.js');
+            await command('/api/layer', { index: 0, current: true });
+          });
+        }
+        await openFilter(page, 'KV07_Tessivo');
+        const field = page.locator('#dock [data-item="4"] input');
+        for (const value of [60, 80]) {
+          await field.fill(String(value));
+          await field.press('Enter');
+          await settled(page);
+        }
+        const shown = () => page.evaluate(() => document.querySelector('#art-picture')?.getAttribute('display') === 'inline');
+        if (picture) await page.waitForFunction(() => document.querySelector('#art-picture')?.getAttribute('display') === 'inline');
+        await settled(page);
+        assert.equal(await shown(), picture);
+        const stage = page.locator('#stage');
+        const before = await stage.screenshot();
+        await page.evaluate(async () => (await import('/view.js')).dropPicture());
+        await settled(page);
+        assert.equal(await shown(), false);
+        const live = await stage.screenshot();
+        const { differing, total } = await differingPixels(page, before, live);
+        assert.ok(differing < total / 1000, `${differing} of ${total} pixels differ from the live drawing`);
+        assert.equal((await compareWithWhole(page)).same, true);
+        await page.keyboard.press('Escape');
+      } finally {
+        await browser.close();
+        await studio.stop();
+      }
+    });
+  }
 });
