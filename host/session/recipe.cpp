@@ -126,11 +126,16 @@ void check(doc::Status status, const char* what) {
     if (status != doc::Status::ok) throw Error(std::string("the recipe cannot be ") + what);
 }
 
+// Only these carry attributes of their own.
+bool markable(const Art& art) {
+    return art.kind == ArtKind::path || art.kind == ArtKind::compound || art.kind == ArtKind::group;
+}
+
 // Adds `id` to the blank-separated list in the attribute (or sets the attribute to `value`
 // when `replace`).
 void mark(Document& document, ArtId target, const std::string& name, const std::string& value, bool replace) {
     const Art* art = document.find(target);
-    if (art == nullptr) return;
+    if (art == nullptr || !markable(*art)) return;
     std::vector<doc::KeptAttribute> attributes = art->extras().attributes;
     auto it = std::find_if(attributes.begin(), attributes.end(), [&](const doc::KeptAttribute& a) { return a.name == name; });
     if (it == attributes.end()) {
@@ -281,7 +286,11 @@ ArtId artFromJson(Document& document, const Json& json, doc::Placement placement
 std::string Recipe::text() const {
     Json inputsJson = Json::array();
     for (const Input& input : inputs)
-        inputsJson.push_back({{"id", input.id}, {"selected", input.selected}, {"consumed", input.consumed}, {"changed", input.changed}});
+        inputsJson.push_back({{"id", input.id},
+                              {"selected", input.selected},
+                              {"consumed", input.consumed},
+                              {"changed", input.changed},
+                              {"marked", input.marked}});
     Json json = {{"format", kFormat},
                  {"version", kVersion},
                  {"id", id},
@@ -324,7 +333,7 @@ Recipe Recipe::parse(const std::string& text, const std::string& where) {
         recipe.actions = json.at("actions").get<std::vector<std::string>>();
         for (const Json& input : json.at("inputs"))
             recipe.inputs.push_back({input.at("id").get<std::string>(), input.at("selected").get<std::vector<int>>(),
-                                     input.at("consumed").get<bool>(), input.at("changed").get<bool>()});
+                                     input.at("consumed").get<bool>(), input.at("changed").get<bool>(), input.at("marked").get<bool>()});
         recipe.copies = json.at("copies");
         if (!recipe.copies.is_array()) throw Error("");
         recipe.art = json.at("art").get<std::string>();
@@ -475,6 +484,7 @@ void CommandSnapshot::finish(const Document& document, Recipe& recipe, std::vect
         entry.selected = selected_[i];
         entry.consumed = live == nullptr;
         entry.changed = live != nullptr && subtreeHash(document, input) != hashes_[i].second;
+        entry.marked = live == nullptr || markable(*live);
         if (live != nullptr) {
             inputs->push_back(input);
             std::vector<ArtId> ids;
@@ -519,7 +529,8 @@ void storeRecipe(Document& document, const Recipe& recipe, const std::vector<Art
     if (art.empty()) return;
     for (ArtId id : art) mark(document, id, kRecipeArtAttribute, recipe.id, false);
     for (ArtId id : inputs) mark(document, id, kRecipeInputAttribute, recipe.id, false);
-    mark(document, art.front(), kRecipeTextPrefix + recipe.id, recipe.text(), true);
+    auto head = std::find_if(art.begin(), art.end(), [&](ArtId id) { return markable(*document.find(id)); });
+    if (head != art.end()) mark(document, *head, kRecipeTextPrefix + recipe.id, recipe.text(), true);
 }
 
 namespace {
@@ -535,26 +546,34 @@ void selectIn(Document& document, ArtId top, const std::vector<int>& selected) {
 
 void restoreInputs(Document& document, const Recipe& recipe, bool replaceArt) {
     const std::vector<ArtId> art = replaceArt ? recipeArt(document, recipe.id) : std::vector<ArtId>{};
+    // The inputs the recipe left: by their marks in its own drawing, else (and for kept markup,
+    // which carries no marks) by their ids.
     std::vector<ArtId> live;
-    if (replaceArt) {
-        live = recipeInputs(document, recipe.id);
-        const auto left = std::count_if(recipe.inputs.begin(), recipe.inputs.end(), [](const Recipe::Input& i) { return !i.consumed; });
-        if (static_cast<std::size_t>(left) != live.size())
-            throw Error("recipe " + recipe.id + ": its inputs were removed or added by hand (" + std::to_string(left) +
-                        " expected, " + std::to_string(live.size()) + " found)");
-    } else {
-        // A run of the recipe elsewhere: the inputs it left are found by their ids, if at all.
-        for (const Recipe::Input& input : recipe.inputs) {
-            if (input.consumed || input.changed) continue;
-            ArtId found = 0;
-            if (!input.id.empty())
-                document.forEach([&](const Art& object) {
-                    if (found == 0 && object.kind != ArtKind::layer && object.name == input.id) found = object.id;
-                });
-            if (found == 0) throw Error("recipe " + recipe.id + ": its input " + (input.id.empty() ? std::string("without an id") : quote(input.id)) + " is not in the drawing");
-            live.push_back(found);
+    const std::vector<ArtId> markedInputs = replaceArt ? recipeInputs(document, recipe.id) : std::vector<ArtId>{};
+    std::size_t nextMarked = 0;
+    for (const Recipe::Input& input : recipe.inputs) {
+        if (input.consumed) continue;
+        if (replaceArt && input.marked) {
+            if (nextMarked >= markedInputs.size()) break;
+            live.push_back(markedInputs[nextMarked++]);
+            continue;
         }
+        if (input.changed) continue;  // from its copy
+        ArtId found = 0;
+        if (!input.id.empty())
+            document.forEach([&](const Art& object) {
+                if (found == 0 && object.kind != ArtKind::layer && object.name == input.id) found = object.id;
+            });
+        if (found == 0)
+            throw Error("recipe " + recipe.id + ": its input " + (input.id.empty() ? std::string("without an id") : quote(input.id)) +
+                        " is not in the drawing");
+        live.push_back(found);
     }
+    if (nextMarked != markedInputs.size() ||
+        (replaceArt && static_cast<std::size_t>(std::count_if(recipe.inputs.begin(), recipe.inputs.end(), [](const Recipe::Input& i) {
+             return !i.consumed && i.marked;
+         })) != markedInputs.size()))
+        throw Error("recipe " + recipe.id + ": its inputs were removed or added by hand");
     const auto needed = std::count_if(recipe.inputs.begin(), recipe.inputs.end(), [](const Recipe::Input& i) { return i.consumed || i.changed; });
     if (static_cast<std::size_t>(needed) != recipe.copies.size()) throw Error("recipe " + recipe.id + ": its copy of the inputs is incomplete");
     auto restore = [&](std::size_t index, doc::Placement placement, ArtId reference) {

@@ -38,6 +38,7 @@ struct Recipe {
         std::vector<int> selected;  // its objects that were selected, in document order (itself: 0)
         bool consumed = false;      // the command removed it: `copies` holds it
         bool changed = false;       // the command changed it in place: `copies` holds it as it was
+        bool marked = true;         // it carries the input mark (kept markup cannot: found by its id)
     };
     std::vector<Input> inputs;  // the selection's objects as the command began, stacking order
     nlohmann::json copies = nlohmann::json::array();  // exact copies of the consumed and changed inputs, in order

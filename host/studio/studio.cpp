@@ -208,6 +208,7 @@ bool Studio::runCommand(const std::string& client, const std::string& name, std:
             }
         }
     }
+    session_.abandonRecipe();  // an edit prepared for a command that did not run
     if (shown_) {  // no dialog showed: the command ended before or without one
         Json json = state();
         json["result"] = result;
@@ -799,6 +800,56 @@ void Studio::replayCommand(const std::string& client, const std::string& filter,
     replay_ = std::move(replay);
     runCommand(client, filter, std::move(shown));
     replay_.clear();
+}
+
+namespace {
+
+// The object asked about: {art}, or the topmost one painted at {point}.
+doc::ArtId objectOf(const doc::Document& document, const Json& request) {
+    if (request.contains("art") && request["art"].is_number_integer()) return request["art"].get<doc::ArtId>();
+    const Json& point = request.value("point", Json());
+    if (!point.is_array() || point.size() != 2 || !point[0].is_number() || !point[1].is_number()) return 0;
+    const Json& tolerance = request.value("tolerance", Json(0.0));
+    std::vector<doc::ArtId> hits = session::hitsAt(document, doc::Point{point[0].get<double>(), point[1].get<double>()},
+                                                   tolerance.is_number() ? std::clamp(tolerance.get<double>(), 0.0, 1000.0) : 0.0);
+    return hits.empty() ? 0 : hits.front();
+}
+
+}  // namespace
+
+Json Studio::recipeOf(const Json& request) {
+    const doc::Document& document = session_.document();
+    std::optional<std::string> id = session::recipeAt(document, objectOf(document, request));
+    if (!id) return {{"recipe", nullptr}};
+    Json json = {{"id", *id}, {"filter", nullptr}, {"title", nullptr}};
+    try {
+        const session::Recipe recipe = session::readRecipe(document, *id);
+        for (const host::FilterRecord* filter : session_.filters())
+            if (filter->plugin != nullptr && filter->plugin->name == recipe.filter) {
+                json["filter"] = filter->name;
+                json["title"] = filter->title;
+            }
+    } catch (const session::Error& bad) {
+        json["problem"] = bad.what();
+    }
+    return {{"recipe", std::move(json)}};
+}
+
+Json Studio::prepareEdit(const Json& request, std::string* filter, std::vector<Action>* replay) {
+    if (!open_.empty()) return {{"refused", "Close the open dialog first."}};
+    doc::Document& document = session_.document();
+    std::optional<std::string> id = session::recipeAt(document, objectOf(document, request));
+    if (!id) return {{"recipe", nullptr}};
+    try {
+        const session::Recipe recipe = session::readRecipe(document, *id);
+        host::FilterRecord& record = session_.useRecipe(recipe, session::Session::RecipeUse::edit, request.value("replace", false), replay);
+        *filter = record.name;
+    } catch (const session::EditedError& edited) {
+        return {{"refused", std::string(edited.what()) + "."}, {"ask", true}, {"recipe", *id}};
+    } catch (const session::Error& bad) {
+        return {{"refused", std::string(bad.what()) + "."}};
+    }
+    return nullptr;
 }
 
 Json Studio::fitPageToArt(const Json& request) {

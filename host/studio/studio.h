@@ -132,6 +132,17 @@ public:
     // next as a job of its own: the filter opened again under `seed`, with the dialog's actions
     // replayed, then `tumbles` Tumbles. False when no dialog is open.
     bool adoptVariation(uint64_t seed, int tumbles, std::string* filter, std::vector<toolkit::Action>* replay);
+    // ---- Filter results stay editable (session/recipe.h).
+    // {art} or {point, tolerance}: the recipe whose art holds the object (or the topmost object
+    // painted there): {recipe: {id, filter, title}}, or {recipe: null}.
+    Json recipeOf(const Json& request);
+    // Prepares an edit of that recipe: its inputs restored, its art removed (in the document's
+    // open command), `filter` and `replay` set for replayCommand, which opens its dialog with the
+    // recipe's settings. Nothing when there is no recipe there ({recipe: null}); a refusal with
+    // its reason ({refused}, and {ask: true} when the art was changed by hand since: {replace:
+    // true} then replaces it anyway). Null when prepared.
+    Json prepareEdit(const Json& request, std::string* filter, std::vector<toolkit::Action>* replay);
+
     // runCommand with the actions replayed as soon as the dialog shows.
     void replayCommand(const std::string& client, const std::string& filter, std::vector<toolkit::Action> replay,
                        std::promise<Json> shown);
