@@ -313,6 +313,21 @@ Handle editRecipe(Context& c) {
     };
 }
 
+// "Mine: NAME": the open dialog again, with the settings saved under that name.
+Handle useSettings(Context& c) {
+    return [&c](Call call, Reply reply) {
+        const std::string client = call.client(), name = call.body["name"];
+        c.seen(client);
+        onPluginThread(c, reply, [&c, client, name, reply] {
+            std::string filter;
+            if (!c.studio.leaveForSettings(&filter)) return reply(jsonAnswer(Json{{"refused", "Saved settings need an open dialog."}}));
+            auto shown = std::make_shared<std::promise<Json>>();
+            answerWhenShown(c, reply, shown->get_future().share());
+            c.queue.post([&c, client, filter, name, shown] { c.studio.runWithSettings(client, filter, name, std::move(*shown)); });
+        });
+    };
+}
+
 // The variations drawn by child runs, as the page shows them.
 Json drawVariations(Children& children, const std::vector<Studio::Variation>& sheet, bool tumble) {
     Json drawn = Json::array();
@@ -492,6 +507,7 @@ std::vector<Route> studioRoutes(Context& c) {
         {"POST", "/api/eyedropper", {numbers("point", 2).needed(), number("tolerance", 0, 1e6)}, command(c, &Studio::eyedropper)},
         {"POST", "/api/save-as", {text("name", 255).needed(), flag("overwrite")}, command(c, &Studio::saveAs)},
         {"POST", "/api/save-settings", {text("name", 100).needed()}, command(c, &Studio::saveSettings)},
+        {"POST", "/api/use-settings", {text("name", 100).needed()}, useSettings(c)},
         {"POST", "/api/recipe-of", {integer("art", 0, int64_t{1} << 53), numbers("point", 2), number("tolerance", 0, 1e6)},
          command(c, &Studio::recipeOf)},
         {"POST", "/api/edit-recipe",

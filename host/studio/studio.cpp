@@ -817,6 +817,23 @@ doc::ArtId objectOf(const doc::Document& document, const Json& request) {
 
 }  // namespace
 
+bool Studio::leaveForSettings(std::string* filter) {
+    if (open_.empty() || open_.back()->ended() || lastCommandFilter_ == nullptr) return false;
+    *filter = lastCommandFilter_->name;
+    cancelOpenDialog();
+    return true;
+}
+
+void Studio::runWithSettings(const std::string& client, const std::string& filter, const std::string& name, std::promise<Json> shown) {
+    for (host::FilterRecord* candidate : session_.filters())
+        if (candidate->name == filter) try {
+                session_.useSettings(*candidate, name);
+            } catch (const session::Error& failure) {
+                messages_.push_back({{"kind", "alert"}, {"text", failure.what()}});
+            }
+    runCommand(client, filter, std::move(shown));
+}
+
 Json Studio::recipeOf(const Json& request) {
     const doc::Document& document = session_.document();
     std::optional<std::string> id = session::recipeAt(document, objectOf(document, request));

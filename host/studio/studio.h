@@ -143,6 +143,11 @@ public:
     // true} then replaces it anyway). Null when prepared.
     Json prepareEdit(const Json& request, std::string* filter, std::vector<toolkit::Action>* replay);
 
+    // "Mine: NAME": the open dialog is cancelled and `filter` receives its filter, to be opened
+    // again by runWithSettings with the settings saved under that name. False when no dialog is open.
+    bool leaveForSettings(std::string* filter);
+    void runWithSettings(const std::string& client, const std::string& filter, const std::string& name, std::promise<Json> shown);
+
     // runCommand with the actions replayed as soon as the dialog shows.
     void replayCommand(const std::string& client, const std::string& filter, std::vector<toolkit::Action> replay,
                        std::promise<Json> shown);
