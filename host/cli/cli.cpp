@@ -206,7 +206,6 @@ std::vector<RunOptions> parseSteps(const std::vector<std::string>& arguments, Ru
         if (!given.swatches.empty()) whole.swatches = given.swatches;
         if (given.dpi != 72) whole.dpi = given.dpi;
         if (given.page) whole.page = given.page;
-        if (given.view) whole.view = given.view;
         if (given.fitPage) whole.fitPage = given.fitPage;
         if (given.fitArt) whole.fitArt = given.fitArt;
         whole.center = whole.center || given.center;
@@ -240,16 +239,19 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
             RunOptions first = whole;
             first.select = step.select;
             first.fill = step.fill, first.stroke = step.stroke, first.strokeWidth = step.strokeWidth;
+            first.view = step.view;
             setup = setupOf(first);
         } else {
             setup.fill = step.fill, setup.stroke = step.stroke, setup.strokeWidth = step.strokeWidth;
             setup.select = step.select;
+            setup.view = step.view;  // a view given in a step holds from that step on
             if (!step.select.empty())
                 document->forEach([&](const doc::Art& art) {
                     if (art.kind != doc::ArtKind::layer && art.selected) document->setSelected(art.id, false);
                 });
         }
         session.session.setUp(setup);
+        if (step.reseed) session.host.seed(*step.reseed);
         document = &session.session.document();
         document->setHistoryBudget(0);  // one run undoes nothing after it: keep no history
         if (document->budgetExceeded()) return overBudget(err, *document);
@@ -497,7 +499,8 @@ Setup for run:
   --fit-art [MARGIN] (the art is scaled and centred into the page less MARGIN, default 18)  --center
   --quiet (no warnings)
   --settings NAME (the dialog opens with settings saved in the studio; last: its last OK)
-  --record HEX, --view ZOOM,X,Y (as Copy as command line gives them: a later use's record, the view)
+  --record HEX, --view ZOOM,X,Y (as Copy as command line gives them: a later use's record, the view;
+  in a pipeline, --view holds from its step on), --reseed N (this step's draws start anew from N)
   --edit ID (with --in: run the drawing's recipe ID again with the actions given, replacing its art;
   --replace-edited: even when its art was changed since), --from ID (its settings and view, new art),
   --recipe FILE (a recipe from kelvo recipe FILE.svg ID, run again here); NAME may be left out

@@ -171,6 +171,13 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool descr
             if (text.empty() || error != std::errc() || end != text.data() + text.size())
                 throw UsageError("--seed: " + quote(text) + " is not a whole number");
             options.seed = seed;
+        } else if (!describe && argument == "--reseed") {
+            std::string text = takeValue();
+            uint64_t seed = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size())
+                throw UsageError("--reseed: " + quote(text) + " is not a whole number");
+            options.reseed = seed;
         } else if (argument == "--fill") {
             options.fill = parsePaint(takeValue());
         } else if (argument == "--stroke") {

@@ -203,12 +203,19 @@ bool Studio::runCommand(const std::string& client, const std::string& name, std:
                 keepSettings(*filter);
                 lastFilter_ = filter;
                 lastConfirmed_ = std::move(current_);
+                if (editing_) {
+                    editing_->words.insert(editing_->words.end(), lastConfirmed_.words.begin() + static_cast<std::ptrdiff_t>(
+                                               std::min(replayedWords_, lastConfirmed_.words.size())), lastConfirmed_.words.end());
+                    lastConfirmed_ = std::move(*editing_);
+                }
+                pipelineStep();
                 documentEdited_ = true;
                 ++seed_;
             }
         }
     }
     session_.abandonRecipe();  // an edit prepared for a command that did not run
+    editing_.reset();
     if (shown_) {  // no dialog showed: the command ended before or without one
         Json json = state();
         json["result"] = result;
@@ -247,6 +254,7 @@ void Studio::run(toolkit::Toolkit& toolkit, Dialog& dialog) {
             messages_.push_back({{"kind", "alert"}, {"text", refused.what()}});
         }
     }
+    replayedWords_ = current_.words.size();
     if (shown_) {
         Json json = state();
         shown_->set_value(std::move(json));
@@ -413,7 +421,10 @@ Json Studio::asStep(const char* name, const std::function<std::optional<std::str
         throw;
     }
     document.commitCommand(name);  // a change that changed nothing makes no step
-    if (!refusal) changed();
+    if (!refusal) {
+        changed();
+        byHand_ = true;
+    }
     return refusal ? refused(*refusal) : state();
 }
 
@@ -493,6 +504,7 @@ void Studio::adopt(std::unique_ptr<doc::Document> document) {
     document->setSwatches(old.swatches());
     session_.host().setDocument(std::move(document));
     documentEdited_ = true;  // a document from the page is no file the command line knows
+    byHand_ = true;
     dirty_ = false;
     context_ = 0;
 }
@@ -718,6 +730,38 @@ void Studio::keepSettings(const host::FilterRecord& filter) {
     }
 }
 
+void Studio::pipelineStep() {
+    if (byHand_ || lastConfirmed_.words.size() < 3) {
+        pipeline_.clear();
+        return;
+    }
+    // The step: the command's words from the filter's name on, its draws started anew from its
+    // own seed, the drawing the steps before left as its input.
+    std::vector<std::string> step;
+    for (std::size_t i = 2; i < lastConfirmed_.words.size(); ++i) {
+        const std::string& word = lastConfirmed_.words[i];
+        if (!pipeline_.empty() && word == "--in" && i + 1 < lastConfirmed_.words.size()) {
+            ++i;
+            continue;
+        }
+        step.push_back(!pipeline_.empty() && word == "--seed" ? "--reseed" : word);
+    }
+    // A view moved for an earlier step stays for the later ones unless they say otherwise.
+    if (!pipeline_.empty() && std::find(step.begin(), step.end(), "--view") == step.end()) {
+        const host::View fresh;
+        char text[96];
+        std::snprintf(text, sizeof text, "%.9g,%.17g,%.17g", fresh.zoom, fresh.center.x, fresh.center.y);
+        step.insert(step.begin() + 1, {"--view", text});
+    }
+    pipeline_.push_back(std::move(step));
+    std::vector<std::string> words = {"kelvo", "run"};
+    for (const auto& one : pipeline_) {
+        if (words.size() > 2) words.push_back("+");
+        words.insert(words.end(), one.begin(), one.end());
+    }
+    lastConfirmed_ = CommandLine{std::move(words), ""};
+}
+
 void Studio::record(const Dialog& dialog, const Action& action) {
     std::vector<std::string> words = session::commandWords(dialog, action, session_.host().view());
     current_.words.insert(current_.words.end(), words.begin(), words.end());
@@ -857,10 +901,13 @@ Json Studio::prepareEdit(const Json& request, std::string* filter, std::vector<A
     doc::Document& document = session_.document();
     std::optional<std::string> id = session::recipeAt(document, objectOf(document, request));
     if (!id) return {{"recipe", nullptr}};
+    const std::string before = io::exportSvg(document);
     try {
         const session::Recipe recipe = session::readRecipe(document, *id);
         host::FilterRecord& record = session_.useRecipe(recipe, session::Session::RecipeUse::edit, request.value("replace", false), replay);
         *filter = record.name;
+        byHand_ = true;  // an edit replaces art: the command line starts from the drawing as it was
+        editing_ = CommandLine{{"kelvo", "run", "--in", "before.svg", "--edit", *id}, before};
     } catch (const session::EditedError& edited) {
         return {{"refused", std::string(edited.what()) + "."}, {"ask", true}, {"recipe", *id}};
     } catch (const session::Error& bad) {
@@ -884,6 +931,7 @@ Json Studio::undo() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (!session_.document().undoCommand()) return refused("Nothing to undo.");
     changed();
+    byHand_ = true;
     return state();
 }
 
@@ -891,6 +939,7 @@ Json Studio::redo() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (!session_.document().redoCommand()) return refused("Nothing to redo.");
     changed();
+    byHand_ = true;
     return state();
 }
 
@@ -898,6 +947,7 @@ Json Studio::repeatLast() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (lastFilter_ == nullptr) return refused("No filter has run yet.");
     KvResult result = session_.loader().go(*lastFilter_);
+    byHand_ = true;  // a Go without its dialog: no step of a pipeline
     Json json = state();
     json["result"] = result;
     return json;

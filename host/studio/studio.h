@@ -209,6 +209,15 @@ private:
     uint64_t commandSeed_ = 0;              // the seed the open command started from
     host::FilterRecord* lastCommandFilter_ = nullptr;  // the filter of the open (or last) command
     bool documentEdited_ = false;  // changed since it was opened or made new
+    // While only filter commands changed the drawing, Copy as command line gives one pipeline
+    // of their steps from the start file (or the empty page).
+    bool byHand_ = false;
+    std::vector<std::vector<std::string>> pipeline_;
+    void pipelineStep();
+    // An edit of a recipe under way: its command line so far (kelvo run --in before.svg --edit ID)
+    // and the drawing before it; the words the replay of its actions recorded come before the user's.
+    std::optional<CommandLine> editing_;
+    std::size_t replayedWords_ = 0;
     // The drawing's own file ("" for none), its name as shown, and changes not saved.
     std::filesystem::path file_;
     std::filesystem::path folder_;  // where Save As writes: the start file's folder
