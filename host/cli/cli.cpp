@@ -173,7 +173,8 @@ int recipeCommand(const std::vector<std::string>& arguments, std::ostream& out) 
         out << id << '\t';
         try {
             const session::Recipe recipe = session::readRecipe(*document, id);
-            out << recipe.filter << '\t' << session::recipeArt(*document, id).size() << " objects\n";
+            const std::size_t objects = session::recipeArt(*document, id).size();
+            out << recipe.filter << '\t' << objects << (objects == 1 ? " object\n" : " objects\n");
         } catch (const session::Error& bad) {
             out << "(not usable: " << bad.what() << ")\n";
         }
