@@ -305,12 +305,12 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
     }
 
     try {
-        if (whole.fitArt) session::fitArtToPage(*document, *whole.fitArt);
-        else if (whole.center) session::centerArtOnPage(*document);
+        if (whole.fitArt) session.session.placeArt([&] { return session::fitArtToPage(*document, *whole.fitArt); });
+        else if (whole.center) session.session.placeArt([&] { return session::centerArtOnPage(*document); });
     } catch (const std::invalid_argument& bad) {
         throw UsageError(bad.what());
     }
-    if (whole.fitPage) session::fitPageToArt(*document, *whole.fitPage);
+    if (whole.fitPage) session.session.placeArt([&] { return session::fitPageToArt(*document, *whole.fitPage); });
     if (whole.output == "-") {
         out << io::exportSvg(*document);
     } else {

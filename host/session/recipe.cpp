@@ -303,6 +303,8 @@ std::string Recipe::text() const {
                  {"inputs", std::move(inputsJson)},
                  {"copies", copies},
                  {"art", art}};
+    if (!(placed == doc::Matrix{}) || placedLineScale != 1)
+        json["placed"] = {placed.a, placed.b, placed.c, placed.d, placed.tx, placed.ty, placedLineScale};
     Hash hash;
     hash.add(json.dump());
     json["check"] = hash.hex();
@@ -337,6 +339,12 @@ Recipe Recipe::parse(const std::string& text, const std::string& where) {
         recipe.copies = json.at("copies");
         if (!recipe.copies.is_array()) throw Error("");
         recipe.art = json.at("art").get<std::string>();
+        if (json.contains("placed")) {
+            const Json& m = json["placed"];
+            recipe.placed = doc::Matrix{m.at(0).get<double>(), m.at(1).get<double>(), m.at(2).get<double>(),
+                                        m.at(3).get<double>(), m.at(4).get<double>(), m.at(5).get<double>()};
+            recipe.placedLineScale = m.at(6).get<double>();
+        }
         return recipe;
     } catch (const std::exception&) {
         throw Error(where + ": an incomplete recipe");
@@ -604,6 +612,11 @@ void restoreInputs(Document& document, const Recipe& recipe, bool replaceArt) {
             restored.push_back(live[liveIndex++]);
         }
     }
+    // Copies of inputs that were moved with the art since.
+    if (!(recipe.placed == doc::Matrix{}) || recipe.placedLineScale != 1)
+        for (std::size_t i = 0; i < recipe.inputs.size(); ++i)
+            if (recipe.inputs[i].consumed || recipe.inputs[i].changed)
+                check(document.transform(restored[i], recipe.placed, static_cast<float>(recipe.placedLineScale)), "placed");
     for (ArtId id : replaced) check(document.dispose(id), "used");
     for (ArtId id : art)
         if (document.find(id) != nullptr) check(document.dispose(id), "used");

@@ -230,6 +230,13 @@ KvResult Session::runFilter(host::FilterRecord& filter) {
             recipe.actions = std::move(actions);
             std::vector<doc::ArtId> art, inputs;
             snapshot->finish(document, recipe, &art, &inputs);
+            if (use && use->use != RecipeUse::from) {
+                recipe.placed = use->placed;
+                recipe.placedLineScale = use->lineScale;
+                const bool moved = !(use->placed == doc::Matrix{}) || use->lineScale != 1;
+                if (moved && recipe.inputs.empty())
+                    for (doc::ArtId id : art) document.transform(id, use->placed, static_cast<float>(use->lineScale));
+            }
             recipe.art = artFingerprint(document, art);
             storeRecipe(document, recipe, art, inputs);
             lastRecipe_ = std::move(recipe);
@@ -253,14 +260,14 @@ host::FilterRecord& Session::useRecipe(const Recipe& recipe, RecipeUse use, bool
     doc::Document& document = host_.document();
     if (use == RecipeUse::edit && !replaceEdited &&
         artFingerprint(document, recipeArt(document, recipe.id)) != recipe.art)
-        throw EditedError("the art of recipe " + recipe.id + " was changed since " + filter->title +
+        throw EditedError("the art of recipe " + recipe.id + " was changed since " + host::Loader::stepName(*filter) +
                           " made it; editing the recipe replaces those changes");
     replay->clear();
     if (use == RecipeUse::from) {
         loadRecord(*filter, recipe.confirmed, "recipe " + recipe.id);
         host_.view().zoom = recipe.zoom;
         host_.view().center = recipe.center;
-        pending_ = PendingUse{use, recipe.id, std::nullopt};
+        pending_ = PendingUse{use, recipe.id, std::nullopt, {}, 1};
         return *filter;
     }
     for (std::size_t i = 0; i < recipe.actions.size(); ++i) {
@@ -290,8 +297,27 @@ host::FilterRecord& Session::useRecipe(const Recipe& recipe, RecipeUse use, bool
     document.keepInCommand();
     host_.view().zoom = recipe.zoom;
     host_.view().center = recipe.center;
-    pending_ = PendingUse{use, recipe.id, recipe.seed};
+    pending_ = PendingUse{use, recipe.id, recipe.seed, recipe.placed, recipe.placedLineScale};
     return *filter;
+}
+
+void Session::placeArt(const std::function<Placed()>& move) {
+    doc::Document& document = host_.document();
+    std::vector<Recipe> following;
+    for (const std::string& id : recipeIds(document)) try {
+            Recipe recipe = readRecipe(document, id);
+            if (artFingerprint(document, recipeArt(document, id)) == recipe.art) following.push_back(std::move(recipe));
+        } catch (const Error&) {
+            // Not usable before the move either: left as it is.
+        }
+    const Placed placed = move();
+    for (Recipe& recipe : following) {
+        recipe.placed = recipe.placed.then(placed.matrix);
+        recipe.placedLineScale *= placed.lineScale;
+        const std::vector<doc::ArtId> art = recipeArt(document, recipe.id);
+        recipe.art = artFingerprint(document, art);
+        storeRecipe(document, recipe, art, recipeInputs(document, recipe.id));
+    }
 }
 
 void Session::abandonRecipe() {

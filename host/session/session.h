@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -123,6 +124,9 @@ public:
                                   std::vector<toolkit::Action>* replay);
     // A use prepared but not run: the document as it was.
     void abandonRecipe();
+    // Runs `move`, which moves all art as one (fitting the page, say), and has the recipes whose
+    // art was as they left it follow: an edit places its new art so too.
+    void placeArt(const std::function<Placed()>& move);
     // Opens the filter's next dialog with a record kept before: the user's settings saved under
     // `name` ("last": the last OK's, as the studio keeps them), or the record's bytes in
     // hexadecimal (as Copy as command line writes them). Throws Error with a one-line reason.
@@ -142,6 +146,8 @@ private:
         RecipeUse use;
         std::string id;
         std::optional<uint64_t> seed;
+        doc::Matrix placed;  // the art of a recipe without inputs is moved so after its run
+        double lineScale = 1;
     };
     std::optional<PendingUse> pending_;
     std::optional<Recipe> lastRecipe_;

@@ -88,6 +88,14 @@ TEST_F(RecipeTest, AnEditOfTheSavedResultIsAFreshRunWithTheChange) {
             EXPECT_EQ(readFile(made({"--recipe", at("r1.json"), "--set", "Teeth height=20"}, "r.json")), edited);
         }
     }
+    // Art moved as a whole by --fit-page is drawn again where it was moved to, inputs' copies too.
+    for (const std::vector<std::string>& first :
+         {std::vector<std::string>{"tessivo", "--seed", "1", "--preset", "9", "--fit-page=10"},
+          std::vector<std::string>{"volutia", "--seed", "3", "+", "chromble", "--select", "all", "--fit-page"}}) {
+        const std::string saved = made(first, "fitted.svg");
+        const std::string id = first.front() == "tessivo" ? "r1" : "r2";
+        EXPECT_EQ(readFile(made({"--in", saved, "--edit", id}, "fitted-edit.json")), readFile(made(first, "fitted.json"))) << id;
+    }
     // The grid filter deleted its definition path: the saved drawing holds only the grid.
     std::unique_ptr<doc::Document> grid = io::importSvgFile(made({"quadrel", "--in", kDemo + "area.svg", "--select", "all"}, "g.svg"), nullptr);
     bool rectangle = false;
