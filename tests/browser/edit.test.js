@@ -70,7 +70,7 @@ describe('editing a result', () => {
     await settled(page);
     await page.locator('#dock .saved-settings').selectOption('Seven');
     await page.waitForFunction((id) => document.querySelector(`#dock [data-item="${id}"] input`)?.value.startsWith('7'), 4);
-    await page.locator('#dock .dialog-title').click();
+    await page.locator('#dock .dialog-name').click();
     await page.keyboard.press('Escape');
     await page.waitForSelector('#dock .dialog', { state: 'detached' });
   });
