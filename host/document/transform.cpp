@@ -74,6 +74,20 @@ Status Document::transform(ArtId art, const Matrix& matrix, float lineScale) {
     float scale = std::fabs(lineScale);
     std::vector<Change> changes;
     if (!plan(d, art, matrix, scale, changes)) return Status::badParameter;
+    // Dashes scale as the width does. A pattern that would shrink to nothing stays as it was
+    // (the line is then as thin).
+    std::vector<std::pair<ArtId, Dash>> dashes;
+    if (scale != 1)
+        for (const Change& change : changes) {
+            const Art& a = *d.arts[change.id];
+            if (a.kind != ArtKind::path || !a.extras().dash) continue;
+            Dash dash = *a.extras().dash;
+            double sum = 0;
+            for (float& length : dash.lengths) sum += length *= scale;
+            dash.offset *= scale;
+            if (!std::isfinite(sum) || !std::isfinite(dash.offset)) return Status::badParameter;
+            if (sum > 0) dashes.emplace_back(change.id, std::move(dash));
+        }
     for (Change& change : changes) {
         Art& a = *d.arts[change.id];
         ArtContent& c = change.content;
@@ -81,6 +95,11 @@ Status Document::transform(ArtId art, const Matrix& matrix, float lineScale) {
         std::swap(a.style.strokeWidth, c.strokeWidth);
         swapExtras(a, c);  // the symbol travels unchanged
         if (d.journaling()) d.record(entry::Content{change.id, std::make_unique<ArtContent>(std::move(c))});
+    }
+    for (auto& [id, dash] : dashes) {
+        std::optional<Dash>& held = d.arts[id]->extras().dash;
+        if (d.journaling()) d.record(entry::DashSet{id, std::make_unique<std::optional<Dash>>(held)});
+        held = std::move(dash);
     }
     return Status::ok;
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 
 namespace kelvo::io::raster {
@@ -28,9 +29,12 @@ Point firstDirection(std::initializer_list<Point> directions) {
 // direction worth following.
 constexpr double kSamePoint = 1.0 / 512;
 
-class Stroker {
+// One stroke's drawing, in a Stroker's buffers.
+class Pen {
 public:
-    Stroker(const StrokeStyle& style, Outline& out) : style_(style), out_(out), h_(style.width / 2) {
+    Pen(const StrokeStyle& style, Outline& out, Stroker::Buffers& buffers)
+        : style_(style), out_(out), h_(style.width / 2), points_(buffers.points), directions_(buffers.directions), contour_(buffers.contour),
+          reverse_(buffers.reverse), vertices_(buffers.vertices), lengths_(buffers.lengths) {
         double tolerance = std::max(style.tolerance, 1e-3);
         arcStep_ = tolerance >= h_ ? kPi / 2 : std::max(2 * std::acos(1 - tolerance / h_), kPi / 512);
         flat_ = std::cos(arcStep_);
@@ -41,16 +45,17 @@ public:
         points_.clear(), vertices_.clear();
         for (std::uint32_t i = begin; i < end; ++i) {
             Point p = points[i];
+            Outline::Vertex vertex = vertices ? vertices[i] : Outline::Vertex{};
             if (!points_.empty()) {
                 Point step = p - points_.back();
                 if (dot(step, step) < kSamePoint * kSamePoint) {  // one point: arriving as the first, leaving as the second
-                    vertices_.back().corner = vertices_.back().corner || vertices[i].corner;
-                    if (vertices[i].out.x != 0 || vertices[i].out.y != 0) vertices_.back().out = vertices[i].out;
+                    vertices_.back().corner = vertices_.back().corner || vertex.corner;
+                    if (vertex.out.x != 0 || vertex.out.y != 0) vertices_.back().out = vertex.out;
                     continue;
                 }
             }
             points_.push_back(p);
-            vertices_.push_back(vertices[i]);
+            vertices_.push_back(vertex);
         }
         if (closed && points_.size() > 1) {
             Point step = points_.front() - points_.back();
@@ -207,9 +212,9 @@ private:
     Outline& out_;
     double h_, arcStep_, flat_;
     Cap cap_ = Cap::butt;
-    std::vector<Point> points_, directions_, contour_, reverse_;
-    std::vector<Outline::Vertex> vertices_;
-    std::vector<double> lengths_;
+    std::vector<Point>&points_, &directions_, &contour_, &reverse_;
+    std::vector<Outline::Vertex>& vertices_;
+    std::vector<double>& lengths_;
 };
 
 // Pixel arithmetic on premultiplied 8-bit channels, two at a time: x * a / 255, rounded.
@@ -227,14 +232,14 @@ void Outline::moveTo(Point p) {
     auto at = static_cast<std::uint32_t>(points_.size());
     subpaths_.push_back({at, at + 1, false});
     points_.push_back(p);
-    vertices_.push_back({});
+    if (!vertices_.empty()) vertices_.push_back({});
 }
 
 void Outline::lineTo(Point p) {
     if (subpaths_.empty()) return moveTo(p);
     if (subpaths_.back().closed) moveTo(points_[subpaths_.back().begin]);
     points_.push_back(p);
-    vertices_.push_back({});
+    if (!vertices_.empty()) vertices_.push_back({});
     subpaths_.back().end = static_cast<std::uint32_t>(points_.size());
 }
 
@@ -242,6 +247,7 @@ void Outline::curveTo(Point c1, Point c2, Point p, double tolerance) {
     if (subpaths_.empty()) moveTo(c1);
     if (subpaths_.back().closed) moveTo(points_[subpaths_.back().begin]);
     Point p0 = points_.back();
+    vertices_.resize(points_.size());  // every point's from here on
     vertices_.back().out = firstDirection({c1 - p0, c2 - p0, p - p0});
     // Lines through n equal steps of t stay within s = 3/4 · d / n² of a cubic whose control
     // polygon bends by at most d, on its inner side, cutting off about 2/3 · s of each chord's
@@ -280,6 +286,7 @@ void Outline::close() {
 void Outline::add(Point p, const Vertex& vertex, bool start) {
     auto at = static_cast<std::uint32_t>(points_.size());
     if (start || subpaths_.empty()) subpaths_.push_back({at, at, false});
+    vertices_.resize(points_.size());  // every point's from here on
     points_.push_back(p);
     vertices_.push_back(vertex);
     subpaths_.back().end = at + 1;
@@ -289,7 +296,7 @@ void dashOutline(const Outline& path, const std::vector<double>& dashes, double 
     double period = 0, length = 0;
     for (double dash : dashes) period += dash;
     const auto& points = path.points();
-    const auto& vertices = path.vertices();
+    auto vertices = [&path](std::uint32_t i) { return path.vertices().empty() ? Outline::Vertex{} : path.vertices()[i]; };
     for (const auto& subpath : path.subpaths()) {
         for (std::uint32_t i = subpath.begin; i + 1 < subpath.end; ++i) length += std::hypot(points[i + 1].x - points[i].x, points[i + 1].y - points[i].y);
         if (subpath.closed && subpath.end > subpath.begin)
@@ -298,7 +305,7 @@ void dashOutline(const Outline& path, const std::vector<double>& dashes, double 
     if (dashes.size() < 2 || dashes.size() % 2 || !(period > 0) || !std::isfinite(length) ||
         length / period * static_cast<double>(dashes.size()) > kMaxDashes) {
         for (const auto& subpath : path.subpaths()) {
-            for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) out.add(points[i], vertices[i], i == subpath.begin);
+            for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) out.add(points[i], vertices(i), i == subpath.begin);
             if (subpath.closed) out.close();
         }
         return;
@@ -317,7 +324,7 @@ void dashOutline(const Outline& path, const std::vector<double>& dashes, double 
         auto firstPoint = static_cast<std::uint32_t>(out.points().size());
         std::size_t firstSubpath = out.subpaths().size();
         bool openedAtStart = on;
-        if (on) out.add(points[subpath.begin], vertices[subpath.begin], true);
+        if (on) out.add(points[subpath.begin], vertices(subpath.begin), true);
         std::uint32_t count = subpath.end - subpath.begin + (subpath.closed ? 1 : 0);
         for (std::uint32_t k = 1; k < count; ++k) {
             std::uint32_t from = subpath.begin + k - 1, to = k < subpath.end - subpath.begin ? subpath.begin + k : subpath.begin;
@@ -333,7 +340,7 @@ void dashOutline(const Outline& path, const std::vector<double>& dashes, double 
                 left = dashes[dash];
             }
             left -= edge - done;
-            if (on) out.add(b, vertices[to], false);
+            if (on) out.add(b, vertices(to), false);
         }
         // A closed subpath on at both ends: its last dash goes on into its first.
         if (subpath.closed && on && openedAtStart) {
@@ -350,12 +357,14 @@ void dashOutline(const Outline& path, const std::vector<double>& dashes, double 
     }
 }
 
-void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out) {
+void Stroker::stroke(const Outline& path, const StrokeStyle& style, Outline& out) {
     if (!(style.width > 0)) return;
-    Stroker stroker(style, out);
+    Pen pen(style, out, buffers_);
     for (const auto& subpath : path.subpaths())
-        stroker.subpath(path.points().data(), path.vertices().data(), subpath.begin, subpath.end, subpath.closed);
+        pen.subpath(path.points().data(), path.vertices().empty() ? nullptr : path.vertices().data(), subpath.begin, subpath.end, subpath.closed);
 }
+
+void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out) { Stroker().stroke(path, style, out); }
 
 namespace {
 
@@ -409,19 +418,163 @@ int convex(const Point* points, std::uint32_t count) {
     return left ? 1 : -1;
 }
 
-// Whether the winding of the subpaths, filled, takes two neighbouring values only, as for one
-// convex subpath (0 outside, the same ±1 inside): the summed area is then exact.
-bool windsOnce(const Outline& outline) {
-    const Outline::Subpath* only = nullptr;
-    for (const auto& subpath : outline.subpaths())
-        if (subpath.end - subpath.begin >= 2) {
-            if (only) return false;
-            only = &subpath;
+// Whether `count` points (taken about a middle, as vectors from it) go round the middle once,
+// closed, every edge turning about it the way `turn` says: such a polygon cannot cross itself.
+// Steps of no length are passed by; an edge in line with the middle fails.
+bool roundOnce(const Point* points, std::uint32_t count, int turn) {
+    int revolutions = 0;
+    Point a = points[count - 1];
+    for (std::uint32_t i = 0; i < count; ++i) {
+        Point b = points[i];
+        if (b.x == a.x && b.y == a.y) continue;
+        if (!(turn * cross(a, b) > 0)) return false;
+        // Once round: through the direction of +x once (y from below 0 to 0 or above, or back).
+        if (turn > 0 ? a.y < 0 && b.y >= 0 : a.y >= 0 && b.y < 0) ++revolutions;
+        a = b;
+    }
+    return revolutions == 1;
+}
+
+// Whether the polygon `inner` lies inside or on `outer`, both going once round the middle
+// (as vectors from it), `outer` the way `turn` says and `inner` the other way. Between two
+// rays from the middle each holds one straight piece, so it is enough that on every ray
+// through a corner of either, the inner's edge is no farther out than the outer's: the inner
+// corners are held against the outer edges and the outer corners against the inner edges,
+// walking round both together.
+bool nested(const Point* inner, std::uint32_t innerCount, const Point* outer, std::uint32_t outerCount, int turn) {
+    // The inner corners taken backwards go round the way the outer ones do.
+    auto in = [&](std::uint32_t j) { return inner[j < innerCount ? innerCount - 1 - j : innerCount - 1]; };
+    auto after = [&](std::uint32_t k) { return k + 1 < outerCount ? k + 1 : 0; };
+    // The outer edge a, b whose angle holds the first inner corner's (from a's, up to b's).
+    Point v = in(0);
+    std::uint32_t k = 0;
+    while (!(turn * cross(outer[k], v) >= 0 && turn * cross(v, outer[after(k)]) > 0))
+        if (++k == outerCount) return false;
+    Point a = outer[k], b = outer[after(k)];
+    std::uint32_t passed = 0;  // outer corners, once round
+    for (std::uint32_t j = 1; j <= innerCount; ++j) {
+        if (turn * cross(b - a, v - a) < 0) return false;  // v outside the outer edge
+        Point next = in(j);
+        // The outer corners up to the next inner corner's angle lie on the inner edge v, next.
+        while (passed < outerCount && turn * cross(b, next) >= 0 && turn * cross(v, b) > 0) {
+            if (turn * cross(next - v, b - v) > 0) return false;
+            k = after(k), a = b, b = outer[after(k)], ++passed;
         }
-    return only && convex(outline.points().data() + only->begin, only->end - only->begin) != 0;
+        v = next;
+    }
+    return true;
 }
 
 }  // namespace
+
+namespace {
+
+// Whether the one or two rings, going round the inner one's middle, prove the winding once
+// (see windsOnce): the one convex or star-shaped ring, or two nested ones going opposite ways.
+bool roundTheMiddle(const Point* points, const Outline::Subpath* const* rings, int count, std::vector<Point>& around) {
+    // The inner one: the narrower.
+    auto span = [&](const Outline::Subpath& ring) {
+        double x0 = INFINITY, x1 = -INFINITY;
+        for (std::uint32_t i = ring.begin; i < ring.end; ++i) x0 = std::min(x0, points[i].x), x1 = std::max(x1, points[i].x);
+        return x1 - x0;
+    };
+    const Outline::Subpath& inner = count == 1 || span(*rings[0]) < span(*rings[1]) ? *rings[0] : *rings[1];
+    const Outline::Subpath& outer = &inner == rings[0] ? *rings[count - 1] : *rings[0];
+    std::uint32_t innerCount = inner.end - inner.begin, outerCount = outer.end - outer.begin;
+    if (innerCount < 3 || outerCount < 3) return false;
+    Point middle{};
+    for (std::uint32_t i = inner.begin; i < inner.end; ++i) middle = middle + points[i];
+    middle = (1.0 / innerCount) * middle;
+    around.clear();
+    for (std::uint32_t i = inner.begin; i < inner.end; ++i) around.push_back(points[i] - middle);
+    if (count == 2)
+        for (std::uint32_t i = outer.begin; i < outer.end; ++i) around.push_back(points[i] - middle);
+    const Point* in = around.data();
+    const Point* out = in + innerCount;
+    // The way the inner one turns: that of its first edge not in line with the middle.
+    double first = 0;
+    for (std::uint32_t i = 0; i < innerCount && first == 0; ++i) first = cross(in[i == 0 ? innerCount - 1 : i - 1], in[i]);
+    int turn = first > 0 ? 1 : -1;
+    if (!roundOnce(in, innerCount, turn)) return false;
+    if (count == 1) return true;
+    return roundOnce(out, outerCount, -turn) && nested(in, innerCount, out, outerCount, -turn);
+}
+
+// Outlines of up to this many edges are looked at pair by pair.
+constexpr std::size_t kFewEdges = 64;
+
+// Whether no two edges of the one or two rings meet (but neighbours at their corner), every pair
+// looked at: each ring is then simple, winding once round what it holds, and of two rings one
+// lies inside the other or apart from it. The winding then takes two neighbouring values only
+// when two rings nested go round opposite ways, or two apart the same way.
+bool untangled(const Point* points, const Outline::Subpath* const* rings, int count) {
+    struct Edge {
+        Point a, b;
+        double x0, x1, y0, y1;
+    };
+    Edge edges[kFewEdges];
+    std::size_t ends[2] = {};
+    double areas[2] = {};
+    std::size_t n = 0;
+    for (int r = 0; r < count; ++r) {
+        const Outline::Subpath& ring = *rings[r];
+        Point a = points[ring.end - 1];
+        for (std::uint32_t i = ring.begin; i < ring.end; ++i) {
+            Point b = points[i];
+            if (b.x == a.x && b.y == a.y) continue;
+            if (n == kFewEdges) return false;
+            edges[n++] = {a, b, std::min(a.x, b.x), std::max(a.x, b.x), std::min(a.y, b.y), std::max(a.y, b.y)};
+            areas[r] += cross(a, b);
+            a = b;
+        }
+        ends[r] = n;
+        if (n - (r ? ends[0] : 0) < 3) return false;
+    }
+    auto side = [](const Edge& e, Point p) { return cross(e.b - e.a, p - e.a); };
+    for (std::size_t i = 0; i < n; ++i) {
+        const Edge& e = edges[i];
+        std::size_t first = i < ends[0] ? 0 : ends[0], last = i < ends[0] ? ends[0] - 1 : ends[1] - 1;
+        for (std::size_t j = i + 1; j < n; ++j) {
+            if (j == i + 1 && j <= last) continue;             // the next edge, from e's end
+            if (i == first && j == last) continue;             // the ring's last edge, to e's start
+            const Edge& f = edges[j];
+            if (e.x0 > f.x1 || f.x0 > e.x1 || e.y0 > f.y1 || f.y0 > e.y1) continue;
+            // They meet (touching counts), or the sums are not numbers: not proven.
+            if (!(side(e, f.a) * side(e, f.b) > 0) && !(side(f, e.a) * side(f, e.b) > 0)) return false;
+        }
+    }
+    if (count == 1) return true;
+    if (!(areas[0] != 0 && areas[1] != 0)) return false;
+    // A corner of one inside the other (through how many edges a ray to the right passes).
+    auto inside = [&](Point p, std::size_t from, std::size_t to) {
+        bool in = false;
+        for (std::size_t k = from; k < to; ++k) {
+            const Edge& e = edges[k];
+            if ((e.a.y > p.y) != (e.b.y > p.y) && p.x < e.a.x + (p.y - e.a.y) * (e.b.x - e.a.x) / (e.b.y - e.a.y)) in = !in;
+        }
+        return in;
+    };
+    bool nestedRings = inside(edges[ends[0]].a, 0, ends[0]) || inside(edges[0].a, ends[0], n);
+    return nestedRings == ((areas[0] > 0) != (areas[1] > 0));
+}
+
+}  // namespace
+
+bool windsOnce(const Outline& outline, std::vector<Point>& around) {
+    const Outline::Subpath* rings[2] = {};
+    int count = 0;
+    std::size_t points = 0;
+    for (const auto& subpath : outline.subpaths())
+        if (subpath.end - subpath.begin >= 2) {
+            if (count == 2) return false;
+            rings[count++] = &subpath;
+            points += subpath.end - subpath.begin;
+        }
+    if (count == 0) return false;
+    const Point* at = outline.points().data();
+    if (count == 1 && convex(at + rings[0]->begin, rings[0]->end - rings[0]->begin) != 0) return true;
+    return roundTheMiddle(at, rings, count, around) || (points <= kFewEdges && untangled(at, rings, count));
+}
 
 inline void Rasterizer::visit(int cell, std::uint16_t piece) {
     ++visitCalls_;
@@ -467,9 +620,10 @@ bool Rasterizer::measuredApart(int cell) const {
 // takes two neighbouring values only, which holds where one piece of outline passes through
 // it; the cells count the pieces (`visits_`), an edge going on from the cell where the one
 // before it ended being the same piece.
+template <bool kTrack>
 void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
     if (y0 == y1) {
-        if (!track_) return;
+        if constexpr (!kTrack) return;
         // No area, but the winding differs above and below it: the cells it passes through
         // are visited.
         if (y0 < 0 || y0 >= height_) {
@@ -506,8 +660,10 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
         float d = static_cast<float>(dy) * direction;
         double xa = std::clamp(std::min(x, xNext), 0.0, right), xb = std::clamp(std::max(x, xNext), 0.0, right);
         float* row = cells_.data() + static_cast<std::size_t>(y) * pitch_;
-        double xaFloor = std::floor(xa), xbCeil = std::ceil(xb);
-        int ia = static_cast<int>(xaFloor), ib = static_cast<int>(xbCeil);
+        // Both within the box, so not negative: truncation is the floor.
+        int ia = static_cast<int>(xa), ib = static_cast<int>(xb);
+        ib += ib < xb;
+        double xaFloor = ia, xbCeil = ib;
         int through = std::max(ia, ib - 1);  // the cells the edge passes through: ia … through
         if (ib <= ia + 1) {
             // Within one cell: the area right of the edge's middle.
@@ -533,7 +689,7 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
         }
         rowMin_[y] = std::min(rowMin_[y], ia);
         rowMax_[y] = std::max(rowMax_[y], ib);
-        if (!track_) {
+        if constexpr (!kTrack) {
             x = xNext;
             continue;
         }
@@ -556,7 +712,7 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
         end = base + (xNext >= x ? through : ia);
         x = xNext;
     }
-    if (!track_) return;
+    if constexpr (!kTrack) return;
     int start = direction > 0 ? top : end;
     if (firstStart_ == kUnset) firstStart_ = broken_ ? -1 : start, firstPiece_ = broken_ || start < 0 ? 0 : visits_[start] - 1;
     lastCell_ = direction > 0 ? end : top;
@@ -564,16 +720,17 @@ void Rasterizer::addLine(double x0, double y0, double x1, double y1) {
 
 // Left of the box an edge is kept as a vertical one on its left side (it still covers the
 // row to its right); right of it, on its right side.
+template <bool kTrack>
 void Rasterizer::addClippedLine(double x0, double y0, double x1, double y1) {
     double right = width_;
     for (double bound : {0.0, right})
         if ((x0 < bound) != (x1 < bound) && x0 != bound && x1 != bound) {
             double y = y0 + (bound - x0) * (y1 - y0) / (x1 - x0);
-            addClippedLine(x0, y0, bound, y);
-            addClippedLine(bound, y, x1, y1);
+            addClippedLine<kTrack>(x0, y0, bound, y);
+            addClippedLine<kTrack>(bound, y, x1, y1);
             return;
         }
-    addLine(std::clamp(x0, 0.0, right), y0, std::clamp(x1, 0.0, right), y1);
+    addLine<kTrack>(std::clamp(x0, 0.0, right), y0, std::clamp(x1, 0.0, right), y1);
 }
 
 // The pixels the outline passed through more than once, measured on kSubRows sub-scanlines
@@ -598,7 +755,7 @@ void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
         if (subpath.end - subpath.begin < 2) continue;
         Point previous = points[subpath.end - 1];
         for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) {
-            Edge edge{previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_, 0, 1};
+            Edge edge{previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_, 0, 1, 0};
             previous = points[i];
             if (edge.y0 == edge.y1) continue;
             if (edge.y0 > edge.y1) std::swap(edge.x0, edge.x1), std::swap(edge.y0, edge.y1), edge.direction = -1;
@@ -613,8 +770,10 @@ void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
     std::vector<int>& cellsOfRow = mixedCells_;
     for (int y = firstRow; y <= lastRow; ++y) {
         if (rowMixed_[y] == 0) continue;
-        while (next < edges_.size() && edges_[next].y0 < y + 1) active_.push_back(edges_[next++]);
         active_.erase(std::remove_if(active_.begin(), active_.end(), [&](const Edge& e) { return e.y1 <= y; }), active_.end());
+        std::size_t fresh = active_.size();  // the edges new to the row from here on
+        for (; next < edges_.size() && edges_[next].y0 < y + 1; ++next)
+            if (edges_[next].y1 > y) active_.push_back(edges_[next]);
         cellsOfRow.clear();
         const std::uint8_t* counts = visits_.data() + static_cast<std::size_t>(y) * pitch_;
         for (int x = rowMin_[y], end = std::min(rowMax_[y], width_ - 1); x <= end; ++x)
@@ -623,13 +782,26 @@ void Rasterizer::measureMixedCells(const Outline& outline, bool evenOdd) {
         for (int x : cellsOfRow) coverage[x] = 0;
         for (int s = 0; s < kSubRows; ++s) {
             double ys = y + (s + 0.5) / kSubRows;
+            // The active edges put in order across, where their lines meet the sub-scanline: as
+            // they were on the one before, but where two cross; the edges new to the row are
+            // put in order apart and merged in.
+            for (Edge& e : active_) e.across = e.x0 + (ys - e.y0) * e.slope;
+            auto byAcross = [](const Edge& a, const Edge& b) { return a.across < b.across; };
+            std::size_t kept = s == 0 ? fresh : active_.size();
+            for (std::size_t i = 1; i < kept; ++i)
+                if (active_[i].across < active_[i - 1].across) {
+                    Edge moving = active_[i];
+                    std::size_t j = i;
+                    for (; j > 0 && moving.across < active_[j - 1].across; --j) active_[j] = active_[j - 1];
+                    active_[j] = moving;
+                }
+            if (kept < active_.size()) {
+                std::sort(active_.begin() + kept, active_.end(), byAcross);
+                std::inplace_merge(active_.begin(), active_.begin() + kept, active_.end(), byAcross);
+            }
             crossings_.clear();
             for (const Edge& e : active_)
-                if (e.y0 <= ys && ys < e.y1)
-                    crossings_.push_back({std::clamp(e.x0 + (ys - e.y0) * e.slope, 0.0, static_cast<double>(width_)), e.direction});
-            // Few crossings as a rule, and nearly in order from one sub-scanline to the next.
-            for (std::size_t i = 1; i < crossings_.size(); ++i)
-                for (std::size_t j = i; j > 0 && crossings_[j].first < crossings_[j - 1].first; --j) std::swap(crossings_[j], crossings_[j - 1]);
+                if (e.y0 <= ys && ys < e.y1) crossings_.push_back({std::clamp(e.across, 0.0, static_cast<double>(width_)), e.direction});
             auto inside = [evenOdd](int winding) { return evenOdd ? (winding & 1) != 0 : winding != 0; };
             std::size_t k = 0;
             int winding = 0;
@@ -666,16 +838,27 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
     pitch_ = width_ + 2;
     std::size_t size = static_cast<std::size_t>(pitch_) * height_;
     // The sweep leaves every cell and count at zero.
-    if (cells_.size() < size) cells_.resize(size), visits_.resize(size);
-    if (piecesSize_ < size) pieces_.reset(new std::uint32_t[size]), piecesSize_ = size;
+    if (cells_.size() < size) cells_.resize(size);
     rowMin_.assign(height_, INT_MAX);
     rowMax_.assign(height_, -1);
-    rowMixed_.assign(height_, 0);
     mixed_ = 0;
-    track_ = !windsOnce(outline);
+    bool track = !windsOnce(outline, around_);
+    if (track) {
+        if (visits_.size() < size) visits_.resize(size);
+        if (piecesSize_ < size) pieces_.reset(new std::uint32_t[size]), piecesSize_ = size;
+        rowMixed_.assign(height_, 0);
+    }
 
     for (const auto& subpath : outline.subpaths()) {
         if (subpath.end - subpath.begin < 2) continue;
+        if (!track) {
+            Point previous = points[subpath.end - 1];
+            for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) {
+                addClippedLine<false>(previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_);
+                previous = points[i];
+            }
+            continue;
+        }
         lastCell_ = -1, firstStart_ = kUnset, broken_ = false, visitCalls_ = 0;
         Point previous = points[subpath.end - 1], direction = previous - points[subpath.end - 2];
         for (std::uint32_t i = subpath.begin; i < subpath.end; ++i) {
@@ -684,7 +867,7 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
             Point step = points[i] - previous;
             if (dot(step, direction) < 0) lastCell_ = -1;
             if (step.x != 0 || step.y != 0) direction = step;
-            addClippedLine(previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_);
+            addClippedLine<true>(previous.x - left_, previous.y - top_, points[i].x - left_, points[i].y - top_);
             previous = points[i];
         }
         // The last piece, ending where the first began, is the first one going on.
@@ -712,12 +895,11 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
         if (rowMax_[y] < 0) continue;
         std::size_t base = static_cast<std::size_t>(y) * pitch_;
         float* row = cells_.data() + base;
-        std::uint8_t* counts = visits_.data() + base;
-        const float* measured = rowMixed_[y] > 0 ? coverage_.data() + base : nullptr;
+        std::uint8_t* counts = track ? visits_.data() + base : nullptr;
+        const float* measured = mixed_ > 0 && rowMixed_[y] > 0 ? coverage_.data() + base : nullptr;
         auto* pixels = reinterpret_cast<std::uint32_t*>(canvas.data + static_cast<std::size_t>(top_ + y) * canvas.stride) + left_;
         int end = std::min(rowMax_[y], width_ - 1);
-        auto composite = [&](int x, float cover) {
-            auto mask = static_cast<std::uint32_t>(cover * 255 + 0.5f);
+        auto composite = [&](int x, std::uint32_t mask) {
             if (mask == 0) return;
             if (mask == 255 && opaque) {
                 pixels[x] = source;
@@ -726,30 +908,42 @@ void Rasterizer::fill(const Outline& outline, bool evenOdd, const Colour& colour
                 pixels[x] = painted + multiply(pixels[x], 255 - (painted >> 24));
             }
         };
-        auto rule = [evenOdd](float winding) {
+        auto maskOf = [evenOdd](float winding) {
             float cover = std::abs(winding);
             if (evenOdd) {
                 cover -= 2 * std::floor(cover * 0.5f);
-                return cover > 1 ? 2 - cover : cover;
+                cover = cover > 1 ? 2 - cover : cover;
             }
-            return cover > 1 ? 1 : cover;
+            return static_cast<std::uint32_t>(std::min(cover, 1.0f) * 255 + 0.5f);
         };
         float winding = 0;
         if (measured) {
             for (int x = rowMin_[y]; x <= end; ++x) {
                 winding += row[x];
                 row[x] = 0;
-                composite(x, counts[x] >= 2 ? std::min(measured[x], 1.0f) : rule(winding));
+                composite(x, counts[x] >= 2 ? static_cast<std::uint32_t>(std::min(measured[x], 1.0f) * 255 + 0.5f) : maskOf(winding));
             }
         } else {
-            for (int x = rowMin_[y]; x <= end; ++x) {
+            for (int x = rowMin_[y]; x <= end;) {
                 winding += row[x];
                 row[x] = 0;
-                composite(x, rule(winding));
+                std::uint32_t mask = maskOf(winding);
+                composite(x++, mask);
+                if (mask != 0 && !(mask == 255 && opaque)) continue;
+                // Cells no edge touched keep the winding: a run of them outside the shape is
+                // passed by, inside it painted at once. Four at a time while all are zero.
+                int run = x;
+                for (std::uint64_t pair[2]; run + 4 <= end + 1; run += 4) {
+                    std::memcpy(pair, row + run, sizeof pair);
+                    if (pair[0] | pair[1]) break;
+                }
+                while (run <= end && row[run] == 0) ++run;
+                if (mask != 0) std::fill(pixels + x, pixels + run, source);
+                x = run;
             }
         }
         for (int x = end + 1; x <= rowMax_[y]; ++x) row[x] = 0;
-        std::fill(counts + rowMin_[y], counts + rowMax_[y] + 1, 0);
+        if (counts) std::fill(counts + rowMin_[y], counts + rowMax_[y] + 1, 0);
     }
 }
 

@@ -46,6 +46,7 @@ public:
     void emptySubpath(std::size_t index) { subpaths_[index].end = subpaths_[index].begin; }
 
     const std::vector<Point>& points() const { return points_; }
+    // One per point, or none while every point's is the default (straight edges only).
     const std::vector<Vertex>& vertices() const { return vertices_; }
     const std::vector<Subpath>& subpaths() const { return subpaths_; }
 
@@ -71,6 +72,22 @@ struct StrokeStyle {
 // in one place) draws a dot with round and square caps, the square's sides along the axes.
 void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out);
 
+// Strokes as strokeOutline does, keeping its buffers from one path to the next: reuse one for
+// many paths.
+class Stroker {
+public:
+    void stroke(const Outline& path, const StrokeStyle& style, Outline& out);
+
+    struct Buffers {
+        std::vector<Point> points, directions, contour, reverse;
+        std::vector<Outline::Vertex> vertices;
+        std::vector<double> lengths;
+    };
+
+private:
+    Buffers buffers_;
+};
+
 // Appends to `out` the dashes of `path` as open subpaths (a closed subpath's last dash joined to
 // its first when the pattern is on at the start): lengths in `dashes`, on and off in turn, the
 // pattern begun `offset` into it at the start of every subpath. `dashes` holds an even count of
@@ -78,6 +95,14 @@ void strokeOutline(const Outline& path, const StrokeStyle& style, Outline& out);
 // kMaxDashes pieces leaves it whole: a line so finely dashed shows as a line.
 inline constexpr double kMaxDashes = 1 << 20;
 void dashOutline(const Outline& path, const std::vector<double>& dashes, double offset, Outline& out);
+
+// Whether the winding of the outline, filled, takes two neighbouring values only (0 outside, the
+// same ±1 inside), so that a pixel's summed area is its coverage: true for one subpath that is
+// convex or goes once round the middle of its points, and for two that go round the inner
+// one's middle opposite ways, the one inside the other, as the stroke of a closed convex shape
+// does (0 inside the inner edge, ±1 between the edges). False may also mean not proven. In time
+// linear in the points; `around` is room for them.
+bool windsOnce(const Outline& outline, std::vector<Point>& around);
 
 // Pixels of a cairo ARGB32 image: premultiplied, native-endian 32-bit words, rows `stride`
 // bytes apart.
@@ -102,9 +127,13 @@ private:
         double x0, y0, x1, y1;  // y0 < y1, in the box's pixels
         double slope;           // dx / dy
         int direction;
+        double across;          // x where the line meets the sub-scanline being measured
     };
 
+    // kTrack: whether the pieces of outline passing through each pixel are counted.
+    template <bool kTrack>
     void addLine(double x0, double y0, double x1, double y1);
+    template <bool kTrack>
     void addClippedLine(double x0, double y0, double x1, double y1);
     void visit(int cell, std::uint16_t piece);
     void extend(int cell, std::uint16_t piece);
@@ -131,11 +160,11 @@ private:
     static constexpr int kUnset = -2;
     int lastCell_ = -1, firstStart_ = kUnset, firstPiece_ = 0, visitCalls_ = 0;
     bool broken_ = false;
-    bool track_ = true;  // whether pieces of outline are counted (not for a convex fill)
     std::vector<int> mixedCells_;
     std::vector<Edge> edges_, active_;
     std::vector<std::pair<double, int>> crossings_;
     std::vector<float> coverage_;  // per pixel of the box, for those measured apart
+    std::vector<Point> around_;  // the outline's points about its middle, while it is looked at
     int left_ = 0, top_ = 0, width_ = 0, height_ = 0, pitch_ = 0;
 };
 

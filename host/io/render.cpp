@@ -516,8 +516,10 @@ private:
             rasterizer_.fill(path_, style.evenOdd, colour(style.fill), canvas_);
         }
         if (stroke) {
-            path_.clear();
-            eachPath([&](const auto& segments, bool closed) { addOutline(path_, segments, closed, kTolerance); });
+            if (!fill) {  // else the fill's outline serves
+                path_.clear();
+                eachPath([&](const auto& segments, bool closed) { addOutline(path_, segments, closed, kTolerance); });
+            }
             raster::StrokeStyle pen;
             pen.width = style.strokeWidth * scale_;
             pen.cap = static_cast<raster::Cap>(std::clamp(style.lineCap, 0, 2));
@@ -530,9 +532,9 @@ private:
                 for (double& length : dashes_) length *= scale_;
                 dashed_.clear();
                 raster::dashOutline(path_, dashes_, dash->offset * scale_, dashed_);
-                raster::strokeOutline(dashed_, pen, outline_);
+                stroker_.stroke(dashed_, pen, outline_);
             } else {
-                raster::strokeOutline(path_, pen, outline_);
+                stroker_.stroke(path_, pen, outline_);
             }
             rasterizer_.fill(outline_, false, colour(style.stroke), canvas_);
         }
@@ -638,6 +640,7 @@ private:
     Context context_{nullptr, {nullptr}};
     bool ownDrawn_ = false, cairoDrawn_ = false;
     raster::Rasterizer rasterizer_;
+    raster::Stroker stroker_;
     raster::Outline path_, outline_, dashed_;
     std::vector<double> dashes_;
 };

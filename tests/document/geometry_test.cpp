@@ -174,6 +174,28 @@ TEST(Transform, MovesEveryPointAndScalesWidths) {
     EXPECT_EQ((Matrix{2, 0, 0, 2, 1, 1}.then(Matrix{1, 0, 0, 1, 5, 0})), (Matrix{2, 0, 0, 2, 6, 1}));
 }
 
+// Dashes scale with the width, undo included; a pattern too long for a float leaves all as it was.
+TEST(Transform, ScalesDashesAsWidths) {
+    Document doc;
+    ArtId rect = 0;
+    ASSERT_EQ(doc.newRect(0, 0, 10, 20, false, &rect), Status::ok);
+    const Dash dash{{4, 2, 0, 1.5f}, -1};
+    ASSERT_EQ(doc.setDash(rect, dash), Status::ok);
+    doc.beginCommand();
+    ASSERT_EQ(doc.transform(rect, Matrix{0, 2, -2, 0, 5, 5}, -2), Status::ok);
+    doc.commitCommand();
+    EXPECT_EQ(doc.find(rect)->extras().dash, (Dash{{8, 4, 0, 3}, -2}));
+    ASSERT_TRUE(doc.undoCommand());
+    EXPECT_EQ(doc.find(rect)->extras().dash, dash);
+    EXPECT_EQ(doc.find(rect)->style.strokeWidth, 1);
+    ASSERT_TRUE(doc.redoCommand());
+    EXPECT_EQ(doc.find(rect)->extras().dash, (Dash{{8, 4, 0, 3}, -2}));
+    const auto before = doc.find(rect)->segments.toVector();
+    EXPECT_EQ(doc.transform(rect, Matrix{}, 1e38f), Status::badParameter);
+    EXPECT_EQ(doc.find(rect)->extras().dash, (Dash{{8, 4, 0, 3}, -2}));
+    EXPECT_EQ(doc.find(rect)->segments.toVector(), before);
+}
+
 TEST(Symbols, ArtBecomesInstanceOfADetachedCopy) {
     Document doc;
     ArtId group = 0, rect = 0;

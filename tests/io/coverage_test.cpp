@@ -121,6 +121,10 @@ std::vector<Drawing> drawings() {
     all.push_back({"spiral, turns 2 apart, round joins", {stroked(spiral(24, 24, 1, 2, 10), 1.5, Cap::round, Join::round)}});
     for (double r : {0.4, 1.3, 3.7, 9.5, 21.6}) all.push_back({"circle", {{circle(24.3, 23.8, r)}}});
     all.push_back({"two circles 0.4 apart, stroked 0.5", {stroked(join(circle(24, 24, 20), circle(24, 24, 19.6)), 0.5)}});
+    // Both edges of a ring pass through the same pixels (counted by the summed area alone).
+    all.push_back({"ring thinner than a pixel, stroked", {stroked(circle(24.2, 23.9, 15.3), 0.3)}});
+    all.push_back({"frame thinner than a pixel, its hole the other way",
+                   {{join(rectangle(6.2, 6.1, 41.7, 40.9), reversed(rectangle(6.5, 6.45, 41.35, 40.6)))}}});
     all.push_back({"curves, stroked wide", {stroked({{'M', {4, 40}}, {'C', {4, 0, 44, 0, 44, 40}}, {'C', {30, 10, 18, 10, 4, 40}}}, 3,
                                                     Cap::round, Join::round)}});
     // Thirty tiny squares inside one pixel, and shapes reaching far out (as far as cairo's

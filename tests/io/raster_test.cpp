@@ -259,6 +259,85 @@ TEST(Raster, OutlinesWithPointsAtInfinityOrNotANumberDrawNothing) {
     }
 }
 
+// The summed area serves alone only where the winding is proven to take two neighbouring
+// values: a wrong yes would draw overlaps too light or too dark.
+TEST(Raster, WindsOnceOnlyWhereProven) {
+    using Points = std::vector<raster::Point>;
+    auto outline = [](const std::vector<Points>& rings) {
+        raster::Outline out;
+        for (const Points& ring : rings) {
+            out.moveTo(ring[0]);
+            for (std::size_t i = 1; i < ring.size(); ++i) out.lineTo(ring[i]);
+            out.close();
+        }
+        return out;
+    };
+    auto backwards = [](Points ring) {
+        std::reverse(ring.begin(), ring.end());
+        return ring;
+    };
+    const Points square{{0, 0}, {40, 0}, {40, 40}, {0, 40}};
+    const Points inner{{10, 10}, {30, 10}, {30, 30}, {10, 30}};
+    const Points star{{20, 0}, {25, 14}, {40, 15}, {28, 24}, {33, 40}, {20, 30}, {7, 40}, {12, 24}, {0, 15}, {15, 14}};
+    const Points pentagram{{20, 0}, {32, 38}, {0, 14}, {40, 14}, {8, 38}};
+    const Points notched{{0, 0}, {40, 0}, {40, 40}, {20, 25}, {0, 40}};           // a corner reaching into `inner`
+    const Points poking{{10, 10}, {30, 10}, {45, 20}, {30, 30}, {10, 30}};        // a corner out past `square`
+    const Points aside{{50, 10}, {60, 10}, {60, 30}, {50, 30}};                   // beside `square`
+    const Points notch{{0, 0}, {30, 0}, {30, 30}, {20, 30}, {20, 10}, {10, 10}, {10, 30}, {0, 30}};  // its middle outside it
+    const Points bowTie{{0, 0}, {30, 30}, {30, 0}, {0, 30}};
+    struct Case {
+        const char* name;
+        std::vector<Points> rings;
+        bool once;
+    };
+    const Case cases[] = {
+        {"convex", {square}, true},
+        {"star, not convex", {star}, true},
+        {"pentagram, crossing itself", {pentagram}, false},
+        {"notched, its middle outside it", {notch}, true},
+        {"bow tie", {bowTie}, false},
+        {"twice round", {{{0, 0}, {40, 0}, {0, 1}, {0, 0}, {40, 0}, {0, 1}}}, false},
+        {"frame, the hole the other way", {square, backwards(inner)}, true},
+        {"frame, the hole first", {backwards(inner), square}, true},
+        {"frame, both one way", {square, inner}, false},
+        {"a corner of the outside in the hole", {notched, backwards(inner)}, false},
+        {"a corner of the hole outside", {square, backwards(poking)}, false},
+        {"side by side", {square, backwards(aside)}, false},
+        {"side by side, one way", {square, aside}, true},
+        {"notched frame, its hole the other way", {{{-5, -5}, {35, -5}, {35, 35}, {-5, 35}}, backwards(notch)}, true},
+        {"notched frame, both one way", {{{-5, -5}, {35, -5}, {35, 35}, {-5, 35}}, notch}, false},
+        {"three rings", {square, backwards(inner), {{15, 15}, {25, 15}, {25, 25}}}, false},
+    };
+    std::vector<raster::Point> room;
+    for (const Case& c : cases) EXPECT_EQ(raster::windsOnce(outline(c.rings), room), c.once) << c.name;
+
+    // The stroke of a closed convex shape: its edges nest; unless the stroke is so wide that
+    // its inner edge turns inside out (here past the tightest bend's radius, 5).
+    raster::Outline ellipse;
+    ellipse.moveTo({44, 24});
+    ellipse.curveTo({44, 29.5}, {35, 34}, {24, 34}, 0.1), ellipse.curveTo({13, 34}, {4, 29.5}, {4, 24}, 0.1);
+    ellipse.curveTo({4, 18.5}, {13, 14}, {24, 14}, 0.1), ellipse.curveTo({35, 14}, {44, 18.5}, {44, 24}, 0.1);
+    ellipse.close();
+    for (auto [width, once] : {std::pair{0.5, true}, {4.0, true}, {8.0, true}, {12.0, false}, {30.0, false}}) {
+        raster::StrokeStyle style;
+        style.width = width;
+        raster::Outline stroke;
+        raster::strokeOutline(ellipse, style, stroke);
+        EXPECT_EQ(raster::windsOnce(stroke, room), once) << "stroke " << width;
+    }
+    // An open zigzag's stroke is one ring that never meets itself; unless so wide that its inner
+    // joins go round the corners.
+    raster::Outline zigzag;
+    zigzag.moveTo({4, 40}), zigzag.lineTo({14, 10}), zigzag.lineTo({24, 40}), zigzag.lineTo({34, 10});
+    for (auto [width, once] : {std::pair{2.0, true}, {14.0, false}}) {
+        raster::StrokeStyle style;
+        style.width = width;
+        raster::Outline stroke;
+        raster::strokeOutline(zigzag, style, stroke);
+        EXPECT_EQ(raster::windsOnce(stroke, room), once) << "zigzag " << width;
+    }
+}
+
 // Solid paint is drawn by us, groups and gradients by cairo, into the same pixels in turns:
 // each must see what the other drew before it and cover it.
 TEST(Raster, OursAndCairosDrawingKeepTheStackingOrder) {
