@@ -237,6 +237,11 @@ function savedSettingsList(names) {
 // dialog opens with the settings that made it. Art changed by hand since is replaced only when
 // the user says so. False when no filter made what is there.
 export async function editResult(where) {
+  // The answers still under way (the clicks of a double-click select) carry a state without
+  // this dialog: they are applied first, so that none arrives after it and closes it.
+  for (const start = performance.now(); document.body.classList.contains('busy') && performance.now() - start < 10000;) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
   if (state.dialog) return false;
   setBusy(true);
   try {
