@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build needs, only those missing; arguments name more
 # packages to install with them (make fuzz adds clang's). Inkscape, its Python modules and a
-# virtual X server are for the tests of the Inkscape extensions.
+# virtual X server are for the tests of the Inkscape extensions; the Noto fonts for the SVG
+# suite's reference images, which draw text in Noto Sans.
 set -euo pipefail
 packages=(cmake g++ ninja-build pkg-config ccache libgtest-dev libgmock-dev libbenchmark-dev
-          nlohmann-json3-dev libpugixml-dev libcli11-dev libcairo2-dev libboost-dev zlib1g-dev python3
-          binutils qpdf poppler-utils time nodejs chromium
+          nlohmann-json3-dev libpugixml-dev libcli11-dev libcairo2-dev librsvg2-dev libboost-dev zlib1g-dev python3
+          binutils qpdf poppler-utils time nodejs chromium fonts-noto-core
           inkscape python3-lxml python3-cssselect python3-numpy xvfb xauth "$@")
 missing=()
 for p in "${packages[@]}"; do

@@ -130,8 +130,9 @@ function applyAnswer(answer, sent) {
   }
   if (answer.ended) {
     closeDialog();
+    // The answer's document comes before the state's: the view follows both in turn.
+    scheduleDraw(answer.document);
     if (answer.state) applyState(answer.state);
-    else scheduleDraw(answer.document);
     return;
   }
   scheduleDraw(answer.document, { now: state.pending.length === 0 });

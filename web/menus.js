@@ -229,6 +229,19 @@ $('#open-file').addEventListener('change', async () => {
   }
 });
 
+// A PDF or PNG download leaves out the kept elements it cannot draw: the page says which, as
+// the command line does.
+for (const link of document.querySelectorAll('#export-menu a[data-format="pdf"], #export-menu a[data-format="png"]')) {
+  link.addEventListener('click', async () => {
+    try {
+      const answer = await request('GET', '/api/undrawn');
+      if (answer.warning) showMessages([{ kind: 'alert', text: `${link.download}: ${answer.warning}` }]);
+    } catch (failure) {
+      error(failure.message);
+    }
+  });
+}
+
 $('#png-dpi').addEventListener('input', () => {
   const link = $('#export-menu a[data-format="png"]');
   const dpi = Math.min(2400, Math.max(1, Number($('#png-dpi').value) || 72));

@@ -1,7 +1,7 @@
 // The document view: the drawing as the host's view 0 shows it, the selection over it (one box
 // with handles, outlines of each object while they are few), the marquee, a gesture's live
 // preview, and the conversions between screen, view pixels and artwork points.
-import { $, onState, onViewAnswer, selection, state } from './state.js';
+import { $, onState, onViewAnswer, request, selection, state } from './state.js';
 
 const SVG_NS = 'http://www.w3.org/2000/svg';
 export const view = $('#view');
@@ -11,69 +11,271 @@ const OUTLINE_LIMIT = 50;
 const HANDLE_PIXELS = 8;
 const ROTATE_PIXELS = 26;
 
-let documentToDraw = null;
+// Answers waiting for the next frame, oldest first. Each carries the view's SVG whole ("svg") or
+// the operations that turn the view of revision "base" into that of "revision" ("patch"); all
+// are applied in one frame, and a whole SVG makes the answers before it moot.
+let documentsToDraw = [];
 let drawScheduled = false;
 let timing = null;
+let shownRevision = null;  // the host's revision of what #art shows
+let wholeAsked = false;
+// How the view came to show what it shows, for the tests and the benchmark.
+const viewStats = { whole: 0, patches: 0, operations: 0, refused: 0 };
+window.kelvoViewStats = viewStats;
 
 // The next document drawn was asked for by a dialog action started at `started`.
 export function noteTiming(record) { timing = record; }
 
 export function scheduleDraw(doc, { now = false } = {}) {
   if (!doc) return;
-  documentToDraw = doc;
+  if (doc.svg !== undefined) documentsToDraw = [];
+  documentsToDraw.push(doc);
   if (now && !drawScheduled) {
     // A preview answered: drawn at once, so that the next frame shows it.
-    drawDocument(doc);
-    noteFrame();
+    drawQueued();
     return;
   }
   if (drawScheduled) return;
   drawScheduled = true;
   requestAnimationFrame(() => {
     drawScheduled = false;
-    drawDocument(documentToDraw);
-    noteFrame();
+    drawQueued();
   });
 }
 onViewAnswer((doc) => scheduleDraw(doc));
 onState((snapshot) => scheduleDraw(snapshot.document));
 
+function drawQueued() {
+  const docs = documentsToDraw;
+  documentsToDraw = [];
+  if (docs.length === 0) return;
+  drawDocument(docs);
+  noteFrame();
+  if (window.kelvoFirstShown === undefined && viewStats.whole > 0) {
+    // For the benchmark: when the page first showed the drawing, from the start of its loading.
+    window.kelvoFirstShown = null;
+    afterFrame(() => { window.kelvoFirstShown = performance.now(); });
+  }
+}
+
+// Runs `then` once the frame being made has been rendered.
+function afterFrame(then) {
+  requestAnimationFrame(() => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = then;
+    channel.port2.postMessage(null);
+  });
+}
+
 const drawnListeners = [];
 export function onDrawn(listener) { drawnListeners.push(listener); }
 
-function drawDocument(doc) {
+// The view's SVG whole, when the page's revision and the host's part ways.
+async function askWhole() {
+  if (wholeAsked) return;
+  wholeAsked = true;
+  try {
+    const answer = await request('GET', '/api/document');
+    wholeAsked = false;
+    scheduleDraw(answer.document);
+  } catch {
+    wholeAsked = false;
+  }
+}
+
+// The art's elements by their object ids, made on the first patch after a whole drawing and kept
+// up as patches go in; an element no longer in the page counts as none.
+let elementsById = null;
+function indexElements(root, into) {
+  if (root.dataset?.kelvoArt) into.set(root.dataset.kelvoArt, root);
+  for (const element of root.querySelectorAll('[data-kelvo-art]')) into.set(element.dataset.kelvoArt, element);
+}
+function elementOf(id) {
+  if (!elementsById) {
+    elementsById = new Map();
+    indexElements($('#art'), elementsById);
+  }
+  const element = elementsById.get(String(id));
+  return element?.isConnected ? element : null;
+}
+
+// Parses the fragments of a patch in one go: one element each, in order.
+function parseFragments(texts) {
+  if (texts.length === 0) return [];
+  const holder = document.createElementNS(SVG_NS, 'g');
+  holder.innerHTML = texts.join('');
+  const elements = [...holder.children];
+  return elements.length === texts.length ? elements : null;
+}
+
+// Applies one answer's operations (see the host's view_patch.h); false when the view cannot
+// follow them, and then the view is to be drawn whole.
+function applyPatch(ops) {
+  const texts = [];
+  for (const op of ops) {
+    if (op[0] === 'p' && op[4] !== null) texts.push(op[4]);
+    else if (op[0] === 's') texts.push(op[2]);
+  }
+  const parsed = parseFragments(texts);
+  if (!parsed) return false;
+  const styled = texts.some((text) => text.includes('<style'));
+  let next = 0;
+  const art = $('#art');
+  elementOf(0);  // the index, made once
+  // Elements that only move are taken out first: their old parent may be removed below.
+  const moving = new Map();
+  for (const op of ops) {
+    if (op[0] !== 'p' || op[4] !== null) continue;
+    const element = elementOf(op[1]);
+    if (!element) return false;
+    element.remove();
+    moving.set(op[1], element);
+  }
+  for (const op of ops) if (op[0] === 'r') elementOf(op[1])?.remove();
+  const layers = new Map();
+  const layerGroup = (id) => {
+    if (!layers.has(id)) layers.set(id, art.querySelector(`g[data-kelvo-layer-id="${Number(id)}"]`));
+    return layers.get(id);
+  };
+  for (const op of ops) {
+    if (op[0] === 'p') {
+      const [, id, layer, after, text] = op;
+      const group = layerGroup(layer);
+      if (!group) return false;
+      let element;
+      if (text === null) {
+        element = moving.get(id);
+      } else {
+        element = parsed[next++];
+        elementOf(id)?.remove();
+      }
+      if (after === 0) {
+        group.prepend(element);
+      } else {
+        const below = elementOf(after);
+        if (!below || below.parentNode !== group) return false;
+        below.after(element);
+      }
+      indexElements(element, elementsById);
+      if (styled) scopeStyleSheets(element);
+    } else if (op[0] === 's') {
+      const old = elementOf(op[1]);
+      const element = parsed[next++];
+      if (!old) return false;
+      old.replaceWith(element);
+      indexElements(element, elementsById);
+      if (styled) scopeStyleSheets(element);
+    } else if (op[0] === 'a') {
+      const [, names, list] = op;
+      const step = names.length + 1;
+      for (let i = 0; i < list.length; i += step) {
+        const element = elementOf(list[i]);
+        if (!element) return false;
+        // An attribute set again to its value still costs the browser a style update.
+        for (let k = 0; k < names.length; k += 1) {
+          const value = list[i + 1 + k];
+          if (value === null) element.removeAttribute(names[k]);
+          else if (element.getAttribute(names[k]) !== value) element.setAttribute(names[k], value);
+        }
+      }
+    }
+  }
+  return true;
+}
+
+// Brings #art to the newest of `docs` (whole, or patch after patch) and draws the rest of the
+// view from the newest.
+function drawArt(docs) {
+  const art = $('#art');
+  for (const doc of docs) {
+    if (doc.svg !== undefined) {
+      // The export's root element gives way to our own, which places the page in the view; its
+      // content goes in as it is (parsing markup in place is the browser's fastest way in).
+      const open = doc.svg.indexOf('>', doc.svg.indexOf('<svg'));
+      const close = doc.svg.lastIndexOf('</svg>');
+      art.innerHTML = open >= 0 && close > open ? doc.svg.slice(open + 1, close) : '';
+      scopeStyleSheets(art);
+      // Guides do not print, but the studio shows them.
+      for (const guides of art.querySelectorAll('[data-kelvo-guides]')) {
+        guides.removeAttribute('display');
+        guides.classList.add('guides');
+      }
+      elementsById = null;
+      shownRevision = doc.revision ?? null;
+      viewStats.whole += 1;
+    } else if (doc.patch) {
+      if (shownRevision !== null && doc.revision <= shownRevision) continue;  // in the view already
+      if (doc.base !== shownRevision || !applyPatch(doc.patch)) {
+        shownRevision = null;
+        viewStats.refused += 1;
+        askWhole();
+        return;
+      }
+      shownRevision = doc.revision;
+      viewStats.patches += 1;
+      viewStats.operations += doc.patch.length;
+    }
+  }
+}
+
+// A style sheet the drawing keeps styles the drawing, not the page around it: each of its rules
+// is limited to the drawing's element, and a rule that cannot be limited is left out (here only:
+// the saved SVG keeps the sheet as it came).
+function scopeStyleSheets(art) {
+  const scope = (list) => {
+    for (let index = list.cssRules.length - 1; index >= 0; index -= 1) {
+      const rule = list.cssRules[index];
+      if (rule.selectorText !== undefined) {
+        rule.selectorText = `#art :is(${rule.selectorText})`;
+        if (!rule.selectorText.startsWith('#art ')) list.deleteRule(index);
+      } else if (rule instanceof CSSImportRule) {
+        list.deleteRule(index);  // another sheet, whose rules would reach the page
+      } else if (rule.cssRules) {
+        scope(rule);
+      }
+    }
+  };
+  for (const style of art.querySelectorAll('style')) {
+    try {
+      if (style.sheet) scope(style.sheet);
+    } catch {
+      style.remove();
+    }
+  }
+}
+
+function setChanged(element, name, value) {
+  if (element.getAttribute(name) !== String(value)) element.setAttribute(name, value);
+}
+
+function drawDocument(docs) {
+  drawArt(docs);
+  const doc = docs[docs.length - 1];
   state.doc = doc;
   const { page, view: v } = doc;
   const width = v.width / v.zoom;
   const height = v.height / v.zoom;
-  // The exported SVG has y down from the page's top; artwork y grows upward.
-  view.setAttribute('viewBox', `${v.left} ${page.height - v.top} ${width} ${height}`);
-  view.style.aspectRatio = `${v.width} / ${v.height}`;
+  // The exported SVG has y down from the page's top; artwork y grows upward. Attributes are set
+  // only when they change: setting one again makes the browser lay out and paint all the art.
+  for (const root of [view, $('#art-view')]) setChanged(root, 'viewBox', `${v.left} ${page.height - v.top} ${width} ${height}`);
+  const stage = $('#stage');
+  if (stage.style.aspectRatio !== `${v.width} / ${v.height}`) stage.style.aspectRatio = `${v.width} / ${v.height}`;
   for (const [id, dx] of [['#page', 0], ['#page-shadow', 3 / v.zoom]]) {
     const rect = $(id);
-    rect.setAttribute('x', dx);
-    rect.setAttribute('y', dx);
-    rect.setAttribute('width', page.width);
-    rect.setAttribute('height', page.height);
+    setChanged(rect, 'x', dx);
+    setChanged(rect, 'y', dx);
+    setChanged(rect, 'width', page.width);
+    setChanged(rect, 'height', page.height);
   }
-  // The export's root element gives way to our own, which places the page in the view; its
-  // content goes in as it is (parsing markup in place is the browser's fastest way in).
   const art = $('#art');
-  art.setAttribute('width', page.width);
-  art.setAttribute('height', page.height);
-  art.setAttribute('viewBox', `0 0 ${page.width} ${page.height}`);
-  const open = doc.svg.indexOf('>', doc.svg.indexOf('<svg'));
-  const close = doc.svg.lastIndexOf('</svg>');
-  art.innerHTML = open >= 0 && close > open ? doc.svg.slice(open + 1, close) : '';
-  // Guides do not print, but the studio shows them.
-  for (const guides of art.querySelectorAll('[data-kelvo-guides]')) {
-    guides.removeAttribute('display');
-    guides.classList.add('guides');
-  }
+  setChanged(art, 'width', page.width);
+  setChanged(art, 'height', page.height);
+  setChanged(art, 'viewBox', `0 0 ${page.width} ${page.height}`);
   selectedCache = null;
   drawSelection();
   view.dataset.selected = String(selection(doc).count);
   view.dataset.revision = String(Number(view.dataset.revision || 0) + 1);
+  if (shownRevision !== null) view.dataset.documentRevision = String(shownRevision);
   view.dataset.zoom = String(v.zoom);
   for (const listener of drawnListeners) listener(doc);
 }
@@ -89,13 +291,9 @@ function noteFrame() {
   const drawn = performance.now();
   // The frame's rendering runs right after its animation callbacks: a message posted from one
   // arrives once the frame with the new drawing has been rendered.
-  requestAnimationFrame(() => {
-    const channel = new MessageChannel();
-    channel.port1.onmessage = () => {
-      timings.push({ ...noted, drawn, shown: performance.now() });
-      if (timings.length > 1000) timings.shift();
-    };
-    channel.port2.postMessage(null);
+  afterFrame(() => {
+    timings.push({ ...noted, drawn, shown: performance.now() });
+    if (timings.length > 1000) timings.shift();
   });
 }
 

@@ -1,6 +1,7 @@
 // Throughput of SVG and JSON export (a 1,000,000-segment document) and of SVG import (files of
 // 1,000, 50,000 and 200,000 paths, from memory and from a file), in bytes of SVG or JSON per
-// second.
+// second; PNG and PDF of a drawing with 0, 100 and 1,000 kept text elements among 1,000 paths,
+// and PNG of a page-sized filter.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -109,6 +110,58 @@ void BM_ImportSvgFile(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<std::int64_t>(svg.size() * state.iterations()));
 }
 BENCHMARK(BM_ImportSvgFile)->Arg(1000)->Arg(50000)->Arg(200000)->Unit(benchmark::kMillisecond);
+
+// 1,000 paths with `texts` text elements among them, on a Letter page.
+std::string poster(int texts) {
+    std::string svg = manyPaths(1000);
+    svg.resize(svg.size() - std::string("</g>\n</svg>\n").size());
+    svg += "</g>\n";
+    std::mt19937 random(5);
+    std::uniform_real_distribution<double> coordinate(0, 580);
+    char buffer[256];
+    for (int t = 0; t < texts; ++t) {
+        std::snprintf(buffer, sizeof buffer, "<text x=\"%.1f\" y=\"%.1f\" font-size=\"14\" fill=\"#%06x\">Kept text %d</text>\n",
+                      coordinate(random), coordinate(random) + 20, static_cast<unsigned>(random() & 0xFFFFFF), t);
+        svg += buffer;
+    }
+    return svg + "</svg>\n";
+}
+
+// Kept elements are drawn through librsvg into every band of rows their ink reaches.
+void BM_ExportPngWithKeptText(benchmark::State& state) {
+    auto document = io::importSvg(poster(static_cast<int>(state.range(0))), nullptr);
+    for (auto _ : state) {
+        std::string png = io::exportPng(*document, 150);
+        benchmark::DoNotOptimize(png.data());
+    }
+}
+BENCHMARK(BM_ExportPngWithKeptText)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// With kept elements the PDF is drawn through cairo rather than by our own writer.
+void BM_ExportPdfWithKeptText(benchmark::State& state) {
+    auto document = io::importSvg(poster(static_cast<int>(state.range(0))), nullptr);
+    for (auto _ : state) {
+        std::string pdf = io::exportPdf(*document);
+        benchmark::DoNotOptimize(pdf.data());
+    }
+}
+BENCHMARK(BM_ExportPdfWithKeptText)->Arg(0)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+
+// A filter of turbulence (asking for 100 octaves) over a Letter page at 150 dpi, in many
+// bands of rows: drawn once and composited into each band, its octaves capped at 10.
+void BM_ExportPngWithKeptFilter(benchmark::State& state) {
+    auto document = io::importSvg(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"612pt\" height=\"792pt\" viewBox=\"0 0 612 792\">"
+        "<filter id=\"f\" x=\"0\" y=\"0\" width=\"612\" height=\"792\" filterUnits=\"userSpaceOnUse\">"
+        "<feTurbulence baseFrequency=\"0.05\" numOctaves=\"100\"/></filter>"
+        "<rect width=\"612\" height=\"792\" filter=\"url(#f)\"/></svg>",
+        nullptr);
+    for (auto _ : state) {
+        std::string png = io::exportPng(*document, 150);
+        benchmark::DoNotOptimize(png.data());
+    }
+}
+BENCHMARK(BM_ExportPngWithKeptFilter)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,7 +1,10 @@
-// The studio's preview latency as a person sees it: from a value changed in the page to the
-// frame that shows the redrawn document, measured in Chromium, with its split into the host's
-// work (the plug-in's preview, then our export and answer), the transfer and the browser's
-// drawing. Runs Chromble on documents of 1,000, 10,000 and 50,000 paths and Tessivo at first use.
+// The studio's latency as a person sees it: from an action in the page to the frame that shows
+// its result, measured in Chromium. Dialog previews are split into the host's work (the
+// plug-in's preview, then our export and answer), the transfer and the browser's drawing. Rows:
+// Tessivo on an empty page and over drawings of 10,000 and 50,000 paths; Chromble recolouring
+// 1,000, 10,000 and 50,000 selected paths; opening 50,000 paths; select all of 50,000; undo of a
+// recolour of 50,000; and the browser's floor: the page itself changing the fill of every path
+// and painting. Then the goals' ratios.
 //
 //   node bench/studio/latency.mjs [build folder]     (make bench runs it)
 import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
@@ -12,6 +15,7 @@ process.env.KELVO_BUILD_DIR ||= path.resolve(process.argv[2] || 'build');
 const { launchBrowser, openFilter, openPage, settled, startStudio } = await import('../../tests/browser/harness.js');
 
 const ACTIONS = 41;  // the first is a warm-up
+const REPEATS = 11;  // of the page's own actions, the first a warm-up
 const folder = mkdtempSync(path.join(os.tmpdir(), 'kelvo-latency-'));
 
 // A page of `count` small filled and stroked paths in a grid.
@@ -35,39 +39,144 @@ const median = (values) => {
   return sorted[Math.floor(sorted.length / 2)];
 };
 
-async function measure(label, studioArgs, filter, item, values) {
-  const studio = await startStudio(studioArgs);
+const figures = {};
+function report(label, total, rest = '') {
+  figures[label] = total;
+  console.log(`${label.padEnd(40)} ${total.toFixed(1).padStart(8)} ms   ${rest}`);
+}
+
+// A studio on `args` and a page on it, for `use`.
+async function withPage(args, use) {
+  const studio = await startStudio(args);
   const browser = await launchBrowser();
   try {
-    const page = await openPage(browser, studio, { timeout: 600000 });  // 50,000 paths take a while
-    await openFilter(page, filter);
-    const field = page.locator(`#dock [data-item="${item}"] input`);
-    for (let i = 0; i < ACTIONS; i += 1) {
-      await field.fill(String(values[i % values.length]));
-      await field.press('Enter');
-      await settled(page);
-    }
-    const timings = (await page.evaluate(() => window.kelvoTimings)).slice(1);
-    const rows = timings.map((t) => {
-      const host = t.host.action + t.host.answer;
-      return { total: t.shown - t.started, host, plugin: t.host.action, transfer: t.answered - t.started - host,
-               drawing: t.shown - t.answered };
-    });
-    const figure = (key) => median(rows.map((row) => row[key])).toFixed(1);
-    console.log(`${label.padEnd(34)} ${figure('total').padStart(7)} ms   host ${figure('host').padStart(6)} ` +
-                `(preview ${figure('plugin').padStart(6)})   transfer ${figure('transfer').padStart(6)}   ` +
-                `drawing ${figure('drawing').padStart(6)}   [${rows.length} actions]`);
-    await page.keyboard.press('Escape');
+    const started = Date.now();
+    const page = await openPage(browser, studio, { timeout: 600000 });
+    await settled(page);
+    await use(page, Date.now() - started);
   } finally {
     await browser.close();
     await studio.stop();
   }
 }
 
-console.log('median latency, action in the page to the frame showing the redrawn document');
-await measure('Tessivo, first use', [], 'KV07_Tessivo', 4, [60, 80]);
-for (const count of [1000, 10000, 50000]) {
-  await measure(`Chromble, ${count.toLocaleString('en')} paths`, [drawing(count), '--select', 'all'], 'KV07_Chromble', 4,
-                [20, 30]);
+// Dialog previews: a value changed in the filter's dialog, `ACTIONS` times. With `floorLabel`,
+// the browser's floor is measured between them, so that the ratio compares figures of the same
+// minutes of a busy machine.
+async function previews(label, args, filter, item, values, floorLabel = null) {
+  await withPage(args, async (page) => {
+    await openFilter(page, filter);
+    const field = page.locator(`#dock [data-item="${item}"] input`);
+    const floors = [];
+    for (let i = 0; i < ACTIONS; i += 1) {
+      await field.fill(String(values[i % values.length]));
+      await field.press('Enter');
+      await settled(page);
+      if (floorLabel) floors.push(await floor(page, i));
+    }
+    if (floorLabel) report(floorLabel, median(floors.slice(1)));
+    const timings = (await page.evaluate(() => window.kelvoTimings)).slice(1);
+    const rows = timings.map((t) => {
+      const host = t.host.action + t.host.answer;
+      return { total: t.shown - t.started, host, plugin: t.host.action, transfer: t.answered - t.started - host,
+               drawing: t.shown - t.answered };
+    });
+    const figure = (key) => median(rows.map((row) => row[key]));
+    report(label, figure('total'), `host ${figure('host').toFixed(1).padStart(6)} (preview ${figure('plugin').toFixed(1).padStart(6)})   ` +
+           `transfer ${figure('transfer').toFixed(1).padStart(6)}   drawing ${figure('drawing').toFixed(1).padStart(6)}   [${rows.length} actions]`);
+    await page.keyboard.press('Escape');
+  });
 }
+
+// One of the studio's commands sent by the page as its menus do, to the frame that shows it.
+function timedCommand(page, route, body) {
+  return page.evaluate(async ([r, b]) => {
+    const { command } = await import('/state.js');
+    const started = performance.now();
+    await command(r, b);
+    await new Promise((resolve) => requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = resolve;
+      channel.port2.postMessage(null);
+    }));
+    return performance.now() - started;
+  }, [route, body]);
+}
+
+// The browser's floor: the page sets the fill of every path itself, and the frame is painted.
+function floor(page, round) {
+  return page.evaluate((n) => new Promise((resolve) => {
+    const started = performance.now();
+    const colour = n % 2 ? '#336699' : '#993366';
+    for (const element of document.querySelectorAll('#art path')) element.setAttribute('fill', colour);
+    requestAnimationFrame(() => {
+      const channel = new MessageChannel();
+      channel.port1.onmessage = () => resolve(performance.now() - started);
+      channel.port2.postMessage(null);
+    });
+  }), round);
+}
+
+async function repeated(measure) {
+  const values = [];
+  for (let i = 0; i < REPEATS; i += 1) values.push(await measure(i));
+  return median(values.slice(1));
+}
+
+console.log('median latency, action in the page to the frame showing its result (the floors: the page itself setting');
+console.log('the fill of every path, to the frame showing it)');
+// What one request costs the page at least (a heartbeat, answered without the plug-in thread):
+// the most that one long-lived connection in place of a request per action could save.
+await withPage([], async (page) => {
+  report('floor: one request and its answer', await page.evaluate(async () => {
+    const { request } = await import('/state.js');
+    const values = [];
+    for (let i = 0; i < 41; i += 1) {
+      const started = performance.now();
+      await request('POST', '/api/heartbeat', {});
+      values.push(performance.now() - started);
+    }
+    return values.slice(1).sort((a, b) => a - b)[20];
+  }));
+});
+await previews('Tessivo, empty page', [], 'KV07_Tessivo', 4, [60, 80]);
+for (const count of [10000, 50000]) {
+  await previews(`Tessivo, over ${count.toLocaleString('en')} paths`, [drawing(count)], 'KV07_Tessivo', 4, [60, 80]);
+}
+for (const count of [1000, 10000, 50000]) {
+  await previews(`Chromble, ${count.toLocaleString('en')} paths`, [drawing(count), '--select', 'all'], 'KV07_Chromble', 4, [20, 30],
+                 count === 1000 ? null : `floor: the page refills ${count.toLocaleString('en')} paths`);
+}
+await withPage([drawing(50000)], async (page, opened) => {
+  await page.waitForFunction(() => window.kelvoFirstShown);
+  const shown = await page.evaluate(() => window.kelvoFirstShown);
+  report('open, 50,000 paths', shown, `(the page's loading started to the drawing shown; ${opened} ms with the browser's own start)`);
+  report('select all, 50,000 paths', await repeated((i) => timedCommand(page, '/api/select', { mode: i % 2 ? 'none' : 'all' })));
+  await timedCommand(page, '/api/select', { mode: 'all' });
+  await timedCommand(page, '/api/style', { fill: '#118844' });
+  // Undo and redo in turn, each beside the floor measured right after it.
+  const undos = [];
+  const floors = [];
+  for (let i = 0; i < 2 * REPEATS; i += 1) {
+    undos.push(await timedCommand(page, i % 2 ? '/api/redo' : '/api/undo', {}));
+    floors.push(await floor(page, i));
+  }
+  report('undo of a 50,000-path recolour', median(undos.slice(1)));
+  report('floor: the page refills 50,000 paths, beside the undos', median(floors.slice(1)));
+});
+
+const ratio = (a, b, goal) => {
+  const value = figures[a] / figures[b];
+  console.log(`${`${a} / ${b}`.padEnd(78)} ${value.toFixed(2).padStart(6)}   goal <= ${goal}   ${value <= goal ? 'met' : 'NOT met'}`);
+};
+console.log('ratios');
+ratio('Tessivo, over 10,000 paths', 'Tessivo, empty page', 1.2);
+ratio('Tessivo, over 50,000 paths', 'Tessivo, empty page', 1.2);
+ratio('Chromble, 10,000 paths', 'floor: the page refills 10,000 paths', 1.3);
+ratio('Chromble, 50,000 paths', 'floor: the page refills 50,000 paths', 1.3);
+ratio('undo of a 50,000-path recolour', 'floor: the page refills 50,000 paths, beside the undos', 1.3);
+const select = figures['select all, 50,000 paths'];
+console.log(`${'select all, 50,000 paths'.padEnd(78)} ${select.toFixed(1).padStart(6)} ms   goal <= 100 ms   ${select <= 100 ? 'met' : 'NOT met'}`);
+const open = figures['open, 50,000 paths'];
+console.log(`${'open, 50,000 paths'.padEnd(78)} ${open.toFixed(0).padStart(6)} ms   goal < 1000 ms   ${open < 1000 ? 'met' : 'NOT met'}`);
 rmSync(folder, { recursive: true, force: true });

@@ -109,6 +109,7 @@ session::Setup setupOf(const RunOptions& options) {
     setup.colourModel = options.colourModel;
     setup.page = options.page;
     setup.view = options.view;
+    setup.quiet = options.quiet;
     if (!options.swatches.empty()) setup.palette = readPalette(options.swatches);
     return setup;
 }

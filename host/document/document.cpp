@@ -277,10 +277,12 @@ void Document::Impl::disposeJournaled(ArtId id) {
     ArtId parent = arts[id]->parent;
     std::size_t index = detach(id);
     setLive(id, false);
-    if (journaling())
+    if (journaling()) {
         record(entry::Disposed{id, parent, index});
-    else
+    } else {
+        noteExistence(id);
         freeTree(id);
+    }
 }
 
 // ---------------------------------------------------------------- Document
@@ -520,6 +522,7 @@ Status Document::setSegments(ArtId path, std::size_t index, const std::vector<Se
     std::size_t added = end > count ? end - count : 0;
     if (Status s = reserve(0, added); s != Status::ok) return s;
     std::vector<Segment>& held = d.editSegments(*a);
+    d.note(path, kGeometry);
     if (d.journaling()) {
         // Writes wholly beyond what the previous splice of this path found need no entry: its
         // undo cuts the path back to that length anyway. Appending point by point stays cheap.
@@ -557,6 +560,7 @@ Status Document::setAllSegments(ArtId path, SegmentList segments) {
     if (!d.journalRoom(kept)) return Status::overBudget;
     d.segmentCount = d.segmentCount - oldCount + segments.size();
     std::swap(a->segments, segments);
+    d.note(path, kGeometry);
     if (d.journaling()) d.record(entry::Spliced{path, 0, static_cast<std::uint32_t>(oldCount), segments.toVector()});
     d.journalSegments += kept;
     return Status::ok;
@@ -589,6 +593,7 @@ Status Document::setSelected(ArtId art, bool selected) {
 Status Document::setSelectedUnrecorded(ArtId art, bool selected) {
     Art* a = impl_->get(art);
     if (!a) return Status::badHandle;
+    if (a->selected != selected) impl_->note(art, kSelection);
     a->selected = selected;
     return Status::ok;
 }
@@ -699,6 +704,7 @@ Status Document::setTag(ArtId art, const std::string& name, const std::optional<
     std::optional<std::string> old;
     if (it != tags.end()) old = it->second;
     if (old == value) return Status::ok;
+    d.note(art, kOther);
     if (d.journaling()) d.record(entry::Tag{art, std::make_unique<entry::TagChange>(entry::TagChange{name, std::move(old)})});
     if (value)
         a->extras().tags[name] = *value;
@@ -716,6 +722,7 @@ Status Document::setAttributes(ArtId art, std::vector<KeptAttribute> attributes)
     for (const KeptAttribute& kept : attributes)
         if (kept.name.empty()) return Status::badParameter;
     if (std::as_const(*a).extras().attributes == attributes) return Status::ok;
+    d.note(art, kOther);
     if (d.journaling())
         d.record(entry::Attributes{art, std::make_unique<std::vector<KeptAttribute>>(std::as_const(*a).extras().attributes)});
     a->extras().attributes = std::move(attributes);
@@ -736,6 +743,7 @@ Status Document::setDash(ArtId path, const std::optional<Dash>& dash) {
     }
     const auto& current = std::as_const(*a).extras().dash;
     if (current == dash) return Status::ok;
+    d.note(path, kStyle);
     if (d.journaling()) d.record(entry::DashSet{path, std::make_unique<std::optional<Dash>>(current)});
     a->extras().dash = dash;
     return Status::ok;

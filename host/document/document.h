@@ -583,6 +583,41 @@ public:
     std::size_t historyBytes() const;  // the estimate the budget is checked against
     void setHistoryBudget(std::size_t bytes);  // drops steps at once if the history is larger
 
+    // ---- What changed, for a front end that redraws only that
+    // Every change, journaled or not, and every undo(), undoCommand() and redoCommand() marks
+    // what it touched, until takeChanges() hands the marks over and clears them. Marking costs a
+    // few operations per change; takeChanges() costs as much as the marks it returns, never the
+    // document. A subtree created, removed or moved is marked at its root only.
+    enum ArtChange : std::uint16_t {
+        kAdded = 1,       // made, or brought back by an undo or redo
+        kRemoved = 2,     // disposed, or taken away by an undo or redo (both may be set: find() tells)
+        kGeometry = 4,    // segments, closed, transform, warp, symbol conversion (stroke width too)
+        kFill = 8,        // the fill colour of a path
+        kStroke = 16,     // the stroke colour of a path
+        kStyle = 32,      // the rest of a path's paint: flags, width, caps, joins, miter, fill rule, dash
+        kEffect = 64,     // opacity or blending mode
+        kOrder = 128,     // moved: another parent or another place among its siblings
+        kFlags = 256,     // guide, locked or hidden
+        kSelection = 512, // selected or not (setSelected and setSelectedUnrecorded)
+        kOther = 1024     // name, tags or kept attributes
+    };
+    struct Changes {
+        // Each object touched, once, in the order first touched, with its ArtChange bits. Layers
+        // are objects too (and set `layers`).
+        std::vector<std::pair<ArtId, std::uint16_t>> objects;
+        bool layers = false;        // a layer made, removed, moved or changed, or the current layer
+        bool page = false;          // the page size
+        bool colourModel = false;
+        bool symbols = false;       // a symbol defined or taken back
+        bool currentStyle = false;
+        bool guides = false;        // a guide path was among what was touched (in a subtree too)
+        bool empty() const {
+            return objects.empty() && !layers && !page && !colourModel && !symbols && !currentStyle && !guides;
+        }
+    };
+    Changes takeChanges();
+    bool hasChanges() const;  // whether takeChanges() would return anything
+
     // ---- Changes (journaled while a command is open)
     // Ids are checked first (badHandle: dead, never made, or the wrong kind), then numbers
     // (badParameter: non-finite coordinates, widths, channels, matrices, opacity, or out of

@@ -7,6 +7,7 @@
 #include <deque>
 #include <utility>
 #include <limits>
+#include <type_traits>
 #include <variant>
 
 namespace kelvo::doc {
@@ -237,7 +238,59 @@ struct Document::Impl {
     }
     template <class Entry>
     void record(Entry&& e) {
+        note(e);
         if (journaling()) journal.push_back(std::forward<Entry>(e));
+    }
+    // The marks of takeChanges(): bits per object id (grown as ids are made), the ids marked in
+    // the order first marked, and the document's own.
+    std::vector<std::uint16_t> changeBits;
+    Changes changes;
+    void note(ArtId id, std::uint16_t bits);
+    void noteExistence(ArtId id);  // added or removed, as the object now is
+    void noteSubtree(ArtId id, std::uint16_t bits);  // bits on the root; `guides` when one lies below
+    void noteEntry(const JournalEntry& e) {
+        std::visit([this](const auto& change) { note(change); }, e);
+    }
+    // What an entry's change, or its revert, touches.
+    template <class Entry>
+    void note(const Entry& e) {
+        using E = std::decay_t<Entry>;
+        if constexpr (std::is_same_v<E, entry::Created> || std::is_same_v<E, entry::Disposed>) {
+            noteExistence(e.id);
+        } else if constexpr (std::is_same_v<E, entry::Moved>) {
+            noteSubtree(e.id, Document::kOrder);
+        } else if constexpr (std::is_same_v<E, entry::Spliced> || std::is_same_v<E, entry::Content> ||
+                             std::is_same_v<E, entry::WarpSet>) {
+            note(e.id, Document::kGeometry);
+        } else if constexpr (std::is_same_v<E, entry::FlagSet>) {
+            switch (e.flag) {
+            case entry::Flag::closed: note(e.id, Document::kGeometry); break;
+            case entry::Flag::selected: note(e.id, Document::kSelection); break;
+            case entry::Flag::guide: changes.guides = true; [[fallthrough]];
+            default: note(e.id, Document::kFlags);
+            }
+        } else if constexpr (std::is_same_v<E, entry::PaintColour>) {
+            note(e.id, e.paint == entry::Paint::fill ? Document::kFill : Document::kStroke);
+        } else if constexpr (std::is_same_v<E, entry::StyleRest> || std::is_same_v<E, entry::DashSet>) {
+            note(e.id, Document::kStyle);
+        } else if constexpr (std::is_same_v<E, entry::Opacity> || std::is_same_v<E, entry::Blend>) {
+            note(e.id, Document::kEffect);
+        } else if constexpr (std::is_same_v<E, entry::Name> || std::is_same_v<E, entry::Tag> ||
+                             std::is_same_v<E, entry::Attributes>) {
+            note(e.id, Document::kOther);
+        } else if constexpr (std::is_same_v<E, entry::LayerInserted>) {
+            noteExistence(e.id);
+        } else if constexpr (std::is_same_v<E, entry::CurrentLayer>) {
+            changes.layers = true;
+        } else if constexpr (std::is_same_v<E, entry::SymbolAdded>) {
+            changes.symbols = true;
+        } else if constexpr (std::is_same_v<E, entry::Page>) {
+            changes.page = true;
+        } else if constexpr (std::is_same_v<E, entry::ColourModel>) {
+            changes.colourModel = true;
+        } else if constexpr (std::is_same_v<E, entry::CurrentStyle>) {
+            changes.currentStyle = true;
+        }
     }
     // Gives a path `style`, journaling only the parts that change.
     void restyle(Art& path, const PathStyle& style);

@@ -155,6 +155,7 @@ void Document::Impl::revert(JournalEntry& e, bool keepInverse) {
                    },
                },
                e);
+    noteEntry(e);
 }
 
 void Document::Impl::restyle(Art& path, const PathStyle& style) {

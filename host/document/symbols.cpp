@@ -42,6 +42,7 @@ Status Document::newSymbolFromArt(ArtId art, int* outSymbol) {
     d.swapSegments(*a, content->segments);
     std::swap(a->closed, content->closed);
     swapExtras(*a, *content);
+    d.note(art, kGeometry);
     if (d.journaling()) d.record(entry::Content{art, std::move(content)});
     if (outSymbol) *outSymbol = static_cast<int>(d.symbols.size() - 1);
     return Status::ok;

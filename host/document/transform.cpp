@@ -94,6 +94,7 @@ Status Document::transform(ArtId art, const Matrix& matrix, float lineScale) {
         d.swapSegments(a, c.segments);
         std::swap(a.style.strokeWidth, c.strokeWidth);
         swapExtras(a, c);  // the symbol travels unchanged
+        d.note(change.id, kGeometry);
         if (d.journaling()) d.record(entry::Content{change.id, std::make_unique<ArtContent>(std::move(c))});
     }
     for (auto& [id, dash] : dashes) {

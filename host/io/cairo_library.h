@@ -23,7 +23,8 @@ namespace kelvo::io {
     X(pdf_surface_create_for_stream) X(pop_group_to_source) X(push_group) X(rectangle) X(restore) X(save) X(scale)         \
     X(set_dash) X(recording_surface_create) X(pattern_create_for_surface) X(stroke_preserve)                              \
     X(set_fill_rule) X(set_line_cap) X(set_line_join) X(set_line_width) X(set_matrix) X(set_miter_limit) X(set_operator)   \
-    X(set_source) X(set_source_rgb) X(set_source_rgba) X(set_tolerance) X(show_page) X(status) X(status_to_string)         \
+    X(set_source) X(set_source_rgb) X(set_source_rgba) X(set_source_surface) X(set_tolerance) X(show_page) X(status)      \
+    X(status_to_string)                                                                                                   \
     X(stroke) X(surface_destroy) X(surface_finish) X(surface_flush) X(surface_mark_dirty) X(surface_status) X(translate)
 
 struct Cairo {

@@ -13,6 +13,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "document/document.h"
@@ -45,11 +46,27 @@ public:
 // presentation attributes when it needs them), and the kept attributes of paths and groups.
 std::string exportSvg(const doc::Document& document);
 // For a front end that points at objects: every object also carries data-kelvo-art="ID", its
-// id in the document (stable for the document's life, through undo and redo).
+// id in the document (stable for the document's life, through undo and redo; a kept markup
+// object's on the group that places it), and every layer group data-kelvo-layer-id="ID".
 struct SvgOptions {
     bool artIds = false;
 };
 std::string exportSvg(const doc::Document& document, const SvgOptions& options);
+// For a front end that patches what it shows: one object's element (with its descendants) as
+// exportSvg(document, options) writes it among its siblings; "" for a dead id or a layer.
+// Guide paths are written in a layer of their own at the end, so any at or below the object are
+// left out, and `guidesLeftOut` (when not null) says whether there were any. The paint and
+// effect attributes exportSvg gives a path (fill, stroke and their data-kelvo- colours, widths,
+// caps, joins, dashes, fill rule, opacity, blending), names and values unescaped, in the order
+// written; none for anything but a live path. Whether exportSvg writes a layer's group (a layer
+// of guides only is not written: its guides go to the guides' layer).
+std::string exportSvgElement(const doc::Document& document, doc::ArtId id, const SvgOptions& options,
+                             bool* guidesLeftOut = nullptr);
+std::vector<std::pair<std::string, std::string>> svgPaintAttributes(const doc::Document& document, doc::ArtId id);
+// The same handed to `visit` one by one, for many paths without a list each.
+void forEachPaintAttribute(const doc::Document& document, doc::ArtId id,
+                           const std::function<void(std::string_view name, std::string_view value)>& visit);
+bool svgWritesLayer(const doc::Document& document, doc::LayerId layer);
 // The same text handed to `sink` in pieces of about a megabyte, in order, so that a large
 // document is written out without being held whole in memory.
 using Sink = std::function<void(std::string_view)>;
@@ -77,14 +94,17 @@ void exportJson(const doc::Document& document, const Sink& sink);
 // straight edges as lines; a document with gradient paint is drawn through cairo instead, in RGB.
 // cairo (libcairo.so.2) is opened when drawing first needs it (gradients; in PNG also the
 // isolated groups of opacity and blending modes); when it cannot be, io::Error "PNG output
-// needs cairo (libcairo.so.2): …" (or "PDF output of gradient paint …").
+// needs cairo (libcairo.so.2): …" (or "PDF output of gradient paint …"). Opaque objects are
+// drawn through librsvg at their place (a PDF showing one is drawn through cairo, in RGB); see
+// undrawnWarning for what is not.
 std::string exportPdf(const doc::Document& document);
 std::string exportPng(const doc::Document& document, double dpi);
 
-// What PDF and PNG output leave out: the document's opaque objects (text, images and other
-// markup kept from a file), which only SVG output writes back. One line for a warning naming
-// how many and of which elements ("2 kept elements are not drawn: text, image (only SVG output
-// keeps them)"); "" when there are none.
+// What PDF and PNG output leave out of the document's opaque objects (text, images and other
+// markup kept from a file), which librsvg draws: foreign objects, media, images and <use> of
+// other files, or all of them when librsvg (librsvg-2.so.2) cannot be loaded. One line for a
+// warning naming how many and of which elements ("1 kept element is not drawn: foreignObject
+// (only SVG output keeps them: …)"); "" when there are none.
 std::string undrawnWarning(const doc::Document& document);
 
 // The page rendered at dpi / 72 pixels per point: premultiplied ARGB pixels (cairo's

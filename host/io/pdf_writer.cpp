@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "io/io.h"
+#include "io/kept_drawing.h"
 #include "io/paint.h"
 
 namespace kelvo::io {
@@ -268,7 +269,7 @@ private:
                     }
                 });
                 return;
-            case ArtKind::opaque:  // not drawn (see undrawnWarning)
+            case ArtKind::opaque:  // drawn through cairo (pdfWriterCanDraw), else named by undrawnWarning
                 return;
         }
     }
@@ -490,7 +491,7 @@ bool pdfWriterCanDraw(const doc::Document& document) {
     });
     for (const auto& symbol : document.symbols())
         for (const auto& shown : document.shownPaths(symbol.definition)) served |= server(shown.art->style);
-    return !served;
+    return !served && !drawsKeptElements(document);
 }
 
 void writePdf(const doc::Document& document, const Sink& sink) { PdfWriter(document).write(sink); }

@@ -12,8 +12,8 @@
 
 namespace kelvo::io {
 
-// False when some painted colour is a gradient, which this writer does not draw; exportPdf
-// then draws through cairo.
+// False when some painted colour is a gradient or pattern, or the document shows kept elements
+// librsvg draws, which this writer does not draw; exportPdf then draws through cairo.
 bool pdfWriterCanDraw(const doc::Document& document);
 
 // The PDF of the document (see exportPdf); content streams compressed. The sink form hands it

@@ -17,10 +17,12 @@
 
 #include "io/cairo_library.h"
 #include "io/io.h"
+#include "io/kept_drawing.h"
 #include "io/paint.h"
 #include "io/pdf_writer.h"
 #include "io/png_encode.h"
 #include "io/raster.h"
+#include "io/rsvg_library.h"
 
 namespace kelvo::io {
 namespace {
@@ -90,6 +92,8 @@ void check(const Cairo& cairo, cairo_status_t status, const char* what) {
 
 constexpr std::string_view kPngOutput = "PNG output";
 
+bool keptDrawable(const doc::Opaque& kept);
+
 class Renderer {
 public:
     // `scale`: pixels of the image to a point, when rendering pixels.
@@ -102,6 +106,10 @@ public:
         cr_ = cairo;
         drawLayers();
     }
+
+    // The image's height in pixels, when drawing it in bands (a kept element crossing bands is
+    // drawn whole once).
+    void setImageHeight(int rows) { imageHeight_ = rows; }
 
     // Draws rows top … top + canvas.height of the image into `canvas`, which holds them:
     // solid paint outside groups straight into its pixels, the rest through a cairo context
@@ -207,7 +215,7 @@ private:
     }
 
     // What drawing `art` can touch; only asked for while culling.
-    PixelBox boxOf(const Art& art) const {
+    PixelBox boxOf(const Art& art) {
         PixelBox box;
         if (art.opacity <= 0 || art.hidden || art.guide) return box;
         switch (art.kind) {
@@ -233,7 +241,8 @@ private:
                 for (const auto& shown : document_.shownPaths(art.id))
                     if (!shown.art->guide) addToBox(box, shown.segments, shown.art->style);
                 break;
-            case ArtKind::opaque:  // not drawn (see undrawnWarning)
+            case ArtKind::opaque:
+                box = keptInk(art);
                 break;
         }
         return box;
@@ -611,9 +620,153 @@ private:
             case ArtKind::envelope:
                 drawShown(art);
                 return;
-            case ArtKind::opaque:  // not drawn (see undrawnWarning)
+            case ArtKind::opaque:
+                drawKept(art);
                 return;
         }
+    }
+
+    // ---- Kept elements: librsvg draws each from the document keptDrawingSvg makes, read once
+    // when the first is drawn, in its place in the stacking order; its opacity and blending
+    // mode are composited here like a path's. Without librsvg they are not drawn (undrawnWarning
+    // says so).
+
+    struct HandleUnref {
+        const Rsvg* rsvg;
+        void operator()(RsvgHandle* handle) const { rsvg->object_unref(handle); }
+    };
+
+    [[noreturn]] void keptFailure(GError* error) {
+        std::string message = error && error->message ? error->message : "unknown error";
+        if (error) rsvg_->error_free(error);
+        std::replace(message.begin(), message.end(), '\n', ' ');
+        throw Error("cannot draw the kept elements: " + message);
+    }
+
+    RsvgHandle* keptHandle() {
+        if (keptRead_) return kept_.get();
+        keptRead_ = true;
+        rsvg_ = loadRsvg();
+        if (!rsvg_) return nullptr;
+        const std::string svg = keptDrawingSvg(document_);
+        // The markup passed our own import's limits already; librsvg's would refuse a large
+        // embedded image.
+        kept_ = std::unique_ptr<RsvgHandle, HandleUnref>(rsvg_->new_with_flags(RSVG_HANDLE_FLAG_UNLIMITED), {rsvg_});
+        if (!kept_) throw std::bad_alloc();
+        GInputStream* stream = rsvg_->memory_stream(svg.data(), static_cast<gssize>(svg.size()), nullptr);
+        GError* error = nullptr;
+        const bool read = rsvg_->read_stream_sync(kept_.get(), stream, nullptr, &error);
+        rsvg_->object_unref(stream);
+        if (!read) keptFailure(error);
+        rsvg_->set_dpi(kept_.get(), 96);  // CSS's: 1pt is 4/3 user units, as in a browser
+        return kept_.get();
+    }
+
+    RsvgRectangle pageViewport() const { return {0, 0, document_.width(), height_}; }
+
+    // What the kept element can touch in pixels of the image: librsvg's measure of its ink and
+    // of its logical box and our own bounds, with a margin (librsvg measures images short, and
+    // we text); the whole plane when a filter is involved (librsvg measures a filter's region
+    // short) or nothing is known. Asked of librsvg once. Only asked for while culling.
+    PixelBox keptInk(const Art& art) {
+        auto found = inks_.find(art.id);
+        if (found != inks_.end()) return found->second;
+        PixelBox box;
+        RsvgHandle* handle = keptHandle();
+        if (handle && art.extras().opaque->markup.find("filter") == std::string::npos) {
+            const std::string id = "#" + keptDrawingId(art.id);
+            const RsvgRectangle viewport = pageViewport();
+            RsvgRectangle ink{}, logical{};
+            GError* error = nullptr;
+            if (!rsvg_->geometry_for_layer(handle, id.c_str(), &viewport, &ink, &logical, &error)) keptFailure(error);
+            for (const RsvgRectangle& r : {ink, logical})
+                if (r.width > 0 && r.height > 0) {
+                    box.add(r.x * scale_ - 1, r.y * scale_ - 1);
+                    box.add((r.x + r.width) * scale_ + 1, (r.y + r.height) * scale_ + 1);
+                }
+            if (art.extras().opaque->hasBounds) {
+                const doc::Rect bounds = document_.bounds(art.id);
+                box.add(bounds.left * scale_ - 1, (height_ - bounds.top) * scale_ - 1);
+                box.add(bounds.right * scale_ + 1, (height_ - bounds.bottom) * scale_ + 1);
+            }
+        }
+        if (box.x0 <= box.x1) {
+            // Neither measure is exact (librsvg's of images and text, ours of text): a margin of
+            // a quarter of the box costs a few bands more at most.
+            const double margin = std::max(box.x1 - box.x0, box.y1 - box.y0) / 4;
+            box = PixelBox{box.x0 - margin, box.y0 - margin, box.x1 + margin, box.y1 + margin};
+        } else {
+            box = PixelBox{-INFINITY, -INFINITY, INFINITY, INFINITY};
+        }
+        inks_.emplace(art.id, box);
+        return box;
+    }
+
+    void drawKept(const Art& art) {
+        // Foreign objects, media and other files' images are not handed to librsvg at all (it
+        // reads no file without a base address anyway); undrawnWarning names them.
+        if (art.hidden || !keptDrawable(*art.extras().opaque)) return;
+        RsvgHandle* handle = keptHandle();
+        if (!handle) return;
+        PixelBox box;
+        if (visible_ && culled(box = keptInk(art))) return;
+        needCairo();
+        bool grouped = beginGroup(art, box);
+        toCairo();
+        if (cairo_surface_t* whole = visible_ ? keptPixels(art, box) : nullptr) {
+            // Its pixels, drawn once for every band they cross.
+            cairo_->save(cr_);
+            cairo_->identity_matrix(cr_);
+            const KeptPixels& pixels = keptPixels_.at(art.id);
+            cairo_->set_source_surface(cr_, whole, pixels.x, pixels.y - top_);
+            cairo_->paint_with_alpha(cr_, 1);
+            cairo_->restore(cr_);
+            if (pixels.y + pixels.height <= visible_->y1) {  // its last band
+                keptPixelCount_ -= pixels.count;
+                keptPixels_.erase(art.id);
+            }
+        } else {
+            cairo_->save(cr_);
+            renderKept(handle, art, cr_);
+            cairo_->restore(cr_);
+        }
+        if (grouped) endGroup(art);
+    }
+
+    void renderKept(RsvgHandle* handle, const Art& art, cairo_t* cr) {
+        const std::string id = "#" + keptDrawingId(art.id);
+        const RsvgRectangle viewport = pageViewport();
+        GError* error = nullptr;
+        if (!rsvg_->render_layer(handle, cr, id.c_str(), &viewport, &error)) keptFailure(error);
+    }
+
+    // A kept element that reaches past the band is drawn once, whole, into pixels of its own
+    // (within the image) and composited into each band it crosses: drawn into every band, a
+    // filter (a blur, turbulence) would be computed again for each. The pixels are kept until
+    // its last band, at most as many at a time as the image has; past that (and for what fits
+    // in the band) it is drawn into the band directly. Null then.
+    cairo_surface_t* keptPixels(const Art& art, const PixelBox& box) {
+        if (auto found = keptPixels_.find(art.id); found != keptPixels_.end()) return found->second.surface.get();
+        const double x0 = std::max(0.0, std::floor(box.x0)), y0 = std::max(0.0, std::floor(box.y0));
+        const double x1 = std::min(static_cast<double>(canvas_.width), std::ceil(box.x1));
+        const double y1 = std::min(static_cast<double>(imageHeight_), std::ceil(box.y1));
+        if (!(x1 > x0 && y1 > y0) || (y0 >= visible_->y0 && y1 <= visible_->y1)) return nullptr;
+        const double pixels = (x1 - x0) * (y1 - y0);
+        if (keptPixelCount_ + pixels > static_cast<double>(canvas_.width) * imageHeight_) return nullptr;
+        KeptPixels kept{Surface(cairo_->image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)),
+                                {cairo_}),
+                        static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(y1 - y0), pixels};
+        check(*cairo_, cairo_->surface_status(kept.surface.get()), "cannot draw a kept element");
+        {
+            Context cr(cairo_->create(kept.surface.get()), {cairo_});
+            cairo_->translate(cr.get(), -x0, -y0);
+            cairo_->scale(cr.get(), scale_, scale_);
+            renderKept(kept_.get(), art, cr.get());
+            check(*cairo_, cairo_->status(cr.get()), "cannot draw a kept element");
+        }
+        cairo_->surface_flush(kept.surface.get());
+        keptPixelCount_ += pixels;
+        return keptPixels_.emplace(art.id, std::move(kept)).first->second.surface.get();
     }
 
     const Cairo* cairo_;
@@ -643,6 +796,19 @@ private:
     raster::Stroker stroker_;
     raster::Outline path_, outline_, dashed_;
     std::vector<double> dashes_;
+    // Kept elements: librsvg, their document once read, and their ink in pixels by object.
+    const Rsvg* rsvg_ = nullptr;
+    std::unique_ptr<RsvgHandle, HandleUnref> kept_{nullptr, {nullptr}};
+    bool keptRead_ = false;
+    std::map<doc::ArtId, PixelBox> inks_;
+    struct KeptPixels {
+        Surface surface;
+        int x, y, height;  // where it lies in the image
+        double count;
+    };
+    std::map<doc::ArtId, KeptPixels> keptPixels_;
+    double keptPixelCount_ = 0;
+    int imageHeight_ = 0;
 };
 
 cairo_status_t appendToString(void* closure, const unsigned char* data, unsigned int length) {
@@ -682,6 +848,7 @@ Pixels renderPixels(const doc::Document& document, double dpi) {
     // Drawn in bands of rows: a band of about a megabyte stays in the cache while all the paths
     // that cross it are drawn.
     Renderer renderer(nullptr, document, scale);
+    renderer.setImageHeight(image.height);
     int stride = image.width * 4;
     int bandRows = std::max(16, (1 << 20) / stride);
     for (int top = 0; top < image.height; top += bandRows) {
@@ -690,6 +857,43 @@ Pixels renderPixels(const doc::Document& document, double dpi) {
         renderer.drawBand(raster::Canvas{band, image.width, rows, stride}, top);
     }
     return image;
+}
+
+// Whether librsvg draws a kept element: not foreign objects or media, nor images or <use> of
+// other files (the drawing is handed over without a folder to find them in).
+bool keptDrawable(const doc::Opaque& kept) {
+    const std::string_view element = kept.element;
+    const std::string_view local = element.substr(element.find(':') + 1);
+    static const std::set<std::string_view> kUndrawn = {"foreignObject", "video", "audio", "iframe", "canvas"};
+    if (kUndrawn.count(local)) return false;
+    if (local != "image" && local != "use") return true;
+    // The href of the start tag (as our import writes it back: quoted with ", '>' escaped).
+    const std::string_view markup = std::string_view(kept.markup).substr(0, kept.markup.find('>'));
+    for (std::size_t at = markup.find("href=\""); at != std::string_view::npos; at = markup.find("href=\"", at + 1)) {
+        const char before = at ? markup[at - 1] : ' ';
+        if (before != ' ' && before != ':') continue;
+        const std::string_view value = markup.substr(at + 6);
+        return value.starts_with("data:") || value.starts_with("#");
+    }
+    return true;
+}
+
+// Each shown opaque object that draws something anywhere (not hidden, in a shown layer; not
+// title, desc, metadata or script), in stacking order.
+template <typename Visit>
+void forEachShownKept(const doc::Document& document, Visit visit) {
+    static const std::set<std::string_view> kDescribing = {"title", "desc", "metadata", "script"};
+    std::function<void(const Art&)> walk = [&](const Art& art) {
+        if (art.hidden) return;
+        if (art.kind == ArtKind::opaque) {
+            const std::string& element = art.extras().opaque->element;
+            if (!kDescribing.count(std::string_view(element).substr(element.find(':') + 1))) visit(*art.extras().opaque);
+        }
+        for (doc::ArtId child : art.children)
+            if (const Art* found = document.find(child)) walk(*found);
+    };
+    for (doc::LayerId layer : document.layers())
+        if (const Art* found = document.find(layer)) walk(*found);
 }
 
 }  // namespace
@@ -708,10 +912,15 @@ std::string exportPng(const doc::Document& document, double dpi) {
     return encodePng(reinterpret_cast<const std::uint8_t*>(pixels.data.get()), pixels.width, pixels.height, pixels.width * 4);
 }
 
+bool drawsKeptElements(const doc::Document& document) {
+    bool kept = false;
+    forEachShownKept(document, [&](const doc::Opaque& opaque) { kept = kept || keptDrawable(opaque); });
+    return kept && loadRsvg() != nullptr;
+}
+
 std::string exportPdf(const doc::Document& document) {
     if (pdfWriterCanDraw(document)) return writePdf(document);
-    // Gradients: through cairo.
-    const Cairo& cairo = loadCairo("PDF output of gradient paint");
+    const Cairo& cairo = loadCairo(drawsKeptElements(document) ? "PDF output of kept elements" : "PDF output of gradient paint");
     std::string bytes;
     {
         Surface surface(cairo.pdf_surface_create_for_stream(appendToString, &bytes, document.width(), document.height()), {&cairo});
@@ -727,31 +936,21 @@ std::string exportPdf(const doc::Document& document) {
     return bytes;
 }
 
-}  // namespace kelvo::io
-
-namespace kelvo::io {
-
 std::string undrawnWarning(const doc::Document& document) {
-    // Elements that describe rather than draw leave nothing out of a picture.
-    static const std::set<std::string_view> kDescribing = {"title", "desc", "metadata", "script"};
+    std::vector<const doc::Opaque*> shown;
+    forEachShownKept(document, [&](const doc::Opaque& opaque) { shown.push_back(&opaque); });
+    if (shown.empty()) return {};
+    std::string cause;
+    const bool drawing = loadRsvg(&cause) != nullptr;
     std::vector<std::pair<std::string, std::size_t>> names;  // in the order first met
     std::size_t count = 0;
-    std::function<void(const Art&, bool)> visit = [&](const Art& art, bool hidden) {
-        hidden = hidden || art.hidden;
-        if (art.kind == ArtKind::opaque) {
-            const std::string& element = art.extras().opaque->element;
-            const std::string_view local = std::string_view(element).substr(element.find(':') + 1);
-            if (hidden || kDescribing.count(local)) return;
-            ++count;
-            auto found = std::find_if(names.begin(), names.end(), [&](const auto& entry) { return entry.first == element; });
-            if (found == names.end()) names.emplace_back(element, 1);
-            else ++found->second;
-        }
-        for (doc::ArtId child : art.children)
-            if (const Art* found = document.find(child)) visit(*found, hidden);
-    };
-    for (doc::LayerId layer : document.layers())
-        if (const Art* found = document.find(layer)) visit(*found, false);
+    for (const doc::Opaque* opaque : shown) {
+        if (drawing && keptDrawable(*opaque)) continue;
+        ++count;
+        auto found = std::find_if(names.begin(), names.end(), [&](const auto& entry) { return entry.first == opaque->element; });
+        if (found == names.end()) names.emplace_back(opaque->element, 1);
+        else ++found->second;
+    }
     if (count == 0) return {};
     std::string text = std::to_string(count) + (count == 1 ? " kept element is" : " kept elements are") + " not drawn: ";
     for (std::size_t i = 0; i < names.size(); ++i) {
@@ -759,7 +958,8 @@ std::string undrawnWarning(const doc::Document& document) {
         text += names[i].first;
         if (names[i].second > 1) text += " (" + std::to_string(names[i].second) + ")";
     }
-    return text + " (only SVG output keeps them)";
+    if (!drawing) return text + " (" + cause + " cannot be loaded; only SVG output keeps them)";
+    return text + " (only SVG output keeps them: foreign objects and media, images and <use> of other files)";
 }
 
 }  // namespace kelvo::io

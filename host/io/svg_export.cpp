@@ -1,14 +1,18 @@
 // SVG export: one pass over the art tree appending to one string, handed on in pieces when a
 // sink takes them.
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "io/io.h"
+#include "io/kept_drawing.h"
 #include "io/paint.h"
+#include "io/svg_kept.h"
 
 namespace kelvo::io {
 namespace {
@@ -31,21 +35,7 @@ public:
 
     std::string write() {
         out_.reserve(sink_ ? kPiece + kPiece / 8 : estimateSize());
-        out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
-                " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" width=\"";
-        appendCoordinate(out_, document_.width());
-        out_ += "pt\" height=\"";
-        appendCoordinate(out_, height_);
-        out_ += "pt\" viewBox=\"0 0 ";
-        appendCoordinate(out_, document_.width());
-        out_ += ' ';
-        appendCoordinate(out_, height_);
-        out_ += "\" data-kelvo-colour-model=\"";
-        appendInteger(out_, document_.colourModel());
-        out_ += '"';
-        writeAttributes(document_.rootAttributes());
-        out_ += ">\n";
+        writeRoot();
         for (const doc::KeptMarkup& kept : document_.keptMarkup())
             if (!kept.definition) {
                 out_ += kept.markup;
@@ -71,7 +61,55 @@ public:
         return std::move(out_);
     }
 
+    // One object's element as write() puts it among its siblings. Guides are written in a
+    // layer of their own, so a guide at or below the object is left out and reported.
+    std::string element(const Art& art, bool* guidesLeftOut) {
+        writeArt(art);
+        if (guidesLeftOut) *guidesLeftOut = !guides_.empty();
+        return std::move(out_);
+    }
+
+    // The paint and effect attributes write() gives a path, in the order written.
+    std::string paintAttributes(const Art& art) {
+        styleAttributes(art.style, art.extras().dash);
+        effectAttributes(art);
+        return std::move(out_);
+    }
+
+    bool writesLayer(const Art& layer) const { return !onlyGuides(layer); }
+
+    // The drawing of kept elements (see keptDrawingSvg).
+    std::string writeKept() {
+        writeRoot();
+        writeDefs();
+        for (const doc::KeptMarkup& kept : document_.keptMarkup())
+            if (kept.definition && !kept.id.empty()) definitions_.emplace(kept.id, &kept.markup);
+        document_.forEach([&](const Art& art) {
+            if (art.kind == ArtKind::opaque) writeOpaque(art, true);
+        });
+        out_ += "</svg>\n";
+        return std::move(out_);
+    }
+
 private:
+    void writeRoot() {
+        out_ += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\""
+                " xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" version=\"1.1\" width=\"";
+        appendCoordinate(out_, document_.width());
+        out_ += "pt\" height=\"";
+        appendCoordinate(out_, height_);
+        out_ += "pt\" viewBox=\"0 0 ";
+        appendCoordinate(out_, document_.width());
+        out_ += ' ';
+        appendCoordinate(out_, height_);
+        out_ += "\" data-kelvo-colour-model=\"";
+        appendInteger(out_, document_.colourModel());
+        out_ += '"';
+        writeAttributes(document_.rootAttributes());
+        out_ += ">\n";
+    }
+
     std::size_t estimateSize() const {
         std::size_t segments = 0, objects = 0;
         document_.forEach([&](const Art& art) {
@@ -332,15 +370,28 @@ private:
 
     // The element as it was read, in a group that places it (its user space as read, the
     // transforms since, the page flip) and gives it what it inherited there; without a group
-    // when it needs none.
-    void writeOpaque(const Art& art) {
+    // when it needs none. `drawn`: for keptDrawingSvg, always in a group with the id that names
+    // the object there, without its opacity and blending (the renderer applies them).
+    void writeOpaque(const Art& art, bool drawn = false) {
         const doc::Opaque& kept = *art.extras().opaque;
         const doc::Matrix m = kept.userSpace.then(art.extras().placement).then(doc::Matrix{1, 0, 0, -1, 0, height_});
         const bool moved = !(std::fabs(m.a - 1) < 1e-12 && std::fabs(m.b) < 1e-12 && std::fabs(m.c) < 1e-12 &&
                              std::fabs(m.d - 1) < 1e-12 && std::fabs(m.tx) < 1e-9 && std::fabs(m.ty) < 1e-9);
-        const bool wrapped = moved || art.opacity != 1 || art.blendMode != 0 || !kept.context.empty();
+        // With art ids the group is always there, to carry the object's id.
+        const bool wrapped = drawn || options_.artIds || moved || art.opacity != 1 || art.blendMode != 0 ||
+                             !kept.context.empty();
         if (wrapped) {
             out_ += "<g";
+            if (options_.artIds) {
+                out_ += " data-kelvo-art=\"";
+                appendInteger(out_, static_cast<long long>(art.id));
+                out_ += '"';
+            }
+            if (drawn) {
+                out_ += " id=\"";
+                out_ += keptDrawingId(art.id);
+                out_ += '"';
+            }
             if (moved) {
                 out_ += " transform=\"matrix(";
                 const double values[6] = {m.a, m.b, m.c, m.d, m.tx, m.ty};
@@ -350,11 +401,16 @@ private:
                 }
                 out_ += ")\"";
             }
-            effectAttributes(art);
+            if (!drawn) effectAttributes(art);
             out_ += kept.context;
             out_ += '>';
         }
-        out_ += kept.markup;
+        // Copies of an object share its kept element: the first written keeps its ids.
+        const int copy = ++opaquesWritten_[&kept];
+        const std::string viewport = drawn ? svg::useAsViewport(kept.markup, definitions_) : std::string();
+        if (!viewport.empty()) out_ += viewport;
+        else if (copy == 1) out_ += kept.markup;
+        else out_ += svg::copyMarkup(kept.markup, copy);
         if (wrapped) out_ += "</g>";
         out_ += '\n';
         if (sink_ && out_.size() >= kPiece) {
@@ -450,6 +506,11 @@ private:
         out_ += "\" data-kelvo-layer=\"";
         appendXmlEscaped(out_, layer.name);
         out_ += '"';
+        if (options_.artIds) {
+            out_ += " data-kelvo-layer-id=\"";
+            appendInteger(out_, static_cast<long long>(layer.id));
+            out_ += '"';
+        }
         writeAttributes(layer.extras().attributes);
         if (layer.hidden) out_ += " display=\"none\"";
         if (layer.opacity != 1) {
@@ -469,6 +530,8 @@ private:
     SvgOptions options_;
     std::string out_;
     std::vector<const Art*> guides_;
+    std::map<const doc::Opaque*, int> opaquesWritten_;
+    std::map<std::string, const std::string*> definitions_;  // kept definitions by id, for keptDrawingSvg
 };
 
 }  // namespace
@@ -483,6 +546,122 @@ std::string exportSvg(const doc::Document& document, const SvgOptions& options) 
 
 void exportSvg(const doc::Document& document, const Sink& sink) {
     SvgWriter(document, &sink).write();
+}
+
+std::string exportSvgElement(const doc::Document& document, doc::ArtId id, const SvgOptions& options,
+                             bool* guidesLeftOut) {
+    if (guidesLeftOut) *guidesLeftOut = false;
+    const Art* art = document.find(id);
+    if (!art || art->kind == ArtKind::layer) return {};
+    return SvgWriter(document, nullptr, options).element(*art, guidesLeftOut);
+}
+
+namespace {
+std::string unescaped(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    static constexpr std::pair<std::string_view, char> kEntities[] = {
+        {"&amp;", '&'}, {"&lt;", '<'}, {"&gt;", '>'}, {"&quot;", '"'}, {"&apos;", '\''}};
+    for (std::size_t i = 0; i < text.size();) {
+        bool replaced = false;
+        if (text[i] == '&')
+            for (const auto& [entity, character] : kEntities)
+                if (text.substr(i, entity.size()) == entity) {
+                    out += character;
+                    i += entity.size();
+                    replaced = true;
+                    break;
+                }
+        if (!replaced) out += text[i++];
+    }
+    return out;
+}
+}  // namespace
+
+void forEachPaintAttribute(const doc::Document& document, doc::ArtId id,
+                           const std::function<void(std::string_view name, std::string_view value)>& visit) {
+    const Art* art = document.find(id);
+    if (!art || art->kind != ArtKind::path) return;
+    // Read back from the writer's own text: one code decides what a path's attributes are.
+    const std::string text = SvgWriter(document, nullptr).paintAttributes(*art);
+    const std::string_view view(text);
+    for (std::size_t at = 0; at < text.size();) {
+        const std::size_t equals = text.find("=\"", at);
+        if (equals == std::string::npos) break;
+        const std::size_t end = text.find('"', equals + 2);
+        if (end == std::string::npos) break;
+        const std::size_t start = text.find_first_not_of(' ', at);
+        const std::string_view value = view.substr(equals + 2, end - equals - 2);
+        if (value.find('&') == std::string_view::npos) visit(view.substr(start, equals - start), value);
+        else visit(view.substr(start, equals - start), unescaped(value));
+        at = end + 1;
+    }
+}
+
+std::vector<std::pair<std::string, std::string>> svgPaintAttributes(const doc::Document& document, doc::ArtId id) {
+    std::vector<std::pair<std::string, std::string>> attributes;
+    forEachPaintAttribute(document, id, [&](std::string_view name, std::string_view value) {
+        attributes.emplace_back(std::string(name), std::string(value));
+    });
+    return attributes;
+}
+
+bool svgWritesLayer(const doc::Document& document, doc::LayerId layer) {
+    const Art* art = document.find(layer);
+    return art && art->kind == ArtKind::layer && SvgWriter(document, nullptr).writesLayer(*art);
+}
+
+std::string keptDrawingId(doc::ArtId art) { return "kelvo-kept-" + std::to_string(art); }
+
+namespace {
+// The text with every byte that does not belong to a well-formed UTF-8 sequence replaced by
+// U+FFFD: a file in another encoding keeps its bytes as read, which librsvg's XML reader refuses.
+std::string wellFormedUtf8(std::string text) {
+    auto sequence = [&](std::size_t at) -> std::size_t {  // its length, 0 when malformed
+        const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };
+        const unsigned char lead = byte(at);
+        if (lead < 0x80) return 1;
+        std::size_t length = lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+        if (length == 0 || at + length > text.size()) return 0;
+        for (std::size_t i = 1; i < length; ++i)
+            if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        const unsigned char second = byte(at + 1);
+        if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second > 0x9F) || (lead == 0xF0 && second < 0x90) ||
+            (lead == 0xF4 && second > 0x8F))
+            return 0;  // overlong, a surrogate, or past U+10FFFF
+        return length;
+    };
+    std::size_t at = 0;
+    while (at < text.size()) {
+        const std::size_t length = sequence(at);
+        if (length) {
+            at += length;
+        } else {
+            text.replace(at, 1, "\xEF\xBF\xBD");
+            at += 3;
+        }
+    }
+    return text;
+}
+
+// At most 10 octaves of turbulence: each adds half the one before, so past 10 what shows does
+// not change, while the time does, without bound (librsvg computes every octave asked for).
+std::string boundedOctaves(std::string text) {
+    constexpr std::string_view kName = "numOctaves=\"";
+    for (std::size_t at = text.find(kName); at != std::string::npos; at = text.find(kName, at + 1)) {
+        const std::size_t from = at + kName.size(), end = text.find('"', from);
+        if (end == std::string::npos) break;
+        const std::string_view value = std::string_view(text).substr(from, end - from);
+        double octaves = 0;
+        auto [stop, error] = std::from_chars(value.data(), value.data() + value.size(), octaves);
+        if (error == std::errc() && stop == value.data() + value.size() && octaves > 10) text.replace(from, end - from, "10");
+    }
+    return text;
+}
+}  // namespace
+
+std::string keptDrawingSvg(const doc::Document& document) {
+    return wellFormedUtf8(boundedOctaves(SvgWriter(document, nullptr).writeKept()));
 }
 
 }  // namespace kelvo::io

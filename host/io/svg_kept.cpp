@@ -185,6 +185,90 @@ std::vector<doc::KeptAttribute> rootAttributes(const pugi::xml_node& root) {
     return kept;
 }
 
+std::string copyMarkup(const std::string& markup, int copy) {
+    if (markup.find("id=") == std::string::npos) return markup;
+    pugi::xml_document scratch;
+    if (!scratch.load_buffer(markup.data(), markup.size(), pugi::parse_default | pugi::parse_ws_pcdata)) return markup;
+    const std::string suffix = "-copy" + std::to_string(copy);
+    std::map<std::string, std::string> renamed;
+    const pugi::xml_node top = scratch.first_child();
+    for (pugi::xml_node at = top; at; at = nextInTree(at, top))
+        if (pugi::xml_attribute id = at.attribute("id"); id && *id.value()) {
+            std::string fresh = id.value() + suffix;
+            renamed.emplace(id.value(), fresh);
+            id.set_value(fresh.c_str());
+        }
+    if (renamed.empty()) return markup;
+    for (pugi::xml_node at = top; at; at = nextInTree(at, top))
+        for (pugi::xml_attribute attribute : at.attributes()) {
+            std::string value = attribute.value();
+            bool changed = false;
+            const std::string_view name = attribute.name();
+            if ((name == "href" || name.ends_with(":href")) && value.starts_with("#")) {
+                if (auto found = renamed.find(value.substr(1)); found != renamed.end()) value = "#" + found->second, changed = true;
+            }
+            for (std::size_t from = value.find("url(#"); from != std::string::npos; from = value.find("url(#", from + 1)) {
+                const std::size_t end = value.find(')', from);
+                if (end == std::string::npos) break;
+                std::string target(trim(std::string_view(value).substr(from + 5, end - from - 5)));
+                if (auto found = renamed.find(target); found != renamed.end()) {
+                    value.replace(from, end - from, "url(#" + found->second);
+                    changed = true;
+                }
+            }
+            if (changed) attribute.set_value(value.c_str());
+        }
+    StringWriter writer;
+    top.print(writer, "", pugi::format_raw);
+    return std::move(writer.text);
+}
+
+std::string useAsViewport(const std::string& markup, const std::map<std::string, const std::string*>& definitions) {
+    if (!markup.starts_with("<use") && markup.find(":use") == std::string::npos) return {};
+    pugi::xml_document use;
+    if (!use.load_buffer(markup.data(), markup.size(), pugi::parse_default | pugi::parse_ws_pcdata)) return {};
+    const pugi::xml_node node = use.first_child();
+    if (localName(node) != "use") return {};
+    pugi::xml_attribute reference = node.attribute("xlink:href");
+    if (!reference) reference = node.attribute("href");
+    const std::string_view target = trim(reference.value());
+    if (!target.starts_with("#")) return {};
+    const auto found = definitions.find(std::string(target.substr(1)));
+    if (found == definitions.end()) return {};
+    pugi::xml_document defined;
+    if (!defined.load_buffer(found->second->data(), found->second->size(), pugi::parse_default | pugi::parse_ws_pcdata))
+        return {};
+    const pugi::xml_node source = defined.first_child();
+    const std::string_view kind = localName(source);
+    if (kind != "symbol" && kind != "svg") return {};
+
+    pugi::xml_document built;
+    pugi::xml_node outer = built.append_child("g");
+    for (pugi::xml_attribute attribute : node.attributes()) {
+        const std::string_view name = attribute.name();
+        if (name == "x" || name == "y" || name == "width" || name == "height" || name == "id" || name == "href" ||
+            name.ends_with(":href"))
+            continue;
+        outer.append_attribute(attribute.name()) = attribute.value();
+    }
+    pugi::xml_node placed = outer.append_child("g");
+    const std::string x = node.attribute("x").value(), y = node.attribute("y").value();
+    placed.append_attribute("transform") = ("translate(" + (x.empty() ? "0" : x) + " " + (y.empty() ? "0" : y) + ")").c_str();
+    pugi::xml_node viewport = placed.append_child("svg");
+    for (pugi::xml_attribute attribute : source.attributes()) {
+        const std::string_view name = attribute.name();
+        if (name == "id" || (kind == "symbol" && (name == "x" || name == "y"))) continue;
+        if ((name == "width" || name == "height") && node.attribute(attribute.name())) continue;
+        viewport.append_attribute(attribute.name()) = attribute.value();
+    }
+    for (const char* size : {"width", "height"})
+        if (pugi::xml_attribute given = node.attribute(size)) viewport.append_attribute(size) = given.value();
+    for (pugi::xml_node child : source.children()) viewport.append_copy(child);
+    StringWriter writer;
+    outer.print(writer, "", pugi::format_raw);
+    return std::move(writer.text);
+}
+
 bool keepsWhitespace(std::string_view text) {
     // The 'x' of "text" and "xml:space" and the 'j' of "foreignObject", letters most drawings
     // hold few of, found by memchr: a search for each whole word would cost a few percent of

@@ -6,6 +6,7 @@
 
 #include <pugixml.hpp>
 
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,19 @@ std::vector<doc::KeptAttribute> rootAttributes(const pugi::xml_node& root);
 // The node after `at` in document order within the subtree of `top` (depth first, without
 // recursion), `at`'s children left out unless `descend`; a null node at the end.
 pugi::xml_node nextInTree(pugi::xml_node at, const pugi::xml_node& top, bool descend = true);
+
+// The markup of a copy of a kept element (the `copy`th, from 2): every id in it gets the suffix
+// "-copyN", and the references inside it to those ids (url(#…), href="#…") follow, so that a
+// duplicated element never repeats the id of the one it copies. Markup without ids comes back
+// as it is.
+std::string copyMarkup(const std::string& markup, int copy);
+
+// The markup of a <use> of a <symbol> or <svg> among `definitions` (by id) written as the
+// nested viewport it stands for: a group with the <use>'s attributes (its transform, inherited
+// properties) around a translation to its x and y and an <svg> with the target's attributes,
+// the <use>'s width and height where it gives them, and the target's content. For drawing by a
+// renderer that neither sizes such a <use> nor clips a <symbol>; "" when `markup` is not one.
+std::string useAsViewport(const std::string& markup, const std::map<std::string, const std::string*>& definitions);
 
 // Whether a text needs the whitespace between its elements kept (text, foreign
 // objects, xml:space): a quick look at the text that errs on the side of yes.

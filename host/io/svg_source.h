@@ -73,6 +73,13 @@ public:
     // fails at the element that goes past a limit.
     void countElement(const pugi::xml_node& node, int depth);
     void countSegments(const pugi::xml_node& node, std::size_t segments);
+    // The counts so far, and putting them back after a walk that is not to count (one that
+    // only measures what an element draws).
+    struct Counts {
+        std::size_t elements, segments;
+    };
+    Counts counts() const { return {elements_, segments_}; }
+    void setCounts(Counts counts) { elements_ = counts.elements, segments_ = counts.segments; }
 
     // Constant for the whole import: the root viewport (vw, vh, …) and font size (rem).
     Vec rootViewport{612, 792};

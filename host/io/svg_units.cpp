@@ -43,7 +43,12 @@ std::optional<double> pageLength(Source& source, const pugi::xml_node& root, con
         source.warn("unit " + unit, root, "unknown unit \"" + unit + "\" in " + name);
         return std::nullopt;
     }
-    if (!(value > 0)) return std::nullopt;
+    if (!(value > 0)) {
+        source.warn("page length", root,
+                    std::string(name) + "=\"" + attribute.value() +
+                        "\" is not a positive length; ignored (the page follows the other size and the viewBox, else 612 x 792 pt)");
+        return std::nullopt;
+    }
     return value * scale;
 }
 

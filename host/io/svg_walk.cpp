@@ -71,13 +71,19 @@ void Walker::element(const pugi::xml_node& node, const Context& parent, std::vec
     Context context = parent;
     context.depth = parent.depth + 1;
     context.style = cascade_.computeStyle(node, parent.style, basis(parent, parent.style), own);
-    // What shows a clipping path, mask, filter or markers, and what is not displayed, is kept
-    // whole (walked again inside keep() for its bounds only).
-    if (keeping_ == 0 && (own.keepWhole || !own.display || (kind == "use" && usesKept(node)))) {
+    // What shows a clipping path, mask, filter or markers, what is not displayed, and links
+    // (which the document does not model: a group would lose the address) are kept whole
+    // (walked again inside keep() for its bounds only).
+    if (keeping_ == 0 && (own.keepWhole || !own.display || kind == "a" || (kind == "use" && usesKept(node)))) {
         keep(node, parent, own.display, out);
         return;
     }
     if (!own.display) return;
+    if (keeping_ == 0 && (kind == "svg" || kind == "use"))
+        if (std::optional<Box> clip = clippingViewport(node, parent)) {
+            keep(node, parent, true, out, &*clip);
+            return;
+        }
 
     LengthBasis lengths = basis(parent, context.style);
     Transform local;
@@ -95,6 +101,7 @@ void Walker::element(const pugi::xml_node& node, const Context& parent, std::vec
     if (Shapes::isShape(kind)) {
         const std::size_t before = out.size();
         shapes_.shape(kind, node, context.ctm, basis(context, context.style), context.style, own, !activeUses_.empty(), out);
+        if (out.size() > before && !activeUses_.empty()) out.back().id.clear();  // a copy does not repeat the id
         if (out.size() > before && keeping_ == 0)
             if (std::vector<doc::KeptAttribute> attributes = keptAttributes(node); !attributes.empty()) out.back().attributes = std::move(attributes);
         return;
@@ -114,7 +121,7 @@ void Walker::element(const pugi::xml_node& node, const Context& parent, std::vec
         out.push_back(finishGroup(std::move(group)));
         return;
     }
-    container(node, context, own, node.attribute("id").value(), out);
+    container(node, context, own, activeUses_.empty() ? node.attribute("id").value() : "", out);
 }
 
 void Walker::define(const pugi::xml_node& node) {
@@ -123,11 +130,30 @@ void Walker::define(const pugi::xml_node& node) {
     builder_.keep({node.attribute("id").value(), keptMarkup(node), true});
 }
 
+bool Walker::writtenAsRead(const pugi::xml_node& target) {
+    static const char* const kKeeping[] = {"clip-path", "mask", "filter", "marker", "marker-start", "marker-mid", "marker-end"};
+    for (pugi::xml_node at = target; at && at.parent() && at.parent().type() == pugi::node_element; at = at.parent()) {
+        std::string_view kind = localName(at);
+        if (!inSvgNamespace(at) || kind == "defs" || kind == "a" || isDefinition(kind)) return true;
+        if (!(kind == "g" || kind == "svg" || kind == "use" || Shapes::isShape(kind))) return true;  // text, images, …
+        auto keeps = [](std::string_view value) { return !value.empty() && value != "none"; };
+        for (const char* property : kKeeping)
+            if (keeps(trim(at.attribute(property).value()))) return true;
+        if (at.attribute("style"))
+            for (const Declaration& declaration : parseDeclarations(at.attribute("style").value()))
+                for (const char* property : kKeeping)
+                    if (declaration.name == property && keeps(trim(declaration.value))) return true;
+    }
+    return false;
+}
+
 bool Walker::usesKept(const pugi::xml_node& node) {
     std::string_view reference = trim(href(node));
     if (!reference.empty() && reference.front() != '#') return true;  // another file's: kept as written
     pugi::xml_node target = source_.find(reference);
-    if (!target) return false;
+    // A target drawn as modeled art is written in other units: the <use> is expanded, and what
+    // inside it is kept is kept as copies.
+    if (!target || !writtenAsRead(target)) return false;
     // What a <use> shows of its target: the target and everything inside it but definitions.
     bool descend = true;
     for (pugi::xml_node at = target; at; at = nextInTree(at, target, descend)) {
@@ -135,7 +161,7 @@ bool Walker::usesKept(const pugi::xml_node& node) {
         if (at.type() != pugi::node_element) continue;
         std::string_view kind = localName(at);
         if (!inSvgNamespace(at)) return true;
-        const bool modeled = kind == "g" || kind == "a" || kind == "svg" || kind == "use" || kind == "symbol" ||
+        const bool modeled = kind == "g" || kind == "svg" || kind == "use" || kind == "symbol" ||
                              Shapes::isShape(kind);
         if (kind == "defs" || (at != target && isDefinition(kind))) descend = false;
         else if (!modeled) return true;
@@ -143,7 +169,7 @@ bool Walker::usesKept(const pugi::xml_node& node) {
     return false;
 }
 
-void Walker::keep(const pugi::xml_node& node, const Context& parent, bool walk, std::vector<Item>& out) {
+void Walker::keep(const pugi::xml_node& node, const Context& parent, bool walk, std::vector<Item>& out, const Box* clip) {
     auto kept = std::make_shared<doc::Opaque>();
     kept->element = node.name();
     // Its user space onto artwork coordinates: the parent's onto the page, then y flipped.
@@ -170,6 +196,11 @@ void Walker::keep(const pugi::xml_node& node, const Context& parent, bool walk, 
     } else {
         box = estimateBounds(node, parent);
     }
+    if (box && clip) {
+        box->x0 = std::max(box->x0, clip->x0), box->y0 = std::max(box->y0, clip->y0);
+        box->x1 = std::min(box->x1, clip->x1), box->y1 = std::min(box->y1, clip->y1);
+        if (box->x0 > box->x1 || box->y0 > box->y1) box.reset();
+    }
     if (box) {
         kept->bounds = {box->x0, box->y1, box->x1, box->y0};
         kept->hasBounds = std::isfinite(box->x0) && std::isfinite(box->x1) && std::isfinite(box->y0) &&
@@ -184,6 +215,73 @@ void Walker::keep(const pugi::xml_node& node, const Context& parent, bool walk, 
     item.offset = source_.offsetOf(node);
     item.kept = std::move(kept);
     out.push_back(std::move(item));
+}
+
+namespace {
+// Whether a viewport element clips what it shows: overflow (its style attribute, else its
+// attribute) other than visible or auto; an <svg>'s and a <symbol>'s default is hidden.
+bool clipsOverflow(const pugi::xml_node& node) {
+    std::string overflow = node.attribute("overflow").value();
+    for (const Declaration& declaration : parseDeclarations(node.attribute("style").value()))
+        if (declaration.name == "overflow") overflow = declaration.value;
+    const std::string_view value = trim(overflow);
+    return value != "visible" && value != "auto";
+}
+
+// What the items paint, strokes included (a join or cap reaching √2 half widths out).
+void paintedBox(const Item& item, double& x0, double& y0, double& x1, double& y1) {
+    double reach = 0;
+    if (item.style.strokePaint && item.style.stroke.kind != doc::kNone) reach = item.style.strokeWidth * std::sqrt(0.5);
+    for (const Piece& piece : item.pieces)
+        for (const doc::Segment& segment : piece.segments)
+            for (const doc::Point& p : {segment.anchor, segment.in, segment.out}) {
+                x0 = std::min(x0, p.x - reach), x1 = std::max(x1, p.x + reach);
+                y0 = std::min(y0, p.y - reach), y1 = std::max(y1, p.y + reach);
+            }
+    if (item.kept && item.kept->hasBounds) {
+        x0 = std::min(x0, item.kept->bounds.left), x1 = std::max(x1, item.kept->bounds.right);
+        y0 = std::min(y0, item.kept->bounds.bottom), y1 = std::max(y1, item.kept->bounds.top);
+    }
+    for (const Item& child : item.children) paintedBox(child, x0, y0, x1, y1);
+}
+}  // namespace
+
+std::optional<Walker::Box> Walker::clippingViewport(const pugi::xml_node& node, const Context& parent) {
+    if (localName(node) == "use") {
+        std::string_view reference = trim(href(node));
+        if (reference.empty() || reference.front() != '#') return std::nullopt;
+        pugi::xml_node target = source_.find(reference);
+        if (!target || (localName(target) != "svg" && localName(target) != "symbol") || !clipsOverflow(target))
+            return std::nullopt;
+        if (!writtenAsRead(target)) {
+            source_.warn("viewport clipping", node, "a <use> of a nested viewport that is drawn itself is drawn unclipped");
+            return std::nullopt;
+        }
+    } else if (!clipsOverflow(node)) {
+        return std::nullopt;
+    }
+    const Source::Counts counts = source_.counts();
+    const pugi::xml_node outer = measured_;
+    const std::optional<Box> outerClip = measuredClip_;
+    measured_ = node;
+    measuredClip_.reset();
+    ++keeping_, ++measuring_;
+    cascade_.paints().setAdding(false);
+    std::vector<Item> drawn;
+    element(node, parent, drawn);
+    --measuring_;
+    if (--keeping_ == 0) cascade_.paints().setAdding(true);
+    source_.setCounts(counts);
+    const std::optional<Box> clip = measuredClip_;
+    measured_ = outer, measuredClip_ = outerClip;
+    Box box{INFINITY, INFINITY, -INFINITY, -INFINITY};
+    for (const Item& item : drawn) paintedBox(item, box.x0, box.y0, box.x1, box.y1);
+    // Content inside the viewport (to rounding) shows the same clipped or not.
+    constexpr double kSlack = 1e-6;
+    if (!clip || !(box.x0 <= box.x1) ||
+        (box.x0 >= clip->x0 - kSlack && box.x1 <= clip->x1 + kSlack && box.y0 >= clip->y0 - kSlack && box.y1 <= clip->y1 + kSlack))
+        return std::nullopt;
+    return clip;
 }
 
 void Walker::addBounds(const Item& item, std::optional<Box>& box) {
@@ -285,7 +383,7 @@ void Walker::children(const pugi::xml_node& node, const Context& context, std::v
     for (pugi::xml_node child = node.first_child(), next; child; child = next) {
         next = child.next_sibling();
         element(child, context, out);
-        if (activeUses_.empty()) source_.consumed(child, next);  // a <use> target may be drawn again
+        if (activeUses_.empty() && measuring_ == 0) source_.consumed(child, next);  // a <use> target may be drawn again
     }
 }
 
@@ -303,9 +401,17 @@ bool Walker::viewport(const pugi::xml_node& node, const pugi::xml_node& sizeNode
     };
     double width = size("width", Axis::x), height = size("height", Axis::y);
     if (!(width > 0) || !(height > 0)) return false;
-    std::string_view overflow = node.attribute("overflow").value();
-    if (overflow != "visible" && overflow != "auto" && svg)
-        source_.warn("viewport clipping", node, "clipping to nested viewports is not supported; content drawn unclipped");
+    if (measured_ && (node == measured_ || sizeNode == measured_) && !measuredClip_) {
+        // The viewport's box in artwork coordinates (its corners' box).
+        Box clip{INFINITY, INFINITY, -INFINITY, -INFINITY};
+        for (const Vec& corner : {Vec{x, y}, Vec{x + width, y}, Vec{x, y + height}, Vec{x + width, y + height}}) {
+            const Vec page = context.ctm.apply(corner);
+            const double ax = page.x, ay = page_.height - page.y;
+            clip.x0 = std::min(clip.x0, ax), clip.x1 = std::max(clip.x1, ax);
+            clip.y0 = std::min(clip.y0, ay), clip.y1 = std::max(clip.y1, ay);
+        }
+        measuredClip_ = clip;
+    }
     context.ctm = context.ctm * Transform::translate(x, y);
     if (auto box = viewBox(source_, node)) {
         context.ctm = context.ctm * viewBoxTransform(*box, node.attribute("preserveAspectRatio").value(), width, height);
@@ -345,7 +451,7 @@ void Walker::use(const pugi::xml_node& node, const Context& context, std::vector
         inner.depth = context.depth + 1;
         inner.style = cascade_.computeStyle(target, context.style, basis(context, context.style), own);
         if (own.display && viewport(target, node, inner, context))
-            container(target, inner, own, targetKind == "svg" ? target.attribute("id").value() : "", out);
+            container(target, inner, own, "", out);  // a copy: without the id
     } else {
         element(target, context, out);
     }

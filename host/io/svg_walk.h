@@ -64,8 +64,20 @@ private:
         double x0, y0, x1, y1;  // artwork coordinates
     };
     void define(const pugi::xml_node& node);
-    void keep(const pugi::xml_node& node, const Context& parent, bool walk, std::vector<Item>& out);
+    // `clip`: the box its bounds are cut to.
+    void keep(const pugi::xml_node& node, const Context& parent, bool walk, std::vector<Item>& out,
+              const Box* clip = nullptr);
     bool usesKept(const pugi::xml_node& node);  // a <use> showing something kept
+    // Whether `target` comes back in SVG output as it was read, in its own user units, so that
+    // a <use> of it kept whole shows what the file showed: it or an ancestor is a definition or
+    // kept whole (text, a link, a foreign element, drawn through a clipping path, mask, filter or
+    // markers). Modeled art is written in the page's units instead.
+    bool writtenAsRead(const pugi::xml_node& target);
+    // A nested <svg>, or a <use> of an <svg> or <symbol>, whose viewport clips (overflow
+    // hidden) and whose content reaches outside it: the viewport's box, for the element to be
+    // kept whole (the document has no clipping). Measured by a walk that neither counts, keeps
+    // nor consumes anything.
+    std::optional<Box> clippingViewport(const pugi::xml_node& node, const Context& parent);
     void addBounds(const Item& item, std::optional<Box>& box);
     std::optional<Box> estimateBounds(const pugi::xml_node& node, const Context& parent);
 
@@ -76,6 +88,9 @@ private:
     Builder& builder_;
     std::vector<pugi::xml_node> activeUses_;
     int keeping_ = 0;  // walking an element kept whole, for its bounds only
+    int measuring_ = 0;  // walking a viewport for its content's bounds, nodes left in the tree
+    pugi::xml_node measured_;  // the element measured, and its viewport's box once met
+    std::optional<Box> measuredClip_;
     bool rootHidden_ = false;  // the root shows nothing: every layer is hidden
     // The walk's place between the calls above.
     Context rootContext_, layerContext_;

@@ -80,7 +80,8 @@ void Session::setUp(const Setup& setup) {
     if (!setup.input.empty()) {
         std::vector<std::string> warnings;
         host_.setDocument(io::importSvgFile(setup.input, &warnings));
-        for (const std::string& warning : warnings) err_ << "kelvo: warning: " << warning << '\n';
+        if (!setup.quiet)
+            for (const std::string& warning : warnings) err_ << "kelvo: warning: " << warning << '\n';
     }
     doc::Document& document = host_.document();
     if (setup.page) {

@@ -62,6 +62,7 @@ struct Setup {
         doc::Point center;
     };
     std::optional<View> view;
+    bool quiet = false;  // the import's warnings not reported
 };
 
 class Session {

@@ -49,6 +49,49 @@ std::vector<const Art*> reachable(const Document& document, ArtId context) {
     return found;
 }
 
+// Through an index: the reachable objects of the layers whose area may meet `area`, in no order.
+std::vector<const Art*> nearby(const Document& document, const SpatialIndex& index, const Rect& area) {
+    std::vector<const Art*> found;
+    for (ArtId id : index.candidates(area)) {
+        const Art* object = document.find(id);
+        if (object == nullptr || object->hidden) continue;
+        const Art* layer = document.find(object->parent);
+        if (layer == nullptr || layer->kind != ArtKind::layer || layer->hidden || layer->locked) continue;
+        found.push_back(object);
+    }
+    return found;
+}
+
+std::size_t positionIn(const doc::IdList& list, ArtId id) {
+    for (std::size_t low = 0, high = list.size(); low < high;) {
+        if (list[--high] == id) return high;
+        if (list[low] == id) return low;
+        ++low;
+    }
+    return list.size();
+}
+
+// Layer children in stacking order, topmost first: each looked up while few, else one walk.
+void topmostFirst(const Document& document, std::vector<ArtId>& ids) {
+    std::map<ArtId, std::pair<std::size_t, std::size_t>> order;  // id -> (layer, place), from the bottom
+    const auto& layers = document.layers();
+    if (ids.size() <= 32) {
+        for (ArtId id : ids) {
+            const Art* object = document.find(id);
+            const Art* layer = document.find(object->parent);
+            order[id] = {positionIn(layers, layer->id), positionIn(layer->children, id)};
+        }
+    } else {
+        std::map<ArtId, bool> wanted;
+        for (ArtId id : ids) wanted[id] = true;
+        for (std::size_t l = 0; l < layers.size(); ++l)
+            if (const Art* layer = document.find(layers[l]))
+                for (std::size_t i = 0; i < layer->children.size(); ++i)
+                    if (wanted.count(layer->children[i])) order[layer->children[i]] = {l, i};
+    }
+    std::sort(ids.begin(), ids.end(), [&](ArtId a, ArtId b) { return order[a] > order[b]; });
+}
+
 // ---- Geometry of what is painted
 
 using Polyline = std::vector<Point>;
@@ -189,18 +232,26 @@ void pathsBelow(const Document& document, ArtId id, std::vector<ArtId>& out) {
 
 // ---- Selection
 
-std::vector<ArtId> hitsAt(const Document& document, Point at, double tolerance, ArtId context) {
+std::vector<ArtId> hitsAt(const Document& document, Point at, double tolerance, ArtId context, const SpatialIndex* index) {
     std::vector<ArtId> hits;
+    if (context == 0 && index != nullptr && index->indexes(document)) {
+        const Rect area{at.x - tolerance, at.y + tolerance, at.x + tolerance, at.y - tolerance};
+        for (const Art* object : nearby(document, *index, area))
+            if (painted(document, *object, at, tolerance)) hits.push_back(object->id);
+        topmostFirst(document, hits);
+        return hits;
+    }
     for (const Art* object : reachable(document, context))
         if (painted(document, *object, at, tolerance)) hits.push_back(object->id);
     return hits;
 }
 
-ArtId selectAt(Document& document, Point at, double tolerance, const PointSelection& how, ArtId* context) {
-    std::vector<ArtId> hits = hitsAt(document, at, tolerance, *context);
+ArtId selectAt(Document& document, Point at, double tolerance, const PointSelection& how, ArtId* context,
+               const SpatialIndex* index) {
+    std::vector<ArtId> hits = hitsAt(document, at, tolerance, *context, index);
     if (hits.empty() && *context != 0) {  // a click outside the entered group leaves it
         *context = 0;
-        hits = hitsAt(document, at, tolerance, 0);
+        hits = hitsAt(document, at, tolerance, 0, index);
     }
     if (how.enter && !hits.empty()) {
         const Art* hit = document.find(hits.front());
@@ -230,9 +281,12 @@ ArtId selectAt(Document& document, Point at, double tolerance, const PointSelect
     return target;
 }
 
-void selectInRect(Document& document, const Rect& area, bool add, ArtId context) {
+void selectInRect(Document& document, const Rect& area, bool add, ArtId context, const SpatialIndex* index) {
     if (!add) selectNone(document);
-    for (const Art* object : reachable(document, context))
+    const std::vector<const Art*> objects = context == 0 && index != nullptr && index->indexes(document)
+                                                ? nearby(document, *index, area)
+                                                : reachable(document, context);
+    for (const Art* object : objects)
         if (meets(document.bounds(object->id), area)) selectTree(document, object->id, true);
 }
 

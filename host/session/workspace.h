@@ -20,6 +20,7 @@
 
 #include "document/document.h"
 #include "session/session.h"
+#include "session/spatial_index.h"
 
 namespace kelvo::session {
 
@@ -29,8 +30,10 @@ namespace kelvo::session {
 // decides inside), its stroke within half the width plus `tolerance` points, anything else
 // (art without paths of its own) by its bounds. Objects are the children of `context` (an
 // entered group), or of every reachable layer when `context` is 0; groups and compound paths
-// count as one object. All objects hit, topmost first.
-std::vector<doc::ArtId> hitsAt(const doc::Document& document, doc::Point at, double tolerance, doc::ArtId context = 0);
+// count as one object. All objects hit, topmost first. With an index of the document (kept up to
+// date by the caller) only the objects near the point are looked at; the hits are the same.
+std::vector<doc::ArtId> hitsAt(const doc::Document& document, doc::Point at, double tolerance, doc::ArtId context = 0,
+                               const SpatialIndex* index = nullptr);
 
 struct PointSelection {
     bool add = false;    // Shift: toggles the object hit, keeps the rest
@@ -40,9 +43,10 @@ struct PointSelection {
 // Selects by a click. `context` is the group entered (0: none); entering updates it, a click that
 // hits nothing inside it leaves it. Returns the object selected (0 for none).
 doc::ArtId selectAt(doc::Document& document, doc::Point at, double tolerance, const PointSelection& how,
-                    doc::ArtId* context);
+                    doc::ArtId* context, const SpatialIndex* index = nullptr);
 // Every object whose bounds the rectangle touches.
-void selectInRect(doc::Document& document, const doc::Rect& area, bool add, doc::ArtId context = 0);
+void selectInRect(doc::Document& document, const doc::Rect& area, bool add, doc::ArtId context = 0,
+                  const SpatialIndex* index = nullptr);
 void selectAll(doc::Document& document, doc::ArtId context = 0);
 void selectNone(doc::Document& document);
 

@@ -16,8 +16,6 @@ namespace kelvo::studio {
 
 namespace {
 
-const char* const kCookie = "kelvo-token";
-
 bool sameText(const std::string& a, const std::string& b) {  // in time independent of where they differ
     if (a.size() != b.size()) return false;
     unsigned char difference = 0;
@@ -107,7 +105,8 @@ Addresses addressesOf(const std::string& address, int port) {
     return addresses;
 }
 
-Guard::Guard(std::string token, std::vector<std::string> hosts) : token_(std::move(token)), hosts_(std::move(hosts)) {}
+Guard::Guard(std::string token, std::vector<std::string> hosts, int port)
+    : token_(std::move(token)), hosts_(std::move(hosts)), cookie_("kelvo-token-" + std::to_string(port)) {}
 
 std::string Guard::newToken() {
     std::random_device device;
@@ -123,11 +122,11 @@ std::optional<http::Response> Guard::check(const http::Request& request) const {
     if (request.method == "GET" && request.path == "/" && sameText(request.param("token"), token_)) {
         // The address with the token: keep the token in a cookie and show a clean address.
         http::Response redirect = answer(303, "text/plain", "");
-        redirect.set("Set-Cookie", std::string(kCookie) + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
+        redirect.set("Set-Cookie", cookie_ + "=" + token_ + "; Path=/; HttpOnly; SameSite=Strict");
         redirect.set("Location", "/");
         return redirect;
     }
-    if (!sameText(cookieValue(request, kCookie), token_))
+    if (!sameText(cookieValue(request, cookie_), token_))
         return errorAnswer(403, "Open the studio with the address kelvo studio printed (it holds the run's token).");
     // A browser says where a request comes from; only the studio's own page may use its API.
     const std::string site = request.header("Sec-Fetch-Site");

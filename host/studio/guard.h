@@ -27,17 +27,21 @@ Addresses addressesOf(const std::string& address, int port);
 
 class Guard {
 public:
-    Guard(std::string token, std::vector<std::string> hosts);
+    // `port`: the studio's; its cookie is named after it, so that studios on other ports of the
+    // same machine (which share cookies with it) each keep their own.
+    Guard(std::string token, std::vector<std::string> hosts, int port);
     // The refusal of a request the studio must not serve, or (for the address with the token) the
     // redirect that sets the cookie; nothing for a request to serve.
     std::optional<http::Response> check(const http::Request& request) const;
 
     const std::string& token() const { return token_; }
+    const std::string& cookieName() const { return cookie_; }  // "kelvo-token-PORT"
     static std::string newToken();  // 128 random bits in hex
 
 private:
     std::string token_;
     std::vector<std::string> hosts_;
+    std::string cookie_;
 };
 
 }  // namespace kelvo::studio

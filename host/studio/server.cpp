@@ -377,7 +377,7 @@ Handle claim(Context& c) {
         const std::string client = call.client();
         c.seen(client);
         onPluginThread(c, reply, [&c, client] { c.studio.claim(client); });
-        onPluginThread(c, reply, [&c, reply] { reply(jsonAnswer(c.studio.state())); });
+        onPluginThread(c, reply, [&c, reply] { reply(jsonAnswer(c.studio.state(true))); });
     };
 }
 
@@ -476,9 +476,11 @@ std::vector<Route> studioRoutes(Context& c) {
     return {
         {"GET", "/", {}, pageFiles(c), none},
         {"GET", "/*", {}, pageFiles(c), none},
-        {"GET", "/api/state", {}, command(c, [](Studio& s, const Json&) { return s.state(); }), none},
+        {"GET", "/api/state", {}, command(c, [](Studio& s, const Json&) { return s.state(true); }), none},
+        {"GET", "/api/document", {}, command(c, [](Studio& s, const Json&) { return s.wholeDocument(); }), none},
         {"GET", "/api/command-line", {}, command(c, [](Studio& s, const Json&) { return s.lastCommandLine(); }), none},
         {"GET", "/api/export", {}, exportDocument(c), none},
+        {"GET", "/api/undrawn", {}, command(c, [](Studio& s, const Json&) { return s.undrawnWarning(); }), none},
         {"POST", "/api/claim", {}, claim(c)},
         {"POST", "/api/heartbeat", {}, heartbeat},
         {"POST", "/api/leave", {}, leave(c)},
@@ -695,7 +697,7 @@ int serve(const ServeOptions& options, std::ostream& out, std::ostream& err) {
     }
     const Addresses addresses = addressesOf(options.address, port);
     const char* given = std::getenv(kTokenVariable);
-    guard.emplace(given != nullptr && std::strlen(given) == 32 ? std::string(given) : Guard::newToken(), addresses.hosts);
+    guard.emplace(given != nullptr && std::strlen(given) == 32 ? std::string(given) : Guard::newToken(), addresses.hosts, port);
     if (!addresses.loopbackOnly)
         err << "kelvo: warning: studio: listening on " << options.address
             << ", reachable from other machines; anyone with the address and token can use it\n";

@@ -41,7 +41,7 @@ Studio::~Studio() {
     session_.host().toolkit().setDriver(nullptr);
 }
 
-Json Studio::documentJson() {
+Json Studio::documentJson(bool whole) {
     doc::Document& document = session_.document();
     const host::View& view = session_.host().view();
     doc::Point topLeft = view.topLeft();
@@ -54,8 +54,7 @@ Json Studio::documentJson() {
                           {"locked", layer->locked},
                           {"current", id == document.currentLayer()}});
     }
-    return {{"svg", io::exportSvg(document, io::SvgOptions{.artIds = true})},
-            {"selection", selectionJson()},
+    Json json = {{"selection", selectionJson()},
             {"layers", std::move(layers)},
             {"page", {{"width", document.width()}, {"height", document.height()}}},
             {"view",
@@ -65,6 +64,46 @@ Json Studio::documentJson() {
               {"center", {view.center.x, view.center.y}},
               {"left", topLeft.x},
               {"top", topLeft.y}}}};
+    // The view's SVG: its changes since the last answer that carried it, or whole.
+    absorbChanges();
+    const doc::Document::Changes changes = std::move(pendingChanges_);
+    pendingChanges_ = {};
+    pendingIndex_.clear();
+    const bool switched = &document != viewDocument_;
+    std::optional<Json> patch;
+    if (!whole && !switched) patch = viewPatch(document, changes, viewLayers_, estimatedSvgSize(document));
+    if (patch) {
+        json["base"] = viewRevision_;
+        if (!patch->empty()) ++viewRevision_;
+        json["patch"] = std::move(*patch);
+    } else {
+        if (switched || !changes.empty()) ++viewRevision_;
+        json["svg"] = io::exportSvg(document, io::SvgOptions{.artIds = true});
+        viewDocument_ = &document;
+        viewLayers_ = shownLayers(document);
+    }
+    json["revision"] = viewRevision_;
+    return json;
+}
+
+Json Studio::wholeDocument() { return {{"document", documentJson(true)}}; }
+
+void Studio::absorbChanges() {
+    doc::Document& document = session_.document();
+    doc::Document::Changes changes = document.takeChanges();
+    spatialIndex_.update(document, changes);
+    doc::Document::Changes& pending = pendingChanges_;
+    for (const auto& [id, bits] : changes.objects) {
+        auto [at, added] = pendingIndex_.try_emplace(id, pending.objects.size());
+        if (added) pending.objects.emplace_back(id, bits);
+        else pending.objects[at->second].second |= bits;
+    }
+    pending.layers |= changes.layers;
+    pending.page |= changes.page;
+    pending.colourModel |= changes.colourModel;
+    pending.symbols |= changes.symbols;
+    pending.currentStyle |= changes.currentStyle;
+    pending.guides |= changes.guides;
 }
 
 namespace {
@@ -135,8 +174,8 @@ void Studio::claim(const std::string& client) {
     owner_ = client;
 }
 
-Json Studio::state() {
-    Json json = {{"filters", filtersJson()}, {"document", documentJson()}};
+Json Studio::state(bool wholeDocument) {
+    Json json = {{"filters", filtersJson()}, {"document", documentJson(wholeDocument)}};
     const doc::Document& document = session_.document();
     const doc::PathStyle& current = document.currentStyle();
     auto paintOf = [](bool on, const doc::Colour& colour) { return on ? session::Paint{false, colour} : session::Paint{true, {}}; };
@@ -442,16 +481,18 @@ Json Studio::select(const Json& request) {
         if (!readPoint(request.value("point", Json()), &at)) return refused("A point is needed.");
         const Json& tolerance = request.value("tolerance", Json(0.0));
         session::PointSelection how{add, request.value("below", false), request.value("enter", false)};
+        absorbChanges();
         session::selectAt(document, at, tolerance.is_number() ? std::clamp(tolerance.get<double>(), 0.0, 1000.0) : 0.0, how,
-                          &context_);
+                          &context_, &spatialIndex_);
     } else if (mode == "rect") {
         const Json& corners = request.value("rect", Json());
         doc::Point a, b;
         if (!corners.is_array() || corners.size() != 4 || !readPoint(Json{corners[0], corners[1]}, &a) ||
             !readPoint(Json{corners[2], corners[3]}, &b))
             return refused("A rectangle is needed.");
+        absorbChanges();
         session::selectInRect(document, doc::Rect{std::min(a.x, b.x), std::max(a.y, b.y), std::max(a.x, b.x), std::min(a.y, b.y)},
-                              add, context_);
+                              add, context_, &spatialIndex_);
     } else {
         return refused("Unknown selection.");
     }
@@ -503,6 +544,10 @@ void Studio::adopt(std::unique_ptr<doc::Document> document) {
     document->setCurrentStyle(old.currentStyle());
     document->setSwatches(old.swatches());
     session_.host().setDocument(std::move(document));
+    viewDocument_ = nullptr;  // the next answer carries the new document whole
+    spatialIndex_ = {};
+    pendingChanges_ = {};
+    pendingIndex_.clear();
     documentEdited_ = true;  // a document from the page is no file the command line knows
     byHand_ = true;
     dirty_ = false;
@@ -775,6 +820,8 @@ Json Studio::lastCommandLine() {
     line += " -o result.svg";
     return {{"command", line}, {"before", lastConfirmed_.before}};
 }
+
+Json Studio::undrawnWarning() const { return {{"warning", io::undrawnWarning(session_.document())}}; }
 
 Json Studio::setLayer(const Json& request) {
     return asStep("Layers", [&](doc::Document& document) -> std::optional<std::string> {

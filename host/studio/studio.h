@@ -14,12 +14,14 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "session/session.h"
 #include "session/workspace.h"
 #include "studio/job_queue.h"
 #include "studio/recovery.h"
+#include "studio/view_patch.h"
 #include "toolkit/toolkit.h"
 
 namespace kelvo::studio {
@@ -36,8 +38,13 @@ public:
     // ask for the state in a job of its own. A dialog opened for no page (client "": the studio
     // started with a filter open) goes to the first page that comes.
     void claim(const std::string& client);
-    // The whole state for the page: filters, document, the open dialog, messages.
-    Json state();
+    // The whole state for the page: filters, document, the open dialog, messages. The document's
+    // view is its SVG ("svg") when `wholeDocument` or when there is no cheaper way, else the
+    // operations ("patch", see view_patch.h) that turn the view of revision "base" into the view
+    // of "revision"; a page that holds another revision asks for wholeDocument().
+    Json state(bool wholeDocument = false);
+    // {document} with the view's SVG whole.
+    Json wholeDocument();
     // One filter command for `client`: its dialog opens, and `shown` receives the state as soon
     // as the dialog shows (or, when no dialog shows, once the command ended). Returns when the
     // command has ended, after Go when the dialog was confirmed. True when the filter ran and
@@ -117,6 +124,8 @@ public:
     // it was before it: {command, before} (before: the SVG of that document, when the command
     // needs it as its input file; "" when the command starts from the start file or a new one).
     Json lastCommandLine();
+    // What PDF and PNG downloads of the drawing leave out: {"warning": one line, "" for nothing}.
+    Json undrawnWarning() const;
 
     // ---- Variations of the open dialog's settings, each drawn by a `kelvo run` of its own off
     // the user's document. The command lines of `count` variations: under the seeds after the
@@ -171,7 +180,7 @@ public:
 
 
 private:
-    Json documentJson();
+    Json documentJson(bool whole = false);
     Json filtersJson();
     Json takeMessages();
     void cancelOpenDialog();
@@ -228,6 +237,16 @@ private:
     bool unrecovered_ = false;  // a change committed since the recovery file was last offered
     void changed() { dirty_ = unrecovered_ = true; }
     doc::ArtId context_ = 0;  // the group entered by a double-click
+    // The view the pages were last sent: of which document, its revision, the layers it shows.
+    const doc::Document* viewDocument_ = nullptr;
+    uint64_t viewRevision_ = 0;
+    ShownLayers viewLayers_;
+    // The document's changes are taken for the view and the spatial index at once: what the
+    // index has seen waits here for the next answer's view.
+    doc::Document::Changes pendingChanges_;
+    std::unordered_map<doc::ArtId, std::size_t> pendingIndex_;  // object -> its place in the above
+    session::SpatialIndex spatialIndex_;
+    void absorbChanges();
     // Runs a workspace command that throws session::Error to refuse; answers with the state.
     Json workspaceStep(const std::function<void(doc::Document&)>& change);
     Json selectionJson();

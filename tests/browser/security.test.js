@@ -26,15 +26,18 @@ describe('the studio server', () => {
   useStudio([], (opened) => ({ studio, browser, page } = opened));
 
   it('refuses requests without the token, with a wrong one, or for another host', async () => {
-    const cookie = { Cookie: `kelvo-token=${studio.token}` };
+    // The cookie is named after the port: a studio on another port of the machine keeps its own.
+    const name = `kelvo-token-${new URL(studio.origin).port}`;
+    const cookie = { Cookie: `${name}=${studio.token}` };
     assert.equal((await get(studio.origin, '/api/state')).status, 403);
     assert.equal((await get(studio.origin, '/?token=0123456789abcdef0123456789abcdef')).status, 403);
-    assert.equal((await get(studio.origin, '/api/state', { Cookie: 'kelvo-token=wrong' })).status, 403);
+    assert.equal((await get(studio.origin, '/api/state', { Cookie: `${name}=wrong` })).status, 403);
+    assert.equal((await get(studio.origin, '/api/state', { Cookie: `kelvo-token-1=${studio.token}` })).status, 403);
     assert.equal((await get(studio.origin, '/api/state', { ...cookie, Host: 'attacker.example:80' })).status, 403);
     assert.equal((await get(studio.origin, '/api/state?client=x', cookie)).status, 200);
     const first = await get(studio.origin, `/?token=${studio.token}`);
     assert.equal(first.status, 303);
-    assert.match(first.headers['set-cookie'][0], /HttpOnly; SameSite=Strict/);
+    assert.match(first.headers['set-cookie'][0], new RegExp(`^${name}=${studio.token}; .*HttpOnly; SameSite=Strict`));
     // A page of the studio without the token is refused too.
     const stranger = await browser.newPage();
     const response = await stranger.goto(`${studio.origin}/`);

@@ -293,6 +293,7 @@ writeFileSync(poster, `<svg xmlns="http://www.w3.org/2000/svg" xmlns:xlink="http
   'iVBORw0KGgoAAAANSUhEUgAAAAgAAAAICAIAAABLbSncAAAAEUlEQVR4nGOQq7iDFTEMLQkA9VVcgUEvJ4sAAAAASUVORK5CYII='}"/>
 <g id="photo" clip-path="url(#round)"><rect x="200" y="50" width="200" height="200" fill="#3366aa"/></g>
 <circle id="dot" cx="190" cy="250" r="25" fill="red"/>
+<foreignObject id="caption" x="230" y="240" width="150" height="40"><p xmlns="http://www.w3.org/1999/xhtml">Open daily</p></foreignObject>
 </svg>`);
 
 describe('a drawing with text and images', () => {
@@ -304,15 +305,15 @@ describe('a drawing with text and images', () => {
 
   it('shows them as the browser draws them, selects each as one object, and keeps them through a filter', async () => {
     for (const kept of ['text#headline', 'image#logo', 'g#photo']) {
-      assert.equal(await page.locator(`#view ${kept}`).count(), 1, kept);
-      assert.ok(await page.locator(`#view ${kept}`).isVisible(), kept);
+      assert.equal(await page.locator(`#art ${kept}`).count(), 1, kept);
+      assert.ok(await page.locator(`#art ${kept}`).isVisible(), kept);
     }
     // The headline's box: x from 22.5 pt, its baseline 52.5 pt below the 225 pt page's top.
     await page.mouse.click(...await screenPoint(page, [40, 190]));
     await settled(page);
     assert.equal(await selected(page), 1);
     const chosen = (await exportJson(page)).layers[0].art.filter((art) => art.type === 'opaque');
-    assert.deepEqual(chosen.map((art) => art.id), ['headline', 'logo', 'photo']);
+    assert.deepEqual(chosen.map((art) => art.id), ['headline', 'logo', 'photo', 'caption']);
     await menu(page, 'edit', 'select-all');
     await openFilter(page, 'KV07_Chromble');
     await okDialog(page);
@@ -321,5 +322,49 @@ describe('a drawing with text and images', () => {
       '<clipPath id="round">', '<linearGradient id="sky">'])
       assert.ok(after.includes(markup), markup);
     await page.screenshot({ path: path.join(process.env.KELVO_SCREENSHOTS || '/tmp', 'studio-kept.png') });
+  });
+
+  it('names what a PDF or PNG download leaves out, as the command line does', async () => {
+    for (const format of ['pdf', 'png']) {
+      await page.click('#export-menu .menu-title');
+      await page.click(`#export-menu a[data-format="${format}"]`);
+      const message = page.locator('#messages .message.alert', { hasText: `poster.${format}:` });
+      await message.waitFor();
+      assert.match(await message.textContent(), /^poster\.\w+: 1 kept element is not drawn: foreignObject \(only SVG output/);
+    }
+    await page.screenshot({ path: path.join(process.env.KELVO_SCREENSHOTS || '/tmp', 'studio-undrawn.png') });
+  });
+});
+
+// A drawing's style sheet written to restyle the page it is shown in.
+const styled = path.join(folder, 'styled.svg');
+const sheet = 'path { fill: rgb(0, 128, 0) } button, .menu-title { display: none !important } ' +
+  '@media screen { body { background: rgb(255, 0, 0) !important } }';
+writeFileSync(styled, `<svg xmlns="http://www.w3.org/2000/svg" width="200" height="100" viewBox="0 0 200 100">
+<style>${sheet}</style><rect id="box" width="50" height="50" fill="blue"/>
+<a href="https://example.org/"><rect x="100" y="20" width="60" height="60" fill="orange"/></a></svg>`);
+
+describe('a drawing with a style sheet', () => {
+  let page;
+
+  useStudio([styled], (opened) => ({ page } = opened));
+
+  it('styles the drawing only, and is saved as it came', async () => {
+    assert.ok(await page.locator('#export-menu .menu-title').isVisible(), 'the page keeps its menus');
+    assert.equal(await page.evaluate(() => getComputedStyle(document.body).backgroundColor) === 'rgb(255, 0, 0)', false);
+    assert.equal(await page.locator('#art path#box').evaluate((box) => getComputedStyle(box).fill), 'rgb(0, 128, 0)');
+    const saved = await page.evaluate(async () => (await fetch('/api/export?format=svg')).text());
+    assert.ok(saved.includes(`<style>${sheet}</style>`), saved);
+    await page.screenshot({ path: path.join(process.env.KELVO_SCREENSHOTS || '/tmp', 'studio-styled.png') });
+  });
+
+  it('selects a link as one object without following it', async () => {
+    const address = page.url();
+    // The link's square: 75 to 120 pt across, 15 to 60 pt down the 75 pt page.
+    await page.mouse.click(...await screenPoint(page, [97, 37]));
+    await settled(page);
+    assert.equal(await selected(page), 1);
+    assert.equal(page.url(), address);
+    assert.ok(await page.locator('#export-menu .menu-title').isVisible());
   });
 });

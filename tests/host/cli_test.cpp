@@ -83,6 +83,16 @@ protected:
     }
 };
 
+TEST_F(CliRun, QuietSilencesTheImportsWarningsToo) {
+    std::ofstream(file("odd.svg")) << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"-100\"><text>a</text></svg>";
+    Outcome loud = kelvo({"run", "probe", "--in", file("odd.svg"), "-o", file("out.png")});
+    ASSERT_EQ(loud.status, kExitDone) << loud.err;
+    EXPECT_NE(loud.err.find("kelvo: warning: odd.svg:1: width=\"-100\" is not a positive length"), std::string::npos) << loud.err;
+    Outcome quiet = kelvo({"run", "probe", "--in", file("odd.svg"), "--quiet", "-o", file("out.png")});
+    ASSERT_EQ(quiet.status, kExitDone) << quiet.err;
+    EXPECT_EQ(quiet.err, "");
+}
+
 TEST_F(CliRun, AppliesActionsInOrderAndWritesByExtension) {
     Outcome result = kelvo({"run", "probe", "--set", "Length (p):=40", "--set", "4=90", "--uncheck", "Preview",
                             "--seed", "3", "-o", file("out.json")});
@@ -230,14 +240,13 @@ TEST_F(CliKept, ChrombleAndQuadrelOverTextAndImagesKeepThem) {
         << err.str();
     expectKept(kPoster, read(file("grid.svg")));
 
-    // PDF and PNG draw the shapes and name, in one line, what they leave out.
+    // PDF and PNG draw the kept elements too: nothing to warn of.
     for (const char* name : {"poster.png", "poster.pdf"}) {
         std::ostringstream pictureErr;
         ASSERT_EQ(run({"run", "chromble", "--in", file("poster.svg"), "--select", "all", "-o", file(name)}, "/nonexistent",
                       out, pictureErr),
                   kExitDone);
-        EXPECT_EQ(pictureErr.str(), std::string("kelvo: warning: ") + name +
-                                        ": 3 kept elements are not drawn: text, image, g (only SVG output keeps them)\n");
+        EXPECT_EQ(pictureErr.str(), "");
     }
 }
 

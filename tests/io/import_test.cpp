@@ -59,6 +59,27 @@ TEST(SvgImport, PageSizeFollowsWidthHeightAndViewBox) {
     }
 }
 
+TEST(SvgImport, APageLengthThatIsNotPositiveIsWarnedOfAndTheFallbackNamed) {
+    struct Case {
+        const char* attributes;
+        float width, height;
+        const char* warning;
+    } cases[] = {
+        {"width=\"-100\"", 612, 792, "width=\"-100\" is not a positive length; ignored"},
+        {"width=\"0\" height=\"30pt\" viewBox=\"0 0 40 30\"", 40, 30, "width=\"0\" is not a positive length; ignored"},
+        {"width=\"100pt\" height=\"-5mm\" viewBox=\"0 0 50 25\"", 100, 50, "height=\"-5mm\" is not a positive length; ignored"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> warnings;
+        auto document = importSvg(std::string("<svg xmlns=\"http://www.w3.org/2000/svg\" ") + c.attributes + "/>", &warnings, "page.svg");
+        EXPECT_FLOAT_EQ(document->width(), c.width) << c.attributes;
+        EXPECT_FLOAT_EQ(document->height(), c.height) << c.attributes;
+        ASSERT_EQ(warnings.size(), 1u) << c.attributes;
+        EXPECT_NE(warnings[0].find(c.warning), std::string::npos) << warnings[0];
+        EXPECT_NE(warnings[0].find("else 612 x 792 pt"), std::string::npos) << warnings[0];
+    }
+}
+
 TEST(SvgImport, ViewBoxMapsOntoThePageWithYUp) {
     // 200 × 100 px page (150 × 75 pt); the viewBox is scaled by 1.5 and centred (xMidYMid meet).
     auto document = load("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" viewBox=\"0 0 50 50\">"
@@ -426,13 +447,13 @@ TEST(SvgImport, DashesAreKeptEverywhere) {
 
 TEST(SvgImport, UnsupportedFeaturesWarnOncePerKind) {
     std::vector<std::string> warnings;
-    auto document = load(wrap(R"svg(<svg width="5" height="5"><rect width="9" height="9"/></svg>
+    auto document = load(wrap(R"svg(<path d="M0 0 L5 5 Q"/>
 <rect width="5" height="5" stroke="red" paint-order="stroke"/>
-<svg width="5" height="5"><rect width="9" height="9"/></svg>
+<path d="M0 0 L5 5 Q"/>
 <rect width="5" height="5" stroke="red" paint-order="stroke"/>)svg"),
                          &warnings);
     ASSERT_EQ(warnings.size(), 2u);
-    EXPECT_EQ(warnings[0], "test.svg:1: clipping to nested viewports is not supported; content drawn unclipped");
+    EXPECT_EQ(warnings[0], "test.svg:1: path data with an error; drawn up to it");
     EXPECT_EQ(warnings[1], "test.svg:2: paint-order is not supported; fill drawn below stroke");
     EXPECT_EQ(topArt(*document).size(), 4u);
 }

@@ -202,12 +202,13 @@ TEST(KeptMarkup, KeptObjectsMoveCopyAndGoWithTheDocumentsCommands) {
     const pugi::xml_document moved = parsed(exportSvg(*document));
     // Artwork x' = 2x + 5, y' = 2y + 7 is, on the page (y down, 100 pt high), x' = 2x + 5,
     // y' = 2y − 107.
+    // The copy takes a fresh id: no two elements share one.
     const auto images = moved.select_nodes("//image");
     ASSERT_EQ(images.size(), 2u);
-    for (const auto& found : images) {
+    for (const auto& found : images)
         EXPECT_STREQ(found.node().parent().attribute("transform").value(), "matrix(2 0 0 2 5 -107)");
-        EXPECT_EQ(difference(byId(parsed(original), "img"), found.node()), "");
-    }
+    EXPECT_EQ(difference(byId(parsed(original), "img"), images[0].node()), "");
+    EXPECT_EQ(difference(byId(parsed(original), "img"), images[1].node()), "/image: attribute id=\"img\" became id=\"img-copy2\"");
 
     document->beginCommand();
     ASSERT_EQ(document->dispose(copy), doc::Status::ok);
@@ -218,6 +219,47 @@ TEST(KeptMarkup, KeptObjectsMoveCopyAndGoWithTheDocumentsCommands) {
     EXPECT_EQ(exportSvg(*document), before);
     ASSERT_TRUE(document->redoCommand());
     EXPECT_EQ(document->bounds(image), (doc::Rect{25, 167, 85, 87}));
+}
+
+TEST(KeptMarkup, ACopyTakesFreshIdsAndTheReferencesInsideItFollow) {
+    // A clipping nested viewport is kept whole, its gradient inside it.
+    auto document = importSvg(kRoot + "<svg id=\"badge\" width=\"50\" height=\"50\" viewBox=\"0 0 10 10\"><defs>"
+                                      "<linearGradient id=\"g\"><stop offset=\"0\" stop-color=\"red\"/></linearGradient></defs>"
+                                      "<circle id=\"dot\" cx=\"5\" cy=\"5\" r=\"8\" fill=\"url(#g)\"/></svg></svg>",
+                              nullptr);
+    const doc::ArtId badge = idOf(*document, "badge");
+    ASSERT_EQ(document->find(badge)->kind, doc::ArtKind::opaque);
+    document->beginCommand();
+    doc::ArtId copy = 0;
+    ASSERT_EQ(document->duplicate(badge, doc::Placement::above, badge, &copy), doc::Status::ok);
+    ASSERT_EQ(document->duplicate(badge, doc::Placement::above, badge, &copy), doc::Status::ok);
+    document->commitCommand("copy twice");
+    const pugi::xml_document written = parsed(exportSvg(*document));
+    std::multiset<std::string> ids;
+    for (const auto& found : written.select_nodes("//*[@id]")) ids.insert(found.node().attribute("id").value());
+    EXPECT_EQ(ids, (std::multiset<std::string>{"badge", "g", "dot", "badge-copy2", "g-copy2", "dot-copy2", "badge-copy3", "g-copy3",
+                                                "dot-copy3"}));
+    EXPECT_STREQ(byId(written, "dot").attribute("fill").value(), "url(#g)");
+    EXPECT_STREQ(byId(written, "dot-copy2").attribute("fill").value(), "url(#g-copy2)");
+    EXPECT_STREQ(byId(written, "dot-copy3").attribute("fill").value(), "url(#g-copy3)");
+}
+
+TEST(KeptMarkup, AUseOfDrawnArtIsExpandedAndItsCopiesRepeatNoId) {
+    // The group is modeled (its geometry rewritten in points), so a <use> kept whole would show
+    // it scaled twice: the copy is made here, its text kept as a copy.
+    const pugi::xml_document written = parsed(roundTrip(kRoot + "<g id=\"grp\"><rect id=\"r\" width=\"40\" height=\"40\"/>"
+                                                                "<text id=\"t\" y=\"90\">Hi</text></g><use xlink:href=\"#grp\" x=\"100\"/></svg>"));
+    EXPECT_EQ(written.select_nodes("//use").size(), 0u);
+    EXPECT_EQ(written.select_nodes("//text").size(), 2u);
+    for (const char* id : {"grp", "r", "t"})
+        EXPECT_EQ(written.select_nodes(("//*[@id='" + std::string(id) + "']").c_str()).size(), 1u) << id;
+}
+
+TEST(KeptMarkup, ALinkIsKeptWithItsAddress) {
+    const std::string original = kRoot + "<a id=\"home\" href=\"https://example.org/\" target=\"_blank\">"
+                                          "<rect width=\"10\" height=\"10\"/></a></svg>";
+    const pugi::xml_document written = parsed(roundTrip(original));
+    EXPECT_EQ(difference(byId(parsed(original), "home"), byId(written, "home")), "");
 }
 
 // Written the way Inkscape saves a drawing: its namespaces, document settings, RDF metadata,
@@ -337,7 +379,8 @@ TEST(KeptMarkup, PdfAndPngNameWhatTheyLeaveOutInOneLine) {
     auto document = importSvg(kRoot + "<text>a</text><text>b</text><image width=\"1\" height=\"1\" href=\"a.png\"/>"
                                       "<g><title>a caption draws nothing</title></g><rect width=\"1\" height=\"1\"/></svg>",
                               nullptr);
-    EXPECT_EQ(undrawnWarning(*document), "3 kept elements are not drawn: text (2), image (only SVG output keeps them)");
+    EXPECT_EQ(undrawnWarning(*document), "1 kept element is not drawn: image (only SVG output keeps them: foreign objects "
+                                         "and media, images and <use> of other files)");
     EXPECT_EQ(undrawnWarning(*importSvg(kRoot + "<rect width=\"1\" height=\"1\"/></svg>", nullptr)), "");
     EXPECT_FALSE(exportPdf(*document).empty());
 }

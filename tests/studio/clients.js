@@ -9,12 +9,15 @@ const where = (studio) => {
   return { host: url.hostname.replace(/^\[|\]$/g, ''), port: Number(url.port), url };
 };
 
+// The cookie the printed address sets: the token under a name of the studio's port.
+export const tokenCookie = (studio) => `kelvo-token-${where(studio).port}=${studio.token}`;
+
 // A request as the studio's page makes it; `headers` replace or add to the page's.
 export function pageRequest(studio, method, path, { body, headers = {}, client = 'tests' } = {}) {
   const { host, port } = where(studio);
   const text = body === undefined ? undefined : typeof body === 'string' ? body : JSON.stringify({ client, ...body });
   const sent = {
-    Cookie: `kelvo-token=${studio.token}`,
+    Cookie: tokenCookie(studio),
     ...(method === 'GET' ? {} : { Origin: studio.origin, 'X-Kelvo': '1', 'Content-Type': 'application/json' }),
     ...headers,
   };

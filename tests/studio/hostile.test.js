@@ -8,7 +8,7 @@ import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFile
 import os from 'node:os';
 import path from 'node:path';
 import { KELVO, startStudio } from '../browser/harness.js';
-import { pageJson, pageRequest, pageTimes, rawRequest, slowClients } from './clients.js';
+import { pageJson, pageRequest, pageTimes, rawRequest, slowClients, tokenCookie } from './clients.js';
 
 const DEMO = path.resolve(import.meta.dirname, '../../tools/demo');
 const folder = mkdtempSync(path.join(os.tmpdir(), 'kelvo-hostile-studio-'));
@@ -19,7 +19,7 @@ after(() => rmSync(folder, { recursive: true, force: true }));
 const deep = `{"zoom":${'['.repeat(70000)}${']'.repeat(70000)}}`;
 const chunked = (studio, size) => async (socket) => {
   const { host } = new URL(studio.origin);
-  socket.write(`POST /api/view HTTP/1.1\r\nHost: ${host}\r\nCookie: kelvo-token=${studio.token}\r\nOrigin: ${studio.origin}\r\n` +
+  socket.write(`POST /api/view HTTP/1.1\r\nHost: ${host}\r\nCookie: ${tokenCookie(studio)}\r\nOrigin: ${studio.origin}\r\n` +
                'X-Kelvo: 1\r\nTransfer-Encoding: chunked\r\n\r\n');
   const chunk = 'x'.repeat(64 * 1024);
   for (let sent = 0; sent < size && !socket.destroyed; sent += chunk.length) {

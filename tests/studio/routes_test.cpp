@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "studio/guard.h"
 #include "studio/routes.h"
 
 namespace kelvo::studio {
@@ -73,6 +74,29 @@ TEST(JsonLimits, NestingIsMeasuredBeforeParsing) {
     EXPECT_TRUE(nestsDeeper("[[[", 2));
     EXPECT_FALSE(nestsDeeper(R"(["[[[[", "\"[[["])", 2)) << "brackets inside strings do not count";
     EXPECT_FALSE(nestsDeeper("[[]][[]]", 2));
+}
+
+// Studios on two ports of one machine share the browser's cookies: each names its own after its
+// port, so that opening one does not log the page of the other out.
+TEST(Guard, TheTokenCookieIsNamedAfterThePort) {
+    const std::string token = "0123456789abcdef0123456789abcdef";
+    const Guard first(token, {"127.0.0.1:8001"}, 8001), second(token, {"127.0.0.1:8002"}, 8002);
+    auto request = [&](const char* host, const std::string& target, const std::string& cookie) {
+        http::Request made{"GET", target, target.substr(0, target.find('?')), {{"Host", host}}, ""};
+        if (!cookie.empty()) made.headers.push_back({"Cookie", cookie});
+        return made;
+    };
+    const auto opened = first.check(request("127.0.0.1:8001", "/?token=" + token, ""));
+    ASSERT_TRUE(opened);
+    std::string cookie;
+    for (const auto& [name, value] : opened->headers)
+        if (name == "Set-Cookie") cookie = value;
+    EXPECT_EQ(cookie.rfind("kelvo-token-8001=" + token + ";", 0), 0u) << cookie;
+    EXPECT_FALSE(first.check(request("127.0.0.1:8001", "/api/state", "kelvo-token-8001=" + token)));
+    const auto refused = second.check(request("127.0.0.1:8002", "/api/state", "kelvo-token-8001=" + token));
+    ASSERT_TRUE(refused);
+    EXPECT_EQ(refused->status, 403);
+    EXPECT_FALSE(second.check(request("127.0.0.1:8002", "/api/state", "kelvo-token-8001=x; kelvo-token-8002=" + token)));
 }
 
 }  // namespace
