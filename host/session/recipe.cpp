@@ -1,6 +1,7 @@
 #include "session/recipe.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cstring>
 #include <sstream>
 #include <unordered_map>
@@ -177,17 +178,187 @@ void unmark(Document& document, ArtId id) {
 
 // ---- Copies of inputs, exact to the bit (an SVG copy would round coordinates)
 
-Json colourJson(const doc::Colour& colour) {
-    return {colour.kind, colour.channel[0], colour.channel[1], colour.channel[2], colour.channel[3], colour.reference};
-}
+// The copies are text of their own, written and read without a JSON tree (a recolouring of
+// 50,000 paths keeps 50,000 copies): blank-separated tokens, numbers in their shortest exact
+// form, texts in hexadecimal ("-" for none). An object: kind closed guide hidden locked opacity
+// blend name, its attributes and tags (count, then name value pairs), its dash ("-" or count,
+// lengths, offset), its style (fill and stroke: kind, four channels, reference; width, miter
+// limit, cap, join, fill on, stroke on, even-odd), its segments (count, then anchor, in, out,
+// corner) and its children (count, then each).
 
-doc::Colour colourOf(const Json& json) {
-    doc::Colour colour;
-    colour.kind = json.at(0).get<int>();
-    for (std::size_t i = 0; i < 4; ++i) colour.channel[i] = json.at(i + 1).get<float>();
-    colour.reference = json.at(5).get<int>();
-    return colour;
-}
+class CopyWriter {
+public:
+    explicit CopyWriter(std::string& out) : out_(out) {}
+    template <class T>
+    void number(T value) {
+        char buffer[40];
+        auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+        out_.append(buffer, error == std::errc() ? end : buffer);
+        out_ += ' ';
+    }
+    void text(const std::string& value) {
+        out_ += value.empty() ? std::string("-") : toHex(value);
+        out_ += ' ';
+    }
+    void colour(const doc::Colour& colour) {
+        number(colour.kind);
+        for (float channel : colour.channel) number(channel);
+        number(colour.reference);
+    }
+    void art(const Document& document, ArtId id) {
+        const Art& art = *document.find(id);
+        number(static_cast<int>(art.kind));
+        for (bool flag : {art.closed, art.guide, art.hidden, art.locked}) number(flag ? 1 : 0);
+        number(art.opacity);
+        number(static_cast<int>(art.blendMode));
+        text(art.name);
+        const doc::ArtExtras& extras = art.extras();
+        number(extras.attributes.size());
+        for (const doc::KeptAttribute& attribute : extras.attributes) text(attribute.name), text(attribute.value);
+        number(extras.tags.size());
+        for (const auto& [tag, value] : extras.tags) text(tag), text(value);
+        if (!extras.dash) {
+            out_ += "- ";
+        } else {
+            number(extras.dash->lengths.size());
+            for (float length : extras.dash->lengths) number(length);
+            number(extras.dash->offset);
+        }
+        const doc::PathStyle& style = art.style;
+        colour(style.fill), colour(style.stroke);
+        number(style.strokeWidth), number(style.miterLimit), number(style.lineCap), number(style.lineJoin);
+        for (bool flag : {style.fillPaint, style.strokePaint, style.evenOdd}) number(flag ? 1 : 0);
+        number(art.segments.size());
+        for (const doc::Segment& segment : art.segments) {
+            number(segment.anchor.x), number(segment.anchor.y);
+            for (const doc::Point& point : {segment.in, segment.out}) {
+                if (point == segment.anchor) out_ += "= ";  // a direction point on its anchor
+                else number(point.x), number(point.y);
+            }
+            number(segment.corner ? 1 : 0);
+        }
+        number(art.children.size());
+        for (ArtId child : art.children) this->art(document, child);
+    }
+
+private:
+    std::string& out_;
+};
+
+class CopyReader {
+public:
+    CopyReader(std::string_view text, std::string where) : text_(text), where_(std::move(where)) {}
+    bool done() {
+        while (at_ < text_.size() && text_[at_] == ' ') ++at_;
+        return at_ >= text_.size();
+    }
+    template <class T>
+    T number() {
+        std::string_view token = next();
+        T value{};
+        auto [end, error] = std::from_chars(token.data(), token.data() + token.size(), value);
+        if (error != std::errc() || end != token.data() + token.size()) fail();
+        return value;
+    }
+    std::string text() {
+        std::string_view token = next();
+        if (token == "-") return {};
+        std::optional<std::string> value = fromHex(std::string(token));
+        if (!value) fail();
+        return *value;
+    }
+    doc::Colour colour() {
+        doc::Colour colour;
+        colour.kind = number<int>();
+        for (float& channel : colour.channel) channel = number<float>();
+        colour.reference = number<int>();
+        return colour;
+    }
+    // The next object, made in `document` at `placement` beside `reference`.
+    ArtId art(Document& document, doc::Placement placement, ArtId reference) {
+        const auto kind = static_cast<ArtKind>(number<int>());
+        if (kind != ArtKind::path && kind != ArtKind::compound && kind != ArtKind::group) fail();
+        bool flags[4];
+        for (bool& flag : flags) flag = number<int>() != 0;
+        const float opacity = number<float>();
+        const int blend = number<int>();
+        const std::string name = text();
+        std::vector<doc::KeptAttribute> attributes(count());
+        for (doc::KeptAttribute& attribute : attributes) attribute.name = text(), attribute.value = text();
+        std::vector<std::pair<std::string, std::string>> tags(count());
+        for (auto& [tag, value] : tags) tag = text(), value = text();
+        std::optional<doc::Dash> dash;
+        if (peek() == "-") {
+            next();
+        } else {
+            dash.emplace();
+            dash->lengths.resize(count());
+            for (float& length : dash->lengths) length = number<float>();
+            dash->offset = number<float>();
+        }
+        doc::PathStyle style;
+        style.fill = colour(), style.stroke = colour();
+        style.strokeWidth = number<float>(), style.miterLimit = number<float>();
+        style.lineCap = number<int>(), style.lineJoin = number<int>();
+        style.fillPaint = number<int>() != 0, style.strokePaint = number<int>() != 0, style.evenOdd = number<int>() != 0;
+        std::vector<doc::Segment> segments(count());
+        for (doc::Segment& segment : segments) {
+            segment.anchor.x = number<double>(), segment.anchor.y = number<double>();
+            for (doc::Point* point : {&segment.in, &segment.out}) {
+                if (peek() == "=") {
+                    next();
+                    *point = segment.anchor;
+                } else {
+                    point->x = number<double>(), point->y = number<double>();
+                }
+            }
+            segment.corner = number<int>() != 0;
+        }
+        ArtId made = 0;
+        check(document.newArt(kind, placement, reference, &made), "used");
+        const std::size_t children = count();
+        for (std::size_t i = 0; i < children; ++i) art(document, doc::Placement::insideOnTop, made);
+        if (kind == ArtKind::path) {
+            check(document.setAllSegments(made, segments), "used");
+            check(document.setClosed(made, flags[0]), "used");
+            check(document.setGuide(made, flags[1]), "used");
+            check(document.setStyle(made, style), "used");
+            if (dash) check(document.setDash(made, dash), "used");
+        }
+        if (!name.empty()) check(document.setName(made, name), "used");
+        for (const auto& [tag, value] : tags) check(document.setTag(made, tag, value), "used");
+        if (!attributes.empty()) check(document.setAttributes(made, std::move(attributes)), "used");
+        check(document.setOpacity(made, opacity), "used");
+        check(document.setBlendMode(made, blend), "used");
+        if (flags[2]) check(document.setHidden(made, true), "used");
+        if (flags[3]) check(document.setLocked(made, true), "used");
+        return made;
+    }
+
+    std::size_t count() {
+        const auto n = number<std::size_t>();
+        if (n > text_.size()) fail();  // more than the text could hold
+        return n;
+    }
+private:
+    std::string_view peek() {
+        const std::size_t saved = at_;
+        std::string_view token = next();
+        at_ = saved;
+        return token;
+    }
+    std::string_view next() {
+        if (done()) fail();
+        const std::size_t end = std::min(text_.find(' ', at_), text_.size());
+        std::string_view token = text_.substr(at_, end - at_);
+        at_ = end;
+        return token;
+    }
+    [[noreturn]] void fail() { throw Error(where_ + ": its copy of the inputs cannot be read"); }
+    std::string_view text_;
+    std::size_t at_ = 0;
+    std::string where_;
+};
 
 // Paths, compound paths and groups; anything else (kept markup, symbols, envelopes) cannot be
 // copied exactly: false.
@@ -199,98 +370,21 @@ bool copyable(const Document& document, ArtId id) {
     return true;
 }
 
-Json artJson(const Document& document, ArtId id) {
-    const Art& art = *document.find(id);
-    Json segments = Json::array();
-    for (const doc::Segment& s : art.segments)
-        segments.push_back({s.anchor.x, s.anchor.y, s.in.x, s.in.y, s.out.x, s.out.y, s.corner});
-    const doc::PathStyle& style = art.style;
-    Json json = {{"kind", static_cast<int>(art.kind)},
-                 {"name", art.name},
-                 {"closed", art.closed},
-                 {"guide", art.guide},
-                 {"hidden", art.hidden},
-                 {"locked", art.locked},
-                 {"opacity", art.opacity},
-                 {"blend", art.blendMode},
-                 {"segments", std::move(segments)},
-                 {"style",
-                  {colourJson(style.fill), colourJson(style.stroke), style.strokeWidth, style.miterLimit, style.lineCap,
-                   style.lineJoin, style.fillPaint, style.strokePaint, style.evenOdd}}};
-    if (art.hasExtras()) {
-        const doc::ArtExtras& extras = art.extras();
-        if (extras.dash) json["dash"] = {{"lengths", extras.dash->lengths}, {"offset", extras.dash->offset}};
-        if (!extras.tags.empty()) json["tags"] = extras.tags;
-        Json attributes = Json::array();
-        for (const doc::KeptAttribute& attribute : extras.attributes) attributes.push_back({attribute.name, attribute.value});
-        if (!attributes.empty()) json["attributes"] = std::move(attributes);
-    }
-    Json children = Json::array();
-    for (ArtId child : art.children) children.push_back(artJson(document, child));
-    if (!children.empty()) json["children"] = std::move(children);
-    return json;
-}
-
-ArtId artFromJson(Document& document, const Json& json, doc::Placement placement, ArtId reference) {
-    const auto kind = static_cast<ArtKind>(json.at("kind").get<int>());
-    if (kind != ArtKind::path && kind != ArtKind::compound && kind != ArtKind::group) throw Error("an input of an unknown kind");
-    ArtId made = 0;
-    check(document.newArt(kind, placement, reference, &made), "used");
-    if (json.contains("children"))
-        for (const Json& child : json["children"]) artFromJson(document, child, doc::Placement::insideOnTop, made);
-    if (kind == ArtKind::path) {
-        std::vector<doc::Segment> segments;
-        for (const Json& s : json.at("segments"))
-            segments.push_back({{s.at(0).get<double>(), s.at(1).get<double>()},
-                                {s.at(2).get<double>(), s.at(3).get<double>()},
-                                {s.at(4).get<double>(), s.at(5).get<double>()},
-                                s.at(6).get<bool>()});
-        check(document.setAllSegments(made, segments), "used");
-        check(document.setClosed(made, json.at("closed").get<bool>()), "used");
-        check(document.setGuide(made, json.at("guide").get<bool>()), "used");
-        const Json& s = json.at("style");
-        doc::PathStyle style;
-        style.fill = colourOf(s.at(0));
-        style.stroke = colourOf(s.at(1));
-        style.strokeWidth = s.at(2).get<float>();
-        style.miterLimit = s.at(3).get<float>();
-        style.lineCap = s.at(4).get<int>();
-        style.lineJoin = s.at(5).get<int>();
-        style.fillPaint = s.at(6).get<bool>();
-        style.strokePaint = s.at(7).get<bool>();
-        style.evenOdd = s.at(8).get<bool>();
-        check(document.setStyle(made, style), "used");
-        if (json.contains("dash"))
-            check(document.setDash(made, doc::Dash{json["dash"].at("lengths").get<std::vector<float>>(), json["dash"].at("offset").get<float>()}),
-                  "used");
-    }
-    if (!json.at("name").get<std::string>().empty()) check(document.setName(made, json["name"].get<std::string>()), "used");
-    if (json.contains("tags"))
-        for (const auto& [tag, value] : json["tags"].items()) check(document.setTag(made, tag, value.get<std::string>()), "used");
-    if (json.contains("attributes")) {
-        std::vector<doc::KeptAttribute> attributes;
-        for (const Json& attribute : json["attributes"]) attributes.push_back({attribute.at(0).get<std::string>(), attribute.at(1).get<std::string>()});
-        check(document.setAttributes(made, std::move(attributes)), "used");
-    }
-    check(document.setOpacity(made, json.at("opacity").get<float>()), "used");
-    check(document.setBlendMode(made, json.at("blend").get<int>()), "used");
-    if (json.at("hidden").get<bool>()) check(document.setHidden(made, true), "used");
-    if (json.at("locked").get<bool>()) check(document.setLocked(made, true), "used");
-    return made;
-}
-
 }  // namespace
 
 // ---- The recipe's text
 
 std::string Recipe::text() const {
-    Json inputsJson = Json::array();
-    for (const Input& input : inputs)
-        inputsJson.push_back({{"id", input.id},
-                              {"selected", input.selected},
-                              {"consumed", input.consumed},
-                              {"changed", input.changed},
-                              {"marked", input.marked}});
+    // The inputs as tokens too (a recolouring has thousands): id, flags (1 consumed, 2 changed,
+    // 4 marked), the count of its selected objects and their indexes.
+    std::string inputsText;
+    CopyWriter inputWriter(inputsText);
+    for (const Input& input : inputs) {
+        inputWriter.text(input.id);
+        inputWriter.number((input.consumed ? 1 : 0) | (input.changed ? 2 : 0) | (input.marked ? 4 : 0));
+        inputWriter.number(input.selected.size());
+        for (int index : input.selected) inputWriter.number(index);
+    }
     Json json = {{"format", kFormat},
                  {"version", kVersion},
                  {"id", id},
@@ -300,15 +394,21 @@ std::string Recipe::text() const {
                  {"seed", seed},
                  {"view", {{"zoom", zoom}, {"center", {center.x, center.y}}}},
                  {"actions", actions},
-                 {"inputs", std::move(inputsJson)},
-                 {"copies", copies},
+                 {"inputs", std::move(inputsText)},
                  {"art", art}};
     if (!(placed == doc::Matrix{}) || placedLineScale != 1)
         json["placed"] = {placed.a, placed.b, placed.c, placed.d, placed.tx, placed.ty, placedLineScale};
+    // The copies (plain tokens, nothing to escape) are written beside the tree, not through it.
     Hash hash;
     hash.add(json.dump());
+    hash.add(copies);
     json["check"] = hash.hex();
-    return json.dump();
+    std::string text = json.dump();
+    text.pop_back();
+    text += ",\"copies\":\"";
+    text += copies;
+    text += "\"}";
+    return text;
 }
 
 Recipe Recipe::parse(const std::string& text, const std::string& where) {
@@ -320,8 +420,11 @@ Recipe Recipe::parse(const std::string& text, const std::string& where) {
                     std::to_string(kVersion) + ")");
     const std::string given = json.value("check", "");
     json.erase("check");
+    const std::string copies = json.value("copies", "");
+    json.erase("copies");
     Hash hash;
     hash.add(json.dump());
+    hash.add(copies);
     if (given != hash.hex()) throw Error(where + ": the recipe was changed by hand (its check does not match); it is not used");
     try {
         Recipe recipe;
@@ -333,11 +436,18 @@ Recipe Recipe::parse(const std::string& text, const std::string& where) {
         recipe.zoom = json.at("view").at("zoom").get<float>();
         recipe.center = doc::Point{json.at("view").at("center").at(0).get<double>(), json.at("view").at("center").at(1).get<double>()};
         recipe.actions = json.at("actions").get<std::vector<std::string>>();
-        for (const Json& input : json.at("inputs"))
-            recipe.inputs.push_back({input.at("id").get<std::string>(), input.at("selected").get<std::vector<int>>(),
-                                     input.at("consumed").get<bool>(), input.at("changed").get<bool>(), input.at("marked").get<bool>()});
-        recipe.copies = json.at("copies");
-        if (!recipe.copies.is_array()) throw Error("");
+        const std::string inputsText = json.at("inputs").get<std::string>();
+        CopyReader inputs(inputsText, where);
+        while (!inputs.done()) {
+            Recipe::Input input;
+            input.id = inputs.text();
+            const int flags = inputs.number<int>();
+            input.consumed = (flags & 1) != 0, input.changed = (flags & 2) != 0, input.marked = (flags & 4) != 0;
+            input.selected.resize(inputs.count());
+            for (int& index : input.selected) index = inputs.number<int>();
+            recipe.inputs.push_back(std::move(input));
+        }
+        recipe.copies = copies;
         recipe.art = json.at("art").get<std::string>();
         if (json.contains("placed")) {
             const Json& m = json["placed"];
@@ -504,13 +614,16 @@ void CommandSnapshot::finish(const Document& document, Recipe& recipe, std::vect
     }
     // The copies of the consumed and changed inputs.
     const Art* layer = copies_->find(copies_->currentLayer());
-    recipe.copies = Json::array();
+    recipe.copies.clear();
+    CopyWriter writer(recipe.copies);
     for (std::size_t i = 0; i < inputCount; ++i) {
         if (!keepCopy[i]) continue;
         if (!copyable(*copies_, layer->children[i])) throw Error("an input it changed is not a path or group, and cannot be kept");
-        recipe.copies.push_back(artJson(*copies_, layer->children[i]));
+        writer.art(*copies_, layer->children[i]);
     }
 
+    std::unordered_map<ArtId, std::size_t> inputIndex;
+    for (std::size_t i = 0; i < inputCount; ++i) inputIndex.emplace(inputs_[i], i);
     std::unordered_set<ArtId> chosen;
     art->clear();
     document.forEach([&](const Art& object) {
@@ -519,9 +632,8 @@ void CommandSnapshot::finish(const Document& document, Recipe& recipe, std::vect
             return;
         }
         bool take = false;
-        if (std::find(inputs_.begin(), inputs_.end(), object.id) != inputs_.end()) {
-            const std::size_t i = static_cast<std::size_t>(std::find(inputs_.begin(), inputs_.end(), object.id) - inputs_.begin());
-            take = recipe.inputs[i].changed;
+        if (auto input = inputIndex.find(object.id); input != inputIndex.end()) {
+            take = recipe.inputs[input->second].changed;
         } else if (!withinInputs.count(object.id)) {
             std::optional<uint64_t> old = before(object.id);
             take = !old || *old != ownHash(object);
@@ -582,15 +694,12 @@ void restoreInputs(Document& document, const Recipe& recipe, bool replaceArt) {
              return !i.consumed && i.marked;
          })) != markedInputs.size()))
         throw Error("recipe " + recipe.id + ": its inputs were removed or added by hand");
+    // The copies are read in order as they are needed; a count that does not agree is refused
+    // before anything is put back.
+    CopyReader reader(recipe.copies, "recipe " + recipe.id);
     const auto needed = std::count_if(recipe.inputs.begin(), recipe.inputs.end(), [](const Recipe::Input& i) { return i.consumed || i.changed; });
-    if (static_cast<std::size_t>(needed) != recipe.copies.size()) throw Error("recipe " + recipe.id + ": its copy of the inputs is incomplete");
-    auto restore = [&](std::size_t index, doc::Placement placement, ArtId reference) {
-        try {
-            return artFromJson(document, recipe.copies.at(index), placement, reference);
-        } catch (const nlohmann::json::exception&) {
-            throw Error("recipe " + recipe.id + ": its copy of the inputs cannot be read");
-        }
-    };
+    if ((needed == 0) != reader.done()) throw Error("recipe " + recipe.id + ": its copy of the inputs is incomplete");
+    auto restore = [&](std::size_t, doc::Placement placement, ArtId reference) { return reader.art(document, placement, reference); };
 
     document.forEach([&](const Art& object) {
         if (object.selected && object.kind != ArtKind::layer) document.setSelected(object.id, false);

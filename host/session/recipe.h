@@ -41,7 +41,7 @@ struct Recipe {
         bool marked = true;         // it carries the input mark (kept markup cannot: found by its id)
     };
     std::vector<Input> inputs;  // the selection's objects as the command began, stacking order
-    nlohmann::json copies = nlohmann::json::array();  // exact copies of the consumed and changed inputs, in order
+    std::string copies;  // exact copies of the consumed and changed inputs, in order (recipe.cpp)
     std::string art;            // the fingerprint of the art as the command left it
     // How the art was moved since, as a whole (kelvo run's --fit-page, --fit-art, --center): an
     // edit places the new art so too (the art of a filter without inputs, else its inputs' copies).
