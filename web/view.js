@@ -250,9 +250,24 @@ function scopeStyleSheets(art) {
   }
 }
 
+// The values patches last set, kept on each element: reading an SVG element's attribute back
+// costs about as much as setting it. Only a hint: a value it holds is checked before it is
+// trusted to be there, and one it does not hold is set.
 function setOrRemove(element, name, value) {
-  if (value === null) element.removeAttribute(name);
-  else if (element.getAttribute(name) !== value) element.setAttribute(name, value);
+  if (value === null) {
+    element.removeAttribute(name);
+    return;
+  }
+  const set = (element.kelvoPatched ||= Object.create(null));
+  const last = set[name];
+  if (last === undefined || last === value) {
+    if (element.getAttribute(name) === value) {
+      set[name] = value;
+      return;
+    }
+  }
+  element.setAttribute(name, value);
+  set[name] = value;
 }
 
 function setChanged(element, name, value) {
