@@ -44,7 +44,7 @@ function showDialog(dialog) {
   more.textContent = 'Variations…';
   more.title = 'A sheet of this dialog\'s settings under other seeds, or with Tumble';
   more.addEventListener('click', () => showVariations('seeds'));
-  box.querySelector('.dialog-title').append(more);
+  box.querySelector('.dialog-title').append(savedSettingsList(dialog.savedSettings || []), saveSettingsButton(), more);
   // Frames first, so the items inside them stay on top and clickable.
   const ordered = [...dialog.items].sort((a, b) => (a.type === 'frame' ? 0 : 1) - (b.type === 'frame' ? 0 : 1));
   for (const item of ordered) {
@@ -183,6 +183,81 @@ function linkPageCaptions(items) {
       const current = state.dialog?.items.get(button.id);
       if (current?.enabled) enqueue({ kind: 'click', item: button.id });
     });
+  }
+}
+
+// ---- Settings the user saved: "Save settings as…" names the dialog's settings; "Mine: NAME"
+// opens the dialog again with them.
+
+function saveSettingsButton() {
+  const button = document.createElement('button');
+  button.type = 'button';
+  button.className = 'save-settings-button';
+  button.textContent = 'Save settings as…';
+  button.title = 'Keep these settings under a name (kelvo run NAME --settings NAME uses them too)';
+  button.addEventListener('click', async () => {
+    const name = window.prompt('Save these settings as:', '')?.trim();
+    if (!name) return;
+    try {
+      const answer = await request('POST', '/api/save-settings', { name });
+      if (answer.refused) return alert(answer.refused);
+      showMessages(answer.messages);
+      const list = document.querySelector('.dialog .saved-settings');
+      if (list) list.replaceWith(savedSettingsList(answer.dialog?.savedSettings || []));
+    } catch (failure) {
+      error(`The settings were not saved: ${failure.message}`);
+    }
+  });
+  return button;
+}
+
+function savedSettingsList(names) {
+  const list = document.createElement('select');
+  list.className = 'saved-settings';
+  list.title = 'Settings you saved: the dialog opens again with them';
+  list.hidden = names.length === 0;
+  list.append(new Option('Mine…', ''), ...names.map((name) => new Option(`Mine: ${name}`, name)));
+  list.addEventListener('change', async () => {
+    if (!list.value || !state.dialog) return;
+    setBusy(true);
+    try {
+      state.seq = 0;
+      const answer = await request('POST', '/api/use-settings', { name: list.value });
+      if (answer.refused) alert(answer.refused);
+      applyState(answer);
+    } catch (failure) {
+      error(`The settings were not used: ${failure.message}`);
+    } finally {
+      setBusy(false);
+    }
+  });
+  return list;
+}
+
+// Edits the result of a filter at the object (`{art}`) or the point (`{point, tolerance}`): its
+// dialog opens with the settings that made it. Art changed by hand since is replaced only when
+// the user says so. False when no filter made what is there.
+export async function editResult(where) {
+  // The answers still under way (the clicks of a double-click select) carry a state without
+  // this dialog: they are applied first, so that none arrives after it and closes it.
+  for (const start = performance.now(); document.body.classList.contains('busy') && performance.now() - start < 10000;) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  if (state.dialog) return false;
+  setBusy(true);
+  try {
+    state.seq = 0;
+    let answer = await request('POST', '/api/edit-recipe', where);
+    if (answer.ask && window.confirm(`${answer.refused} Replace it?`)) answer = await request('POST', '/api/edit-recipe', { ...where, replace: true });
+    else if (answer.refused) alert(answer.refused);
+    if (answer.recipe === null) return false;
+    if (!answer.refused) applyState(answer);
+    return true;
+  } catch (failure) {
+    error(`The result did not open: ${failure.message}`);
+    return false;
+  } finally {
+    setBusy(false);
   }
 }
 

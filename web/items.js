@@ -102,8 +102,10 @@ export function buildItem(item) {
       down.setAttribute('aria-label', 'Step down');
       steps.append(up, down);
       element.append(field, steps);
+      const serial = state.dialog?.serial;
       const commit = () => {
-        if (!state.dialog) return;  // the dialog closed (its fields blur as they go)
+        // The dialog closed, or another took its place (its fields blur as they go).
+        if (!state.dialog || state.dialog.serial !== serial) return;
         const current = state.dialog.items.get(item.id);
         const text = field.value.trim();
         if (text === '' || !Number.isFinite(Number(text))) {

@@ -2,10 +2,11 @@
 import {
   $, alert, applyState, changeView, command, error, note, onState, request, selection, setBusy, showMessages, state, zoomBy,
 } from './state.js';
-import { openFilter } from './dialogs.js';
+import { editResult, openFilter } from './dialogs.js';
 import { newDocumentForm, saveAsForm, showAbout } from './sheets.js';
 import { chooseTool, onShortcut, toolName } from './modes.js';
 import { nudge } from './select.js';
+import { eventPoint, pixelsPerPoint, view } from './view.js';
 
 const edit = (op) => () => command('/api/edit', { op });
 const alignTo = () => $('#align-to').value;
@@ -156,6 +157,38 @@ function showCommandStates(doc) {
 }
 
 onState((snapshot) => { buildMenus(); showCommandStates(snapshot.document || state.doc); });
+
+// ---- Editing a filter's result: Object › Edit Tessivo… names the filter that made the selected
+// art; a double-click on such art with the select tool opens it too.
+const editItem = document.createElement('button');
+editItem.setAttribute('role', 'menuitem');
+editItem.dataset.command = 'edit-result';
+editItem.textContent = 'Edit filter result…';
+editItem.disabled = true;
+$('#object-menu .menu-items').prepend(editItem, document.createElement('hr'));
+const selectedArt = () => selection().ids?.[0];
+editItem.addEventListener('click', () => {
+  closeMenus();
+  const art = selectedArt();
+  if (art !== undefined) editResult({ art });
+});
+$('#object-menu .menu-title').addEventListener('click', async () => {
+  const art = selectedArt();
+  editItem.disabled = true;
+  editItem.textContent = 'Edit filter result…';
+  if (art === undefined) return;
+  try {
+    const { recipe } = await request('POST', '/api/recipe-of', { art });
+    if (recipe?.title) {
+      editItem.textContent = `Edit ${recipe.title.replace(/\.\.\.$|…$/, '')}…`;
+      editItem.disabled = false;
+    }
+  } catch { /* the item stays off */ }
+});
+view.addEventListener('dblclick', (event) => {
+  if (!state.doc || state.dialog || toolName() !== 'select' || event.button !== 0) return;
+  editResult({ point: eventPoint(event), tolerance: 3 / pixelsPerPoint() });
+});
 
 // The `kelvo run` command that makes the last command's result, to the clipboard and on screen;
 // when it starts from a drawing edited here, that drawing comes as a download beside it.

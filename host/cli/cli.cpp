@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 #include <nlohmann/json.hpp>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <set>
@@ -30,7 +31,7 @@ namespace kelvo::cli {
 
 namespace {
 
-const char* const kCommands = "list, about, describe, run, studio, settings, inkscape";
+const char* const kCommands = "list, about, describe, run, studio, settings, recipe, inkscape";
 
 // Writes one message line: "kelvo: " and the message with any control character escaped.
 int report(std::ostream& err, std::string_view message, int status) {
@@ -145,6 +146,43 @@ void warnOfClamping(Session& session, bool quiet) {
 }
 
 
+// A recipe as `kelvo recipe FILE.svg ID` writes it.
+session::Recipe readRecipeFile(const std::string& path) {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) throw UsageError("--recipe " + quote(path) + ": cannot be read (" + std::strerror(errno) + ")");
+    std::string text;
+    constexpr std::size_t kLimit = std::size_t{256} << 20;
+    char buffer[65536];
+    while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+        text.append(buffer, static_cast<std::size_t>(file.gcount()));
+        if (text.size() > kLimit) throw UsageError("--recipe " + quote(path) + ": larger than 256 MiB, not a recipe");
+    }
+    return session::Recipe::parse(text, path);
+}
+
+// kelvo recipe FILE.svg [ID]: the drawing's recipes, one a line (id, filter, objects), or one
+// recipe's text (for run --recipe).
+int recipeCommand(const std::vector<std::string>& arguments, std::ostream& out) {
+    if (arguments.empty() || arguments.size() > 2) throw UsageError("recipe FILE.svg [ID]");
+    std::vector<std::string> warnings;
+    std::unique_ptr<doc::Document> document = io::importSvgFile(arguments[0], &warnings);
+    if (arguments.size() == 2) {
+        out << session::readRecipe(*document, arguments[1]).text() << '\n';
+        return kExitDone;
+    }
+    for (const std::string& id : session::recipeIds(*document)) {
+        out << id << '\t';
+        try {
+            const session::Recipe recipe = session::readRecipe(*document, id);
+            const std::size_t objects = session::recipeArt(*document, id).size();
+            out << recipe.filter << '\t' << objects << (objects == 1 ? " object\n" : " objects\n");
+        } catch (const session::Error& bad) {
+            out << "(not usable: " << bad.what() << ")\n";
+        }
+    }
+    return kExitDone;
+}
+
 // The steps of a pipeline: the words between lone "+" signs. The options that concern the whole
 // run may stand in any step; the last one given counts.
 std::vector<RunOptions> parseSteps(const std::vector<std::string>& arguments, RunOptions& whole) {
@@ -170,7 +208,6 @@ std::vector<RunOptions> parseSteps(const std::vector<std::string>& arguments, Ru
         if (!given.swatches.empty()) whole.swatches = given.swatches;
         if (given.dpi != 72) whole.dpi = given.dpi;
         if (given.page) whole.page = given.page;
-        if (given.view) whole.view = given.view;
         if (given.fitPage) whole.fitPage = given.fitPage;
         if (given.fitArt) whole.fitArt = given.fitArt;
         whole.center = whole.center || given.center;
@@ -204,21 +241,42 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
             RunOptions first = whole;
             first.select = step.select;
             first.fill = step.fill, first.stroke = step.stroke, first.strokeWidth = step.strokeWidth;
+            first.view = step.view;
             setup = setupOf(first);
         } else {
             setup.fill = step.fill, setup.stroke = step.stroke, setup.strokeWidth = step.strokeWidth;
             setup.select = step.select;
+            setup.view = step.view;  // a view given in a step holds from that step on
             if (!step.select.empty())
                 document->forEach([&](const doc::Art& art) {
                     if (art.kind != doc::ArtKind::layer && art.selected) document->setSelected(art.id, false);
                 });
         }
         session.session.setUp(setup);
+        if (step.reseed) session.host.seed(*step.reseed);
         document = &session.session.document();
         document->setHistoryBudget(0);  // one run undoes nothing after it: keep no history
         if (document->budgetExceeded()) return overBudget(err, *document);
 
-        host::FilterRecord* filter = session.session.filter(step.name);
+        host::FilterRecord* filter = nullptr;
+        std::vector<toolkit::Action> replay;
+        if (!step.edit.empty() || !step.from.empty() || !step.recipe.empty()) {
+            const session::Recipe recipe = !step.recipe.empty() ? readRecipeFile(step.recipe)
+                                                                : session::readRecipe(*document, step.edit.empty() ? step.from : step.edit);
+            using Use = session::Session::RecipeUse;
+            const Use use = !step.edit.empty() ? Use::edit : !step.from.empty() ? Use::from : Use::rerun;
+            try {
+                filter = &session.session.useRecipe(recipe, use, step.replaceEdited, &replay);
+            } catch (const session::EditedError& edited) {
+                return report(err, std::string(edited.what()) + " (--replace-edited replaces them)", kExitUsage);
+            }
+            if (!step.name.empty() && session.session.filter(step.name) != filter) {
+                session.session.abandonRecipe();
+                throw UsageError("the recipe is one of " + filter->name + ", not of " + quote(step.name));
+            }
+        } else {
+            filter = session.session.filter(step.name);
+        }
         if (filter == nullptr) return kExitUsage;
         // The filters whose menu command needs selected art say so in their update rule.
         if (!whole.quiet && filter->needsSelectedArt() && !session.session.anySelected())
@@ -227,7 +285,9 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
 
         if (!step.settings.empty()) session.session.useSettings(*filter, step.settings);
         if (!step.record.empty()) session.session.useRecord(*filter, step.record);
-        session.driver.addScript(scriptOf(step));
+        std::vector<toolkit::Action> script = scriptOf(step);
+        script.insert(script.begin(), replay.begin(), replay.end());
+        session.driver.addScript(std::move(script));
         // A refused action cancels the dialog: no Go follows.
         KvResult result = session.session.runFilter(*filter);
         if (document->budgetExceeded()) return overBudget(err, *document);
@@ -246,12 +306,12 @@ int runFilter(const std::vector<std::string>& arguments, const std::filesystem::
     }
 
     try {
-        if (whole.fitArt) session::fitArtToPage(*document, *whole.fitArt);
-        else if (whole.center) session::centerArtOnPage(*document);
+        if (whole.fitArt) session.session.placeArt([&] { return session::fitArtToPage(*document, *whole.fitArt); });
+        else if (whole.center) session.session.placeArt([&] { return session::centerArtOnPage(*document); });
     } catch (const std::invalid_argument& bad) {
         throw UsageError(bad.what());
     }
-    if (whole.fitPage) session::fitPageToArt(*document, *whole.fitPage);
+    if (whole.fitPage) session.session.placeArt([&] { return session::fitPageToArt(*document, *whole.fitPage); });
     if (whole.output == "-") {
         out << io::exportSvg(*document);
     } else {
@@ -421,6 +481,7 @@ int dispatch(const std::vector<std::string>& arguments, const std::filesystem::p
                                    "(id, type, page, name, range, value)");
     app.add_subcommand("run", "run NAME [actions] [setup] [+ NAME [actions] ...] -o OUT: run each filter's dialog headless, "
                               "then Go, and write OUT");
+    app.add_subcommand("recipe", "recipe FILE.svg [ID]: the drawing's recipes (id, filter, objects), or one recipe for run --recipe");
     app.add_subcommand("settings", "settings list | show FILTER [NAME] | remove FILTER NAME: the filters' saved settings");
     app.add_subcommand("studio", "studio [FILE.svg] [setup] [--port N] [--host ADDRESS] [--open FILTER [--result FILE]]: work the "
                                  "filters' dialogs in the browser, with live preview");
@@ -440,7 +501,11 @@ Setup for run:
   --fit-art [MARGIN] (the art is scaled and centred into the page less MARGIN, default 18)  --center
   --quiet (no warnings)
   --settings NAME (the dialog opens with settings saved in the studio; last: its last OK)
-  --record HEX, --view ZOOM,X,Y (as Copy as command line gives them: a later use's record, the view)
+  --record HEX, --view ZOOM,X,Y (as Copy as command line gives them: a later use's record, the view;
+  in a pipeline, --view holds from its step on), --reseed N (this step's draws start anew from N)
+  --edit ID (with --in: run the drawing's recipe ID again with the actions given, replacing its art;
+  --replace-edited: even when its art was changed since), --from ID (its settings and view, new art),
+  --recipe FILE (a recipe from kelvo recipe FILE.svg ID, run again here); NAME may be left out
   COLOUR: a CSS name (red, teal), #rgb, #rrggbb, rgb(r, g, b), cmyk(c, m, y, k), gray(g), none
 Pipelines: run tessivo --preset 3 + chromble --select all --tumble -o out.svg: steps separated by a
   lone "+", each with its own actions, --select and style, on one drawing with one seed.
@@ -453,11 +518,12 @@ Exit status: 0 done, 1 the filter failed, 2 usage, input or output error, 3 canc
     if (arguments.empty()) return report(err, std::string("a command is needed (commands: ") + kCommands + ")", kExitUsage);
     const std::string& command = arguments[0];
     if (!command.empty() && command[0] != '-' && command != "list" && command != "about" && command != "describe" &&
-        command != "run" && command != "studio" && command != "settings" && command != "inkscape")
+        command != "run" && command != "studio" && command != "settings" && command != "recipe" && command != "inkscape")
         return report(err, "unknown command " + quote(command) + " (commands: " + kCommands + ")", kExitUsage);
 
     // run and describe keep their actions in the order given: they are parsed here.
-    if (command == "run" || command == "describe" || command == "studio" || command == "settings" || command == "inkscape") {
+    if (command == "run" || command == "describe" || command == "studio" || command == "settings" || command == "recipe" ||
+        command == "inkscape") {
         std::vector<std::string> rest(arguments.begin() + 1, arguments.end());
         if (std::find(rest.begin(), rest.end(), "--help") != rest.end() ||
             std::find(rest.begin(), rest.end(), "-h") != rest.end()) {
@@ -467,6 +533,7 @@ Exit status: 0 done, 1 the filter failed, 2 usage, input or output error, 3 canc
         try {
             if (command == "studio") return studioCommand(rest, programDir, out, err);
             if (command == "settings") return settingsCommand(rest, programDir, out, err);
+            if (command == "recipe") return recipeCommand(rest, out);
             if (command == "inkscape") return inkscapeCommand(rest, programDir, out, err);
             return command == "run" ? runFilter(rest, programDir, out, err) : describeFilter(rest, programDir, out, err);
         } catch (const std::bad_alloc&) {

@@ -337,6 +337,10 @@ class KelvoFilter(inkex.EffectExtension):
                     seen.add(ident)
                     if ident in painted:
                         self.update_paint(original, child, painted[ident], to_document)
+                    # The marks of kelvo's recipes: an object the filter changed, or its input.
+                    for name, value in child.attrib.items():
+                        if name.startswith("data-kelvo-recipe") or name == "data-kelvo-input":
+                            original.set(name, value)
                     walk(child, original)
                     if original.getparent() is inkscape_parent:
                         anchor = original

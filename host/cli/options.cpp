@@ -171,6 +171,13 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool descr
             if (text.empty() || error != std::errc() || end != text.data() + text.size())
                 throw UsageError("--seed: " + quote(text) + " is not a whole number");
             options.seed = seed;
+        } else if (!describe && argument == "--reseed") {
+            std::string text = takeValue();
+            uint64_t seed = 0;
+            auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), seed);
+            if (text.empty() || error != std::errc() || end != text.data() + text.size())
+                throw UsageError("--reseed: " + quote(text) + " is not a whole number");
+            options.reseed = seed;
         } else if (argument == "--fill") {
             options.fill = parsePaint(takeValue());
         } else if (argument == "--stroke") {
@@ -216,6 +223,15 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool descr
             if (options.settings.empty()) throw UsageError("--settings needs a name (kelvo settings list), or last");
         } else if (argument == "--record") {
             options.record = takeValue();
+        } else if (!describe && (argument == "--edit" || argument == "--from")) {
+            std::string id = takeValue();
+            if (id.empty()) throw UsageError(argument + " needs a recipe's id (kelvo recipe FILE.svg lists them)");
+            (argument == "--edit" ? options.edit : options.from) = id;
+        } else if (!describe && argument == "--recipe") {
+            options.recipe = fileName();
+        } else if (!describe && argument == "--replace-edited") {
+            flag();
+            options.replaceEdited = true;
         } else if (argument == "--view") {
             std::string text = takeValue();
             auto parts = splitNumbers(text);
@@ -231,7 +247,12 @@ RunOptions parseRunOptions(const std::vector<std::string>& arguments, bool descr
             throw UsageError("unknown option " + argument + " (kelvo --help)");
         }
     }
-    if (options.name.empty()) throw UsageError(std::string(describe ? "describe" : "run") + " needs a filter name");
+    const int recipes = !options.edit.empty() + !options.from.empty() + !options.recipe.empty();
+    if (recipes > 1) throw UsageError("--edit, --from and --recipe each start from a recipe: give one of them");
+    if (recipes == 1 && (!options.settings.empty() || !options.record.empty()))
+        throw UsageError("a recipe brings its own record: --settings and --record go without --edit, --from and --recipe");
+    if (options.name.empty() && recipes == 0)
+        throw UsageError(std::string(describe ? "describe" : "run") + " needs a filter name");
     return options;
 }
 

@@ -50,6 +50,11 @@ struct RunOptions {
     std::string settings;                   // --settings NAME: the dialog opens with saved settings
     std::string record;                     // --record HEX: ... with a record as Copy as command line gives it
     std::optional<session::Setup::View> view;  // --view ZOOM,X,Y: view 0 as the studio had it
+    // A recipe (session/recipe.h) to start from: --edit ID and --from ID name one in the --in
+    // drawing, --recipe FILE one written by `kelvo recipe`. NAME may then be left out.
+    std::string edit, from, recipe;
+    bool replaceEdited = false;
+    std::optional<uint64_t> reseed;  // --reseed N: this step's random draws start anew from N  // --replace-edited: edit a recipe whose art was changed since
 };
 
 // One step of `run` (a pipeline's steps are parsed one by one) or `describe`, which takes the

@@ -567,6 +567,10 @@ public:
     void commitCommand(std::string name = {});
     bool commandOpen() const;
     void undo();  // inside a command, see above; nothing when nothing changed
+    // What the open command journaled so far stays when undo() is called inside it later (an
+    // edit's own changes below the previews that follow); undoAll() reverts it too.
+    void keepInCommand();
+    void undoAll();
     std::size_t journalSize() const;  // entries of the open command since its last undo()
     bool undoCommand();  // true when a step was undone
     bool redoCommand();  // true when a step was redone

@@ -202,6 +202,7 @@ struct Document::Impl {
     std::vector<KeptAttribute> rootAttributes;
     PathStyle currentStyle;
     bool commandOpen = false;
+    std::size_t undoFloor = 0;  // journal entries of the open command that undo() keeps
     Journal journal;
     std::deque<HistoryStep> undoSteps;     // oldest first
     std::deque<HistoryStep> redoSteps;     // the next to redo last

@@ -293,6 +293,7 @@ void Document::beginCommand() { impl_->commandOpen = true; }
 void Document::commitCommand(std::string name) {
     Impl& d = *impl_;
     d.commandOpen = false;
+    d.undoFloor = 0;
     try {
         d.compactEdited();
     } catch (const std::bad_alloc&) {
@@ -324,9 +325,18 @@ bool Document::commandOpen() const { return impl_->commandOpen; }
 
 std::size_t Document::journalSize() const { return impl_->journal.size(); }
 
+void Document::undoAll() {
+    impl_->undoFloor = 0;
+    undo();
+}
+
+void Document::keepInCommand() {
+    if (impl_->commandOpen) impl_->undoFloor = impl_->journal.size();
+}
+
 void Document::undo() {
     Impl& d = *impl_;
-    while (!d.journal.empty()) {
+    while (d.journal.size() > d.undoFloor) {
         d.revert(d.journal.back(), false);
         d.discard(d.journal.back());
         d.journal.pop_back();

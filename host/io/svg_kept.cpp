@@ -155,7 +155,12 @@ std::vector<doc::KeptAttribute> keptAttributes(const pugi::xml_node& node) {
         std::string_view name = attribute.name();
         switch (name.empty() ? 0 : name[0]) {
             case 'a': if (!name.starts_with("aria-")) continue; break;
-            case 'd': if (!name.starts_with("data-") || name.starts_with("data-kelvo-")) continue; break;
+            case 'd':
+                // Our own data attributes are read where they are written, except the recipes' marks.
+                if (!name.starts_with("data-") ||
+                    (name.starts_with("data-kelvo-") && !name.starts_with("data-kelvo-recipe") && name != "data-kelvo-input"))
+                    continue;
+                break;
             case 'i': if (name != "inkscape:label" && name != "inkscape:highlight-color") continue; break;
             case 'l': if (name != "lang") continue; break;
             case 'r': if (name != "role") continue; break;

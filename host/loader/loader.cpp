@@ -25,14 +25,6 @@ KvMessage messageFor(Host& host, Plugin& plugin) {
     return KvMessage{kKvMessageCheckWord, plugin.reference(), plugin.globals, host.basicSuite()};
 }
 
-// A document command spans Get Parameters and the Go after it.
-// The step it makes in the document's history is named after the filter ("Tessivo").
-std::string stepName(const FilterRecord& filter) {
-    std::string name = filter.title;
-    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
-    return name;
-}
-
 struct Command {
     doc::Document& document;
     bool close;
@@ -43,6 +35,14 @@ struct Command {
 };
 
 }  // namespace
+
+// A document command spans Get Parameters and the Go after it.
+// The step it makes in the document's history is named after the filter ("Tessivo").
+std::string Loader::stepName(const FilterRecord& filter) {
+    std::string name = filter.title;
+    while (!name.empty() && (name.back() == '.' || name.back() == ' ')) name.pop_back();
+    return name;
+}
 
 Loader::Loader(Host& host) : host_(host) {}
 
@@ -200,14 +200,14 @@ KvResult Loader::getParameters(FilterRecord& filter) {
     KvResult result = deliver(plugin, kKvCallerFilter, kKvSelectorGetParameters, &message);
     filter.dialogParameters = nullptr;
     filter.parameters = message.parameters;
-    if (result != kResultOk) host_.document().commitCommand(stepName(filter));
+    if (result != kResultOk && !held_) host_.document().commitCommand(stepName(filter));
     return result;
 }
 
 KvResult Loader::go(FilterRecord& filter) {
     Plugin& plugin = *filter.plugin;
     doc::Document& document = host_.document();
-    Command command{document, true, stepName(filter)};
+    Command command{document, !held_, stepName(filter)};
     document.beginCommand();
     KvFilterMessage message{messageFor(host_, plugin), reinterpret_cast<KvFilterHandle>(&filter), filter.parameters};
     KvResult result = deliver(plugin, kKvCallerFilter, kKvSelectorGo, &message);

@@ -51,12 +51,18 @@ public:
     KvResult go(FilterRecord& filter);
     // Get Parameters, then Go when it returned 0; the command is closed in every case.
     KvResult runFilter(FilterRecord& filter);
+    // While held, neither closes the document's command: its opener closes it (the session adds
+    // the command's recipe to the same step).
+    void holdCommand(bool held) { held_ = held; }
+    // The step name of a filter's command ("Tessivo").
+    static std::string stepName(const FilterRecord& filter);
 
     // Told of the plug-in a message goes to as the outermost call into plug-in code begins, and of
     // null when it returns (the studio keeps where it is, to know which plug-in a crash was in).
     std::function<void(const Plugin*)> callObserver;
 
 private:
+    bool held_ = false;
     int depth_ = 0;  // messages being delivered, nested (a dialog's notifiers run inside one)
     void openLibrary(Plugin& plugin);
     void closeLibrary(Plugin& plugin);

@@ -108,9 +108,9 @@ void transformAll(doc::Document& document, const ArtExtent& extent, const doc::M
 
 }  // namespace
 
-void fitPageToArt(doc::Document& document, float margin) {
+Placed fitPageToArt(doc::Document& document, float margin) {
     ArtExtent extent;
-    if (!artExtent(document, &extent)) return;
+    if (!artExtent(document, &extent)) return {};
     const doc::Rect& box = extent.box;
     const float pad = extent.halfStroke + margin;
     doc::Matrix shift;
@@ -118,11 +118,12 @@ void fitPageToArt(doc::Document& document, float margin) {
     shift.ty = pad - box.bottom;
     transformAll(document, extent, shift, 1);
     document.setPage(box.right - box.left + 2 * pad, box.top - box.bottom + 2 * pad);
+    return {shift, 1};
 }
 
-void fitArtToPage(doc::Document& document, float margin) {
+Placed fitArtToPage(doc::Document& document, float margin) {
     ArtExtent extent;
-    if (!artExtent(document, &extent)) return;
+    if (!artExtent(document, &extent)) return {};
     const double room = std::min(document.width(), document.height()) - 2.0 * margin;
     if (!(room > 0))
         throw std::invalid_argument("--fit-art: a margin of " + std::to_string(static_cast<int>(margin)) +
@@ -141,16 +142,18 @@ void fitArtToPage(doc::Document& document, float margin) {
     fit.tx = document.width() / 2 - scale * (box.left + box.right) / 2;
     fit.ty = document.height() / 2 - scale * (box.bottom + box.top) / 2;
     transformAll(document, extent, fit, scale);
+    return {fit, scale};
 }
 
-void centerArtOnPage(doc::Document& document) {
+Placed centerArtOnPage(doc::Document& document) {
     ArtExtent extent;
-    if (!artExtent(document, &extent)) return;
+    if (!artExtent(document, &extent)) return {};
     const doc::Rect& box = extent.box;
     doc::Matrix shift;
     shift.tx = document.width() / 2 - (box.left + box.right) / 2;
     shift.ty = document.height() / 2 - (box.bottom + box.top) / 2;
     transformAll(document, extent, shift, 1);
+    return {shift, 1};
 }
 
 }  // namespace kelvo::session

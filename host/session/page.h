@@ -21,15 +21,20 @@ PageSize parsePageSize(const std::string& text);
 // Sets the page to the bounds of the art, widened by half the widest stroke and by `margin`
 // points on every side, and moves the art with it so that the page's lower left stays the
 // origin. A drawing with no art keeps its page. Outside any command: nothing is journaled.
-void fitPageToArt(doc::Document& document, float margin);
+// Each returns the matrix it moved the art by (and its line scale), for the recipes (recipe.h).
+struct Placed {
+    doc::Matrix matrix;
+    double lineScale = 1;
+};
+Placed fitPageToArt(doc::Document& document, float margin);
 
 // Scales the art of the visible layers, strokes included, by one factor so that it fills the page
 // less `margin` points on every side, and centres it there. A drawing with no art stays as it is.
 // Throws std::invalid_argument when the margin leaves no room. Outside any command: nothing is
 // journaled.
-void fitArtToPage(doc::Document& document, float margin);
+Placed fitArtToPage(doc::Document& document, float margin);
 
 // Moves the art of the visible layers so that the centre of its bounds is the page's centre.
-void centerArtOnPage(doc::Document& document);
+Placed centerArtOnPage(doc::Document& document);
 
 }  // namespace kelvo::session

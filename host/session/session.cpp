@@ -159,7 +159,177 @@ void Session::select(const std::string& selection) {
 
 void Session::about(host::Plugin& plugin) { loader_.send(plugin, kKvCallerInterface, kKvSelectorAbout); }
 
-KvResult Session::runFilter(host::FilterRecord& filter) { return loader_.runFilter(filter); }
+namespace {
+
+// The words that replay an action as the command line writes them (command_words.h), for the
+// actions a front end gives by name as well as by item id.
+std::vector<std::string> recipeWords(const toolkit::Dialog& dialog, const toolkit::Action& action, const host::View& view) {
+    if (action.presetList) return {"--preset", action.value};
+    if (action.kind == toolkit::Action::Kind::pick && action.artworkPoint) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%.9g,%.9g", action.artworkPoint->first, action.artworkPoint->second);
+        return {"--pick", action.item + "=" + text};
+    }
+    return commandWords(dialog, action, view);
+}
+
+}  // namespace
+
+KvResult Session::runFilter(host::FilterRecord& filter) {
+    doc::Document& document = host_.document();
+    document.beginCommand();
+    std::optional<PendingUse> use = std::exchange(pending_, std::nullopt);
+    if (use && use->seed) host_.random() = host::Random(*use->seed);
+    std::unique_ptr<CommandSnapshot> snapshot;
+    std::optional<std::string> opened;
+    uint64_t seed = host_.random().state();
+    const host::View view = host_.view();
+    std::vector<std::string> actions, words;
+    try {
+        snapshot = std::make_unique<CommandSnapshot>(document);
+        opened = recordOf(host_, filter);
+    } catch (const std::exception& failure) {
+        err_ << "kelvo: warning: this command keeps no recipe: " << failure.what() << '\n';
+    }
+    toolkit::Toolkit& toolkit = host_.toolkit();
+    toolkit.acting = [&](const toolkit::Dialog& dialog, const toolkit::Action& action) {
+        words.clear();
+        if (action.kind != toolkit::Action::Kind::ok && action.kind != toolkit::Action::Kind::cancel)
+            words = recipeWords(dialog, action, host_.view());
+    };
+    toolkit.acted = [&](bool performed) {
+        if (performed) actions.insert(actions.end(), words.begin(), words.end());
+        words.clear();
+    };
+    struct Release {
+        Session& session;
+        ~Release() {
+            session.loader_.holdCommand(false);
+            session.host_.toolkit().acting = nullptr;
+            session.host_.toolkit().acted = nullptr;
+        }
+    } release{*this};
+    loader_.holdCommand(true);
+    KvResult result = kResultOk;
+    try {
+        result = loader_.runFilter(filter);
+    } catch (...) {
+        if (use && use->use != RecipeUse::from) document.undoAll();
+        document.commitCommand(host::Loader::stepName(filter));
+        throw;
+    }
+    if (result == kResultOk && snapshot && filter.plugin != nullptr) {
+        try {
+            Recipe recipe;
+            recipe.id = use && use->use == RecipeUse::edit ? use->id : newRecipeId(document);
+            recipe.filter = filter.plugin->name;
+            recipe.opened = opened;
+            recipe.confirmed = recordOf(host_, filter).value_or(std::string());
+            recipe.seed = seed;
+            recipe.zoom = view.zoom;
+            recipe.center = view.center;
+            recipe.actions = std::move(actions);
+            std::vector<doc::ArtId> art, inputs;
+            snapshot->finish(document, recipe, &art, &inputs);
+            if (use && use->use != RecipeUse::from) {
+                recipe.placed = use->placed;
+                recipe.placedLineScale = use->lineScale;
+                const bool moved = !(use->placed == doc::Matrix{}) || use->lineScale != 1;
+                if (moved && recipe.inputs.empty())
+                    for (doc::ArtId id : art) document.transform(id, use->placed, static_cast<float>(use->lineScale));
+            }
+            recipe.art = artFingerprint(document, art);
+            storeRecipe(document, recipe, art, inputs);
+            lastRecipe_ = std::move(recipe);
+        } catch (const std::bad_alloc&) {
+            err_ << "kelvo: warning: this command keeps no recipe: out of memory\n";
+        } catch (const std::exception& failure) {
+            err_ << "kelvo: warning: this command keeps no recipe: " << failure.what() << '\n';
+        }
+    } else if (result != kResultOk && use && use->use != RecipeUse::from) {
+        document.undoAll();  // the edit's own changes go with the Cancel
+    }
+    document.commitCommand(host::Loader::stepName(filter));
+    return result;
+}
+
+host::FilterRecord& Session::useRecipe(const Recipe& recipe, RecipeUse use, bool replaceEdited,
+                                       std::vector<toolkit::Action>* replay) {
+    abandonRecipe();
+    host::FilterRecord* filter = this->filter(recipe.filter);
+    if (filter == nullptr) throw Error("recipe " + recipe.id + ": its filter " + quote(recipe.filter) + " is not here");
+    doc::Document& document = host_.document();
+    if (use == RecipeUse::edit && !replaceEdited &&
+        artFingerprint(document, recipeArt(document, recipe.id)) != recipe.art)
+        throw EditedError("the art of recipe " + recipe.id + " was changed since " + host::Loader::stepName(*filter) +
+                          " made it; editing the recipe replaces those changes");
+    replay->clear();
+    if (use == RecipeUse::from) {
+        loadRecord(*filter, recipe.confirmed, "recipe " + recipe.id);
+        host_.view().zoom = recipe.zoom;
+        host_.view().center = recipe.center;
+        pending_ = PendingUse{use, recipe.id, std::nullopt, {}, 1};
+        return *filter;
+    }
+    for (std::size_t i = 0; i < recipe.actions.size(); ++i) {
+        std::size_t at = i;
+        std::optional<toolkit::Action> action = readAction(recipe.actions[at], [&]() -> std::string {
+            if (i + 1 >= recipe.actions.size()) throw Error("recipe " + recipe.id + ": an action without its value");
+            return recipe.actions[++i];
+        });
+        if (!action) throw Error("recipe " + recipe.id + ": " + quote(recipe.actions[at]) + " is no action");
+        replay->push_back(std::move(*action));
+    }
+    document.beginCommand();
+    try {
+        restoreInputs(document, recipe, use == RecipeUse::edit);
+        if (recipe.opened) {
+            loadRecord(*filter, *recipe.opened, "recipe " + recipe.id);
+        } else if (filter->parameters != nullptr) {
+            // The recipe opened the filter at its first use: so does the run.
+            host_.disposeHandle(filter->parameters);
+            filter->parameters = nullptr;
+        }
+    } catch (...) {
+        document.undoAll();
+        document.commitCommand();
+        throw;
+    }
+    document.keepInCommand();
+    host_.view().zoom = recipe.zoom;
+    host_.view().center = recipe.center;
+    pending_ = PendingUse{use, recipe.id, recipe.seed, recipe.placed, recipe.placedLineScale};
+    return *filter;
+}
+
+void Session::placeArt(const std::function<Placed()>& move) {
+    doc::Document& document = host_.document();
+    std::vector<Recipe> following;
+    for (const std::string& id : recipeIds(document)) try {
+            Recipe recipe = readRecipe(document, id);
+            if (artFingerprint(document, recipeArt(document, id)) == recipe.art) following.push_back(std::move(recipe));
+        } catch (const Error&) {
+            // Not usable before the move either: left as it is.
+        }
+    const Placed placed = move();
+    for (Recipe& recipe : following) {
+        recipe.placed = recipe.placed.then(placed.matrix);
+        recipe.placedLineScale *= placed.lineScale;
+        const std::vector<doc::ArtId> art = recipeArt(document, recipe.id);
+        recipe.art = artFingerprint(document, art);
+        storeRecipe(document, recipe, art, recipeInputs(document, recipe.id));
+    }
+}
+
+void Session::abandonRecipe() {
+    if (!pending_) return;
+    doc::Document& document = host_.document();
+    if (pending_->use != RecipeUse::from && document.commandOpen()) {
+        document.undoAll();
+        document.commitCommand();
+    }
+    pending_.reset();
+}
 
 SettingsStore& Session::settings() {
     if (!settings_) {

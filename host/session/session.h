@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -17,6 +18,7 @@
 #include "document/document.h"
 #include "loader/loader.h"
 #include "session/page.h"
+#include "session/recipe.h"
 #include "session/settings.h"
 #include "suites/host.h"
 #include "toolkit/toolkit.h"
@@ -27,6 +29,13 @@ namespace kelvo::session {
 class Error : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
+};
+
+// A recipe whose art was changed since it ran (moved, restyled, removed): replacing it loses
+// those changes, so a front end asks first.
+class EditedError : public Error {
+public:
+    using Error::Error;
 };
 
 // A paint given by the user: a colour, or none.
@@ -94,8 +103,31 @@ public:
     void about(host::Plugin& plugin);
     // One filter command: Get Parameters (the dialog through the driver), then Go when it
     // returned 0. The result of the first call that failed, kResultCancelled for a Cancel (a
-    // driver that cannot take an action cancels the dialog).
+    // driver that cannot take an action cancels the dialog). A confirmed command stores its
+    // recipe (recipe.h) in the document, in the command's own step of the history.
     KvResult runFilter(host::FilterRecord& filter);
+
+    // ---- Recipes
+    // The recipe of the last command confirmed in this session, as stored in the document.
+    const std::optional<Recipe>& lastRecipe() const { return lastRecipe_; }
+    // How the next runFilter uses a recipe:
+    //   edit   its art in this document is replaced: the inputs it consumed or changed come back
+    //          (opened in the document's command, which a Cancel reverts whole), the dialog opens
+    //          with its record and draws and replays its actions, and the new result is stored
+    //          under the same id;
+    //   rerun  the same, without art to replace: its inputs come from its copy (or by their ids);
+    //   from   its settings at OK and its view only: a new command with the draws as they are.
+    // `replay` receives the actions to take first in the dialog (the front end's driver takes
+    // them). Returns the recipe's filter. Throws Error with a one-line reason, the document as it
+    // was; EditedError when the art was changed since the recipe ran and `replaceEdited` is false.
+    enum class RecipeUse { edit, rerun, from };
+    host::FilterRecord& useRecipe(const Recipe& recipe, RecipeUse use, bool replaceEdited,
+                                  std::vector<toolkit::Action>* replay);
+    // A use prepared but not run: the document as it was.
+    void abandonRecipe();
+    // Runs `move`, which moves all art as one (fitting the page, say), and has the recipes whose
+    // art was as they left it follow: an edit places its new art so too.
+    void placeArt(const std::function<Placed()>& move);
     // Opens the filter's next dialog with a record kept before: the user's settings saved under
     // `name` ("last": the last OK's, as the studio keeps them), or the record's bytes in
     // hexadecimal (as Copy as command line writes them). Throws Error with a one-line reason.
@@ -111,6 +143,15 @@ public:
 private:
     bool start(host::Plugin& plugin, bool named);
     void loadRecord(host::FilterRecord& filter, const std::string& record, const std::string& what);
+    struct PendingUse {
+        RecipeUse use;
+        std::string id;
+        std::optional<uint64_t> seed;
+        doc::Matrix placed;  // the art of a recipe without inputs is moved so after its run
+        double lineScale = 1;
+    };
+    std::optional<PendingUse> pending_;
+    std::optional<Recipe> lastRecipe_;
     host::Host host_;
     host::Loader loader_{host_};
     std::ostream& err_;

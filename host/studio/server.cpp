@@ -295,6 +295,39 @@ Handle adopt(Context& c) {
     };
 }
 
+// An edit of a filter's result: its dialog opens with the recipe's settings, as a command opens.
+Handle editRecipe(Context& c) {
+    return [&c](Call call, Reply reply) {
+        const std::string client = call.client();
+        c.seen(client);
+        auto body = std::make_shared<Json>(std::move(call.body));
+        onPluginThread(c, reply, [&c, client, body, reply] {
+            std::string filter;
+            std::vector<toolkit::Action> replay;
+            Json refusal = c.studio.prepareEdit(*body, &filter, &replay);
+            if (!refusal.is_null()) return reply(jsonAnswer(refusal));
+            auto shown = std::make_shared<std::promise<Json>>();
+            answerWhenShown(c, reply, shown->get_future().share());
+            c.queue.post([&c, client, filter, replay, shown] { c.studio.replayCommand(client, filter, replay, std::move(*shown)); });
+        });
+    };
+}
+
+// "Mine: NAME": the open dialog again, with the settings saved under that name.
+Handle useSettings(Context& c) {
+    return [&c](Call call, Reply reply) {
+        const std::string client = call.client(), name = call.body["name"];
+        c.seen(client);
+        onPluginThread(c, reply, [&c, client, name, reply] {
+            std::string filter;
+            if (!c.studio.leaveForSettings(&filter)) return reply(jsonAnswer(Json{{"refused", "Saved settings need an open dialog."}}));
+            auto shown = std::make_shared<std::promise<Json>>();
+            answerWhenShown(c, reply, shown->get_future().share());
+            c.queue.post([&c, client, filter, name, shown] { c.studio.runWithSettings(client, filter, name, std::move(*shown)); });
+        });
+    };
+}
+
 // The variations drawn by child runs, as the page shows them.
 Json drawVariations(Children& children, const std::vector<Studio::Variation>& sheet, bool tumble) {
     Json drawn = Json::array();
@@ -476,6 +509,11 @@ std::vector<Route> studioRoutes(Context& c) {
         {"POST", "/api/eyedropper", {numbers("point", 2).needed(), number("tolerance", 0, 1e6)}, command(c, &Studio::eyedropper)},
         {"POST", "/api/save-as", {text("name", 255).needed(), flag("overwrite")}, command(c, &Studio::saveAs)},
         {"POST", "/api/save-settings", {text("name", 100).needed()}, command(c, &Studio::saveSettings)},
+        {"POST", "/api/use-settings", {text("name", 100).needed()}, useSettings(c)},
+        {"POST", "/api/recipe-of", {integer("art", 0, int64_t{1} << 53), numbers("point", 2), number("tolerance", 0, 1e6)},
+         command(c, &Studio::recipeOf)},
+        {"POST", "/api/edit-recipe",
+         {integer("art", 0, int64_t{1} << 53), numbers("point", 2), number("tolerance", 0, 1e6), flag("replace")}, editRecipe(c)},
         {"POST", "/api/new", {text("page", 64), choice("colourModel", {"gray", "rgb", "cmyk"})}, command(c, &Studio::newDocument)},
         {"POST", "/api/style", {text("fill", 16), text("stroke", 16), number("strokeWidth", 0, 1e6), number("opacity", 0, 1)},
          command(c, &Studio::setStyle)},

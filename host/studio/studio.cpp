@@ -242,11 +242,19 @@ bool Studio::runCommand(const std::string& client, const std::string& name, std:
                 keepSettings(*filter);
                 lastFilter_ = filter;
                 lastConfirmed_ = std::move(current_);
+                if (editing_) {
+                    editing_->words.insert(editing_->words.end(), lastConfirmed_.words.begin() + static_cast<std::ptrdiff_t>(
+                                               std::min(replayedWords_, lastConfirmed_.words.size())), lastConfirmed_.words.end());
+                    lastConfirmed_ = std::move(*editing_);
+                }
+                pipelineStep();
                 documentEdited_ = true;
                 ++seed_;
             }
         }
     }
+    session_.abandonRecipe();  // an edit prepared for a command that did not run
+    editing_.reset();
     if (shown_) {  // no dialog showed: the command ended before or without one
         Json json = state();
         json["result"] = result;
@@ -285,6 +293,7 @@ void Studio::run(toolkit::Toolkit& toolkit, Dialog& dialog) {
             messages_.push_back({{"kind", "alert"}, {"text", refused.what()}});
         }
     }
+    replayedWords_ = current_.words.size();
     if (shown_) {
         Json json = state();
         shown_->set_value(std::move(json));
@@ -451,7 +460,10 @@ Json Studio::asStep(const char* name, const std::function<std::optional<std::str
         throw;
     }
     document.commitCommand(name);  // a change that changed nothing makes no step
-    if (!refusal) changed();
+    if (!refusal) {
+        changed();
+        byHand_ = true;
+    }
     return refusal ? refused(*refusal) : state();
 }
 
@@ -537,6 +549,7 @@ void Studio::adopt(std::unique_ptr<doc::Document> document) {
     pendingChanges_ = {};
     pendingIndex_.clear();
     documentEdited_ = true;  // a document from the page is no file the command line knows
+    byHand_ = true;
     dirty_ = false;
     context_ = 0;
 }
@@ -762,6 +775,38 @@ void Studio::keepSettings(const host::FilterRecord& filter) {
     }
 }
 
+void Studio::pipelineStep() {
+    if (byHand_ || lastConfirmed_.words.size() < 3) {
+        pipeline_.clear();
+        return;
+    }
+    // The step: the command's words from the filter's name on, its draws started anew from its
+    // own seed, the drawing the steps before left as its input.
+    std::vector<std::string> step;
+    for (std::size_t i = 2; i < lastConfirmed_.words.size(); ++i) {
+        const std::string& word = lastConfirmed_.words[i];
+        if (!pipeline_.empty() && word == "--in" && i + 1 < lastConfirmed_.words.size()) {
+            ++i;
+            continue;
+        }
+        step.push_back(!pipeline_.empty() && word == "--seed" ? "--reseed" : word);
+    }
+    // A view moved for an earlier step stays for the later ones unless they say otherwise.
+    if (!pipeline_.empty() && std::find(step.begin(), step.end(), "--view") == step.end()) {
+        const host::View fresh;
+        char text[96];
+        std::snprintf(text, sizeof text, "%.9g,%.17g,%.17g", fresh.zoom, fresh.center.x, fresh.center.y);
+        step.insert(step.begin() + 1, {"--view", text});
+    }
+    pipeline_.push_back(std::move(step));
+    std::vector<std::string> words = {"kelvo", "run"};
+    for (const auto& one : pipeline_) {
+        if (words.size() > 2) words.push_back("+");
+        words.insert(words.end(), one.begin(), one.end());
+    }
+    lastConfirmed_ = CommandLine{std::move(words), ""};
+}
+
 void Studio::record(const Dialog& dialog, const Action& action) {
     std::vector<std::string> words = session::commandWords(dialog, action, session_.host().view());
     current_.words.insert(current_.words.end(), words.begin(), words.end());
@@ -848,6 +893,76 @@ void Studio::replayCommand(const std::string& client, const std::string& filter,
     replay_.clear();
 }
 
+namespace {
+
+// The object asked about: {art}, or the topmost one painted at {point}.
+doc::ArtId objectOf(const doc::Document& document, const Json& request) {
+    if (request.contains("art") && request["art"].is_number_integer()) return request["art"].get<doc::ArtId>();
+    const Json& point = request.value("point", Json());
+    if (!point.is_array() || point.size() != 2 || !point[0].is_number() || !point[1].is_number()) return 0;
+    const Json& tolerance = request.value("tolerance", Json(0.0));
+    std::vector<doc::ArtId> hits = session::hitsAt(document, doc::Point{point[0].get<double>(), point[1].get<double>()},
+                                                   tolerance.is_number() ? std::clamp(tolerance.get<double>(), 0.0, 1000.0) : 0.0);
+    return hits.empty() ? 0 : hits.front();
+}
+
+}  // namespace
+
+bool Studio::leaveForSettings(std::string* filter) {
+    if (open_.empty() || open_.back()->ended() || lastCommandFilter_ == nullptr) return false;
+    *filter = lastCommandFilter_->name;
+    cancelOpenDialog();
+    return true;
+}
+
+void Studio::runWithSettings(const std::string& client, const std::string& filter, const std::string& name, std::promise<Json> shown) {
+    for (host::FilterRecord* candidate : session_.filters())
+        if (candidate->name == filter) try {
+                session_.useSettings(*candidate, name);
+            } catch (const session::Error& failure) {
+                messages_.push_back({{"kind", "alert"}, {"text", failure.what()}});
+            }
+    runCommand(client, filter, std::move(shown));
+}
+
+Json Studio::recipeOf(const Json& request) {
+    const doc::Document& document = session_.document();
+    std::optional<std::string> id = session::recipeAt(document, objectOf(document, request));
+    if (!id) return {{"recipe", nullptr}};
+    Json json = {{"id", *id}, {"filter", nullptr}, {"title", nullptr}};
+    try {
+        const session::Recipe recipe = session::readRecipe(document, *id);
+        for (const host::FilterRecord* filter : session_.filters())
+            if (filter->plugin != nullptr && filter->plugin->name == recipe.filter) {
+                json["filter"] = filter->name;
+                json["title"] = filter->title;
+            }
+    } catch (const session::Error& bad) {
+        json["problem"] = bad.what();
+    }
+    return {{"recipe", std::move(json)}};
+}
+
+Json Studio::prepareEdit(const Json& request, std::string* filter, std::vector<Action>* replay) {
+    if (!open_.empty()) return {{"refused", "Close the open dialog first."}};
+    doc::Document& document = session_.document();
+    std::optional<std::string> id = session::recipeAt(document, objectOf(document, request));
+    if (!id) return {{"recipe", nullptr}};
+    const std::string before = io::exportSvg(document);
+    try {
+        const session::Recipe recipe = session::readRecipe(document, *id);
+        host::FilterRecord& record = session_.useRecipe(recipe, session::Session::RecipeUse::edit, request.value("replace", false), replay);
+        *filter = record.name;
+        byHand_ = true;  // an edit replaces art: the command line starts from the drawing as it was
+        editing_ = CommandLine{{"kelvo", "run", "--in", "before.svg", "--edit", *id}, before};
+    } catch (const session::EditedError& edited) {
+        return {{"refused", std::string(edited.what()) + "."}, {"ask", true}, {"recipe", *id}};
+    } catch (const session::Error& bad) {
+        return {{"refused", std::string(bad.what()) + "."}};
+    }
+    return nullptr;
+}
+
 Json Studio::fitPageToArt(const Json& request) {
     const Json& margin = request.value("margin", Json(18));
     if (!margin.is_number() || !std::isfinite(margin.get<double>()) || margin.get<double>() < 0 || margin.get<double>() > 10000)
@@ -863,6 +978,7 @@ Json Studio::undo() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (!session_.document().undoCommand()) return refused("Nothing to undo.");
     changed();
+    byHand_ = true;
     return state();
 }
 
@@ -870,6 +986,7 @@ Json Studio::redo() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (!session_.document().redoCommand()) return refused("Nothing to redo.");
     changed();
+    byHand_ = true;
     return state();
 }
 
@@ -877,6 +994,7 @@ Json Studio::repeatLast() {
     if (!open_.empty()) return refused("Close the open dialog first.");
     if (lastFilter_ == nullptr) return refused("No filter has run yet.");
     KvResult result = session_.loader().go(*lastFilter_);
+    byHand_ = true;  // a Go without its dialog: no step of a pipeline
     Json json = state();
     json["result"] = result;
     return json;

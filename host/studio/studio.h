@@ -141,6 +141,22 @@ public:
     // next as a job of its own: the filter opened again under `seed`, with the dialog's actions
     // replayed, then `tumbles` Tumbles. False when no dialog is open.
     bool adoptVariation(uint64_t seed, int tumbles, std::string* filter, std::vector<toolkit::Action>* replay);
+    // ---- Filter results stay editable (session/recipe.h).
+    // {art} or {point, tolerance}: the recipe whose art holds the object (or the topmost object
+    // painted there): {recipe: {id, filter, title}}, or {recipe: null}.
+    Json recipeOf(const Json& request);
+    // Prepares an edit of that recipe: its inputs restored, its art removed (in the document's
+    // open command), `filter` and `replay` set for replayCommand, which opens its dialog with the
+    // recipe's settings. Nothing when there is no recipe there ({recipe: null}); a refusal with
+    // its reason ({refused}, and {ask: true} when the art was changed by hand since: {replace:
+    // true} then replaces it anyway). Null when prepared.
+    Json prepareEdit(const Json& request, std::string* filter, std::vector<toolkit::Action>* replay);
+
+    // "Mine: NAME": the open dialog is cancelled and `filter` receives its filter, to be opened
+    // again by runWithSettings with the settings saved under that name. False when no dialog is open.
+    bool leaveForSettings(std::string* filter);
+    void runWithSettings(const std::string& client, const std::string& filter, const std::string& name, std::promise<Json> shown);
+
     // runCommand with the actions replayed as soon as the dialog shows.
     void replayCommand(const std::string& client, const std::string& filter, std::vector<toolkit::Action> replay,
                        std::promise<Json> shown);
@@ -202,6 +218,15 @@ private:
     uint64_t commandSeed_ = 0;              // the seed the open command started from
     host::FilterRecord* lastCommandFilter_ = nullptr;  // the filter of the open (or last) command
     bool documentEdited_ = false;  // changed since it was opened or made new
+    // While only filter commands changed the drawing, Copy as command line gives one pipeline
+    // of their steps from the start file (or the empty page).
+    bool byHand_ = false;
+    std::vector<std::vector<std::string>> pipeline_;
+    void pipelineStep();
+    // An edit of a recipe under way: its command line so far (kelvo run --in before.svg --edit ID)
+    // and the drawing before it; the words the replay of its actions recorded come before the user's.
+    std::optional<CommandLine> editing_;
+    std::size_t replayedWords_ = 0;
     // The drawing's own file ("" for none), its name as shown, and changes not saved.
     std::filesystem::path file_;
     std::filesystem::path folder_;  // where Save As writes: the start file's folder

@@ -49,6 +49,7 @@ Json Studio::workspaceStep(const std::function<void(doc::Document&)>& change) {
         return refused(refusal.what());
     }
     changed();
+    byHand_ = true;
     return state();
 }
 

@@ -43,6 +43,7 @@ class Random {
 public:
     explicit Random(uint64_t seed) : state_(seed) {}
     float draw();
+    uint64_t state() const { return state_; }  // the next draws follow from it: Random(state())
 
 private:
     uint64_t state_;

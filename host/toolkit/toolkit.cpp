@@ -486,6 +486,17 @@ void Toolkit::probePages(Dialog& dialog) {
 }
 
 void Toolkit::perform(Dialog& dialog, const Action& action) {
+    if (acting) acting(dialog, action);
+    try {
+        performAction(dialog, action);
+    } catch (...) {
+        if (acted) acted(false);
+        throw;
+    }
+    if (acted) acted(true);
+}
+
+void Toolkit::performAction(Dialog& dialog, const Action& action) {
     using Kind = Action::Kind;
     if (action.kind == Kind::ok || action.kind == Kind::cancel) {
         // Confirming works even when the plug-in disabled its OK button.

@@ -238,8 +238,13 @@ public:
     // ---- User actions (what the drivers call). Throws ActionError for an unknown or disabled
     // item, a value that is not a number, an unknown entry.
     void perform(Dialog& dialog, const Action& action);
+    // Told of every user action just before it happens (the view as it is then), and after it,
+    // whether it happened (false: refused). The session records a filter command's actions so.
+    std::function<void(const Dialog& dialog, const Action& action)> acting;
+    std::function<void(bool performed)> acted;
 
 private:
+    void performAction(Dialog& dialog, const Action& action);
     void registerItem(Item* item);
     // Runs a plug-in callback. An exception escaping it is shown to the user as an alert and the
     // dialog goes on: a failing notifier never passes for an OK or a Cancel. False when it threw.

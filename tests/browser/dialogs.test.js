@@ -204,7 +204,7 @@ for (const filter of FILTERS) {
       await openFilter(page, filter.name);
       await item(page, filter.pageButton).click();
       await settled(page);
-      await page.locator('#dock .dialog-title').click();  // Enter on a focused button presses that button
+      await page.locator('#dock .dialog-name').click();  // Enter on a focused button presses that button
       await page.keyboard.press('Enter');
       await page.waitForSelector('#dock .dialog', { state: 'detached' });
       await settled(page);

@@ -154,7 +154,7 @@ export async function rectangle(page, from, to) {
 
 // OK pressed with Enter, the dialog gone and the result drawn.
 export async function okDialog(page) {
-  await page.locator('#dock .dialog-title').click();
+  await page.locator('#dock .dialog-name').click();
   await page.keyboard.press('Enter');
   await page.waitForSelector('#dock .dialog', { state: 'detached' });
   await settled(page);

@@ -43,6 +43,9 @@ describe('exact command lines', () => {
         const drawn = await client.text('/api/export?format=svg');
         const { command, before } = await client.get('/api/command-line');
         if (use > 1) assert.match(command, / --record [0-9a-f]+/, 'a later use gives its record');
+        // Made by filters alone: one pipeline from the start file, no before.svg.
+        assert.equal(before, '');
+        if (use > 1) assert.match(command, / \+ [a-z]+ .*--reseed \d+/);
         assert.match(command, / --view /);
         if (before) writeFileSync(path.join(folder, 'before.svg'), before);
         const output = path.join(folder, 'result.svg');
@@ -52,6 +55,29 @@ describe('exact command lines', () => {
       }
     });
   }
+});
+
+describe('after an edit by hand', () => {
+  it('the command line starts from before.svg', async () => {
+    const studio = await startStudio([]);
+    try {
+      const client = await connect(studio);
+      for (const step of ['filter', 'draw', 'filter']) {
+        if (step === 'draw') {
+          await client.post('/api/draw', { shape: 'rect', from: [20, 20], to: [80, 60] });
+          continue;
+        }
+        const opened = await client.post('/api/open', { filter: 'KV07_Volutia' });
+        await client.post('/api/action', { dialog: opened.dialog.serial, seq: 1, kind: 'ok' });
+      }
+      const { command, before } = await client.get('/api/command-line');
+      assert.match(command, /^kelvo run volutia --in before\.svg /);
+      assert.doesNotMatch(command, / \+ /);
+      assert.match(before, /<svg/);
+    } finally {
+      assert.equal(await studio.stop(), 0, studio.stderr());
+    }
+  });
 });
 
 describe('saved settings', () => {

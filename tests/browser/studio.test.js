@@ -275,7 +275,9 @@ describe('reproducible runs', () => {
     assert.equal(await page.locator('#seed').inputValue(), seed);
     assert.equal(await item(page, 9).locator('input').inputValue(), '40.00', 'the settings stay');
     const preview = await page.evaluate(async () => (await fetch('/api/export?format=svg')).text());
-    assert.equal(preview, thumbnail, 'the preview is the variation chosen');
+    // The variation's run stored its recipe; the preview's command has none until its OK.
+    const drawn = (svg) => svg.replace(/ data-kelvo-(recipe[-\w]*|input)="[^"]*"/g, '');
+    assert.equal(drawn(preview), drawn(thumbnail), 'the preview is the variation chosen');
     await page.keyboard.press('Escape');
   });
 });

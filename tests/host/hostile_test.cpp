@@ -205,7 +205,7 @@ TEST_F(Hostile, EveryCaseEndsWithItsStatusAOneLineMessageAndNoStrayOutput) {
          "lies outside -2000.00 .. 2000.00; 2000.00 used", "x.json"},
         {"dpi below one", with(tessivo, {"--dpi", "0.5", "-o", "{out}/x.png"}), 2, "--dpi lies between 1 and 2400"},
         {"dpi tiny", with(tessivo, {"--dpi", "1e-300", "-o", "{out}/x.png"}), 2, "--dpi lies between 1 and 2400"},
-        {"unknown command", {"bogus"}, 2, "unknown command \"bogus\" (commands: list, about, describe, run, studio, settings, inkscape)"},
+        {"unknown command", {"bogus"}, 2, "unknown command \"bogus\" (commands: list, about, describe, run, studio, settings, recipe, inkscape)"},
         {"out of memory", with(bigFrames, {"-o", "{out}/x.json"}), 4, "memory", "", Output::file, 0, 512u << 20},
         {"id with a comma", {"run", "chromble", "--in", "{in}/plain.svg", "--select", "a\\,b", "-o", "{out}/x.json"}, 0,
          "", "x.json"},

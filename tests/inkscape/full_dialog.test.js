@@ -62,7 +62,7 @@ test('OK brings the filter\'s result back into the document Inkscape gave', asyn
     await page.screenshot({ path: path.join(BUILD, 'inkscape-full-dialog-quadrel.png') });
     // OK, as the dialog's default button (Quadrel's own OK button shows disabled until the
     // settings change, and confirms all the same).
-    await page.locator('#dock .dialog-title').click();
+    await page.locator('#dock .dialog-name').click();
     await page.keyboard.press('Enter');
   });
   assert.equal(code, 0, stderr);

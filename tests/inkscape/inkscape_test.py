@@ -153,8 +153,12 @@ class InkscapeExtensions(unittest.TestCase):
             ident = first.get("id")
             self.assertEqual(first.tag, second.tag, ident)
             skip = VIEW_STATE if first.tag.endswith("namedview") else PAINT if ident in changed else set()
+            # The marks of kelvo's recipe on what the filter changed or read (its inputs) come along.
+            marks = {k for k in second.attrib if k.startswith("data-kelvo-recipe") or k == "data-kelvo-input"}
+            if marks:
+                self.assertIn(ident, self.selection, "recipe marks only on the selection: %s" % ident)
             self.assertEqual({k: v for k, v in first.attrib.items() if k not in skip},
-                             {k: v for k, v in second.attrib.items() if k not in skip}, ident)
+                             {k: v for k, v in second.attrib.items() if k not in skip and k not in marks}, ident)
             self.assertEqual((first.text or "").strip(), (second.text or "").strip(), ident)
             new += self.compare(first, second, removed, changed)
         return new
@@ -172,6 +176,7 @@ class InkscapeExtensions(unittest.TestCase):
                 kept_ids = {e.get("id") for e in reference.iter() if e.get("id")}
                 removed = {i for i in selection if i not in kept_ids}
                 changed = set(selection) if name == "chromble" else set()
+                self.selection = set(selection)
 
                 new = self.compare(self.baseline, result, removed, changed)
                 self.assertEqual(bool(new), not changed, "%s: new art only where the filter draws" % name)
