@@ -166,16 +166,20 @@ function applyPatch(ops) {
       indexElements(element, elementsById);
       if (styled) scopeStyleSheets(element);
     } else if (op[0] === 'a') {
-      const [, names, list] = op;
-      const step = names.length + 1;
-      for (let i = 0; i < list.length; i += step) {
-        const element = elementOf(list[i]);
-        if (!element) return false;
-        // An attribute set again to its value still costs the browser a style update.
-        for (let k = 0; k < names.length; k += 1) {
-          const value = list[i + 1 + k];
-          if (value === null) element.removeAttribute(names[k]);
-          else if (element.getAttribute(names[k]) !== value) element.setAttribute(names[k], value);
+      const [, names, ids, columns] = op;
+      const elements = new Array(ids.length);
+      for (let i = 0; i < ids.length; i += 1) {
+        elements[i] = elementOf(ids[i]);
+        if (!elements[i]) return false;
+      }
+      // An attribute set again to its value still costs the browser a style update.
+      for (let k = 0; k < names.length; k += 1) {
+        const name = names[k];
+        const column = columns[k];
+        if (Array.isArray(column)) {
+          for (let i = 0; i < elements.length; i += 1) setOrRemove(elements[i], name, column[i]);
+        } else {
+          for (let i = 0; i < elements.length; i += 1) setOrRemove(elements[i], name, column);
         }
       }
     }
@@ -244,6 +248,26 @@ function scopeStyleSheets(art) {
       style.remove();
     }
   }
+}
+
+// The values patches last set, kept on each element: reading an SVG element's attribute back
+// costs about as much as setting it. Only a hint: a value it holds is checked before it is
+// trusted to be there, and one it does not hold is set.
+function setOrRemove(element, name, value) {
+  if (value === null) {
+    element.removeAttribute(name);
+    return;
+  }
+  const set = (element.kelvoPatched ||= Object.create(null));
+  const last = set[name];
+  if (last === undefined || last === value) {
+    if (element.getAttribute(name) === value) {
+      set[name] = value;
+      return;
+    }
+  }
+  element.setAttribute(name, value);
+  set[name] = value;
 }
 
 function setChanged(element, name, value) {
@@ -652,9 +676,7 @@ function followPicture(ops) {
   if (picture) {
     const touched = (id) => picture.ids.has(String(id));
     for (const op of ops) {
-      const reaches = op[0] === 'a'
-        ? op[2].some((value, i) => i % (op[1].length + 1) === 0 && touched(value))
-        : touched(op[1]);
+      const reaches = op[0] === 'a' ? op[2].some(touched) : touched(op[1]);
       if (reaches) { dropPicture('reached'); return; }
     }
     const top = topOf((element) => picture.ids.has(element.dataset.kelvoArt));

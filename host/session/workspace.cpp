@@ -308,16 +308,20 @@ std::vector<ArtId> selectedObjects(const Document& document) {
     return ids;
 }
 
-std::optional<Rect> selectionBounds(const Document& document) {
+std::optional<Rect> selectionBounds(const Document& document) { return selectionBounds(document, selectedObjects(document)); }
+
+std::optional<Rect> selectionBounds(const Document& document, const std::vector<ArtId>& selected) {
     std::optional<Rect> all;
-    for (ArtId id : selectedObjects(document)) {
+    for (ArtId id : selected) {
         Rect box = document.bounds(id);
         all = all ? unite(*all, box) : box;
     }
     return all;
 }
 
-SelectionStyle selectionStyle(const Document& document) {
+SelectionStyle selectionStyle(const Document& document) { return selectionStyle(document, selectedObjects(document)); }
+
+SelectionStyle selectionStyle(const Document& document, const std::vector<ArtId>& objects) {
     SelectionStyle common;
     bool first = true;
     auto merge = [&](auto& field, auto value) {
@@ -325,9 +329,9 @@ SelectionStyle selectionStyle(const Document& document) {
         else if (field && !(*field == value)) field.reset();
     };
     auto paintOf = [](bool on, const doc::Colour& colour) { return on ? Paint{false, colour} : Paint{true, {}}; };
-    std::vector<ArtId> objects = selectedObjects(document);
+    std::vector<ArtId> paths;
     for (ArtId id : objects) {
-        std::vector<ArtId> paths;
+        paths.clear();
         pathsBelow(document, id, paths);
         for (ArtId path : paths) {
             const doc::PathStyle* style = document.pathStyle(path);

@@ -52,6 +52,8 @@ void selectNone(doc::Document& document);
 
 std::vector<doc::ArtId> selectedObjects(const doc::Document& document);
 std::optional<doc::Rect> selectionBounds(const doc::Document& document);
+// Of the objects `selectedObjects` gave: for whoever needs the selection more than once.
+std::optional<doc::Rect> selectionBounds(const doc::Document& document, const std::vector<doc::ArtId>& selected);
 
 // The selection's common style: a field is empty where the selected paths differ (or nothing is
 // selected). Paint none for a paint flag that is off.
@@ -60,6 +62,7 @@ struct SelectionStyle {
     std::optional<float> strokeWidth, opacity;
 };
 SelectionStyle selectionStyle(const doc::Document& document);
+SelectionStyle selectionStyle(const doc::Document& document, const std::vector<doc::ArtId>& selected);
 
 // ---- Drawing
 

@@ -139,14 +139,14 @@ Json Studio::selectionJson() {
     const doc::Document& document = session_.document();
     const std::vector<doc::ArtId> ids = session::selectedObjects(document);
     Json boxes = Json::array(), shown = Json::array();
-    const std::optional<doc::Rect> all = session::selectionBounds(document);
+    const std::optional<doc::Rect> all = session::selectionBounds(document, ids);
     if (ids.size() <= kOutlinedAtMost)
         for (doc::ArtId id : ids) {
             doc::Rect box = document.bounds(id);
             boxes.push_back({box.left, box.top, box.right, box.bottom});
             shown.push_back(id);
         }
-    session::SelectionStyle style = session::selectionStyle(document);
+    session::SelectionStyle style = session::selectionStyle(document, ids);
     return {{"count", ids.size()},
             {"bounds", all ? Json{all->left, all->top, all->right, all->bottom} : Json(nullptr)},
             {"boxes", std::move(boxes)},

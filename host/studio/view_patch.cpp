@@ -125,34 +125,48 @@ private:
         placedIds_.insert(id);
     }
     void paint(ArtId id, std::uint16_t bits) { painted_.emplace_back(id, bits); }
-    // The attribute changes, grouped by the attributes they set: ["a", [name, …], [id, value, …,
-    // id, value, …]], a value null where the path has no such attribute.
+    // The attribute changes, grouped by the attributes they set: ["a", [name, …], [id, …],
+    // [column, …]], a column one value (a string, or null where the path has no such attribute)
+    // when every id takes it, else an array of one value per id. A recolour sets a few values per
+    // path and leaves the rest alike: those go once, not once a path.
     void paintOps(Json& ops) {
-        std::map<const std::vector<std::string>*, Json> groups;
-        std::vector<std::optional<std::string>> values;
+        struct Group {
+            std::vector<ArtId> ids;
+            std::vector<std::vector<std::optional<std::string>>> columns;
+        };
+        std::map<const std::vector<std::string>*, Group> groups;
         for (const auto& [id, bits] : painted_) {
             if (covered(id)) continue;
             const std::vector<std::string>& names = attributesOf(bits);
-            Json& list = groups[&names];
-            if (list.is_null()) list = Json::array();
-            values.assign(names.size(), std::nullopt);
+            Group& group = groups[&names];
+            group.columns.resize(names.size());
+            group.ids.push_back(id);
+            for (auto& column : group.columns) column.emplace_back();
             io::forEachPaintAttribute(document_, id, [&](std::string_view name, std::string_view value) {
                 for (std::size_t i = 0; i < names.size(); ++i)
-                    if (names[i] == name) values[i] = std::string(value);
+                    if (names[i] == name) group.columns[i].back() = std::string(value);
             });
-            list.push_back(id);
-            size_ += 12;
-            for (std::optional<std::string>& value : values) {
-                if (value) {
-                    size_ += value->size() + 4;
-                    list.push_back(std::move(*value));
-                } else {
-                    size_ += 5;
-                    list.push_back(nullptr);
-                }
-            }
         }
-        for (auto& [names, list] : groups) ops.push_back({"a", *names, std::move(list)});
+        for (auto& [names, group] : groups) {
+            Json ids(group.ids), columns = Json::array();
+            size_ += 12 * group.ids.size();
+            for (auto& column : group.columns) {
+                const bool alike = std::all_of(column.begin(), column.end(), [&](const auto& v) { return v == column.front(); });
+                auto value = [&](std::optional<std::string>& v) -> Json {
+                    size_ += v ? v->size() + 4 : 5;
+                    return v ? Json(std::move(*v)) : Json(nullptr);
+                };
+                if (alike) {
+                    columns.push_back(value(column.front()));
+                    continue;
+                }
+                Json values = Json::array();
+                values.get_ref<Json::array_t&>().reserve(column.size());
+                for (auto& v : column) values.push_back(value(v));
+                columns.push_back(std::move(values));
+            }
+            ops.push_back({"a", *names, std::move(ids), std::move(columns)});
+        }
     }
     // Within an object drawn anew with its unit.
     bool covered(ArtId id) const {
