@@ -4,7 +4,7 @@
 import { describe, it } from 'node:test';
 import http from 'node:http';
 import assert from 'node:assert/strict';
-import { useStudio } from './harness.js';
+import { exportJson, openFilter, useStudio } from './harness.js';
 
 function get(origin, pathname, headers = {}) {
   return new Promise((resolve, reject) => {
@@ -43,6 +43,64 @@ describe('the studio server', () => {
     const response = await stranger.goto(`${studio.origin}/`);
     assert.equal(response.status(), 403);
     await stranger.close();
+  });
+
+  it('acts on nothing a page on another loopback port sends through the user\'s browser', async () => {
+    // The other page shares the studio's cookie (ports do not part sites). It posts a form to
+    // itself, answered with a 307 to the studio's /api/new, posts there directly, and loads the
+    // state as an image: none of it may replace the drawing or close the open dialog.
+    await openFilter(page, 'KV07_Tessivo');
+    const before = await exportJson(page);
+    const asked = [];
+    const answers = [];
+    const attacker = http.createServer((request, response) => {
+      if (request.url === '/go') {
+        response.writeHead(307, { Location: `${studio.origin}/api/new` });
+        response.end();
+        return;
+      }
+      response.writeHead(200, { 'Content-Type': 'text/html' });
+      response.end(`<!doctype html><body>
+        <form id="f" method="POST" action="/go"><input name="width" value="100"></form>
+        <script>
+          const image = new Image();
+          image.onload = image.onerror = () =>
+            fetch('${studio.origin}/api/new', { method: 'POST', mode: 'no-cors', body: '{"width":100,"height":100}' })
+              .finally(() => document.getElementById('f').submit());
+          image.src = '${studio.origin}/api/state?client=x';
+        </script></body>`);
+    });
+    await new Promise((resolve) => attacker.listen(0, '127.0.0.1', resolve));
+    // The user's browser: the studio's cookie is in it.
+    const context = await browser.newContext();
+    await context.addCookies(await page.context().cookies());
+    const other = await context.newPage();
+    try {
+      other.on('request', (request) => {
+        if (request.url().startsWith(studio.origin)) asked.push(new URL(request.url()).pathname);
+      });
+      other.on('response', (response) => {
+        if (response.url().startsWith(studio.origin)) answers.push([new URL(response.url()).pathname, response.status()]);
+      });
+      const redirected = other.waitForResponse((response) => response.url() === `${studio.origin}/api/new` &&
+                                                             response.request().method() === 'POST' &&
+                                                             response.request().isNavigationRequest(), { timeout: 15000 });
+      await other.goto(`http://127.0.0.1:${attacker.address().port}/`, { waitUntil: 'commit' });
+      assert.equal((await redirected).status(), 403);
+    } finally {
+      await context.close();
+      attacker.closeAllConnections();  // the browser keeps its connections alive
+      await new Promise((resolve) => attacker.close(resolve));
+    }
+    try {
+      assert.deepEqual(asked, ['/api/state', '/api/new', '/api/new']);
+      // (The image's answer may be blocked before it reaches the page; the studio refuses it all the same.)
+      for (const [pathname, status] of answers) assert.equal(status, 403, `${pathname} answered ${status}`);
+      assert.deepEqual(await exportJson(page), before);
+      assert.equal(await page.locator('#dock .dialog').count(), 1, 'the dialog is still open');
+    } finally {
+      await page.keyboard.press('Escape');
+    }
   });
 
   it('shows each plug-in\'s About dialog as a dialog', async () => {
