@@ -615,7 +615,7 @@ std::string keptDrawingId(doc::ArtId art) { return "kelvo-kept-" + std::to_strin
 
 namespace {
 // The text with every byte that does not belong to a well-formed UTF-8 sequence replaced by
-// U+FFFD: a file in another encoding keeps its bytes as read, which librsvg's XML reader refuses.
+// U+FFFD: kept markup holds what the file held, and librsvg's XML reader refuses malformed UTF-8.
 std::string wellFormedUtf8(std::string text) {
     auto sequence = [&](std::size_t at) -> std::size_t {  // its length, 0 when malformed
         const auto byte = [&](std::size_t i) { return static_cast<unsigned char>(text[i]); };

@@ -3,6 +3,7 @@
 // references into plain items in artwork coordinates, and the items of each top-level element
 // become document art as soon as they are made.
 #include <fcntl.h>
+#include <iconv.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -71,6 +72,47 @@ std::string readWhole(const std::string& path, std::size_t limit) {
 }
 
 }  // namespace
+
+void svg::convertToUtf8(std::string& text, const std::string& sourceName) {
+    if (text.rfind("<?xml", 0) != 0) return;  // a byte-order mark or none: Unicode, the parser's
+    const std::size_t end = text.find("?>");
+    if (end == std::string::npos) return;
+    const std::size_t name = text.find("encoding", 0);
+    if (name == std::string::npos || name > end) return;
+    const std::size_t quote = text.find_first_of("\"'", name);
+    if (quote == std::string::npos || quote > end) return;
+    const std::size_t close = text.find(text[quote], quote + 1);
+    if (close == std::string::npos || close > end) return;
+    const std::string encoding = text.substr(quote + 1, close - quote - 1);
+    std::string lower = encoding;
+    for (char& c : lower) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+    if (lower == "utf-8" || lower == "utf8" || lower == "us-ascii" || lower == "ascii") return;
+    if (lower.rfind("utf-16", 0) == 0 || lower.rfind("utf-32", 0) == 0) return;  // not in 8-bit text
+    iconv_t converter = iconv_open("UTF-8", encoding.c_str());
+    if (converter == reinterpret_cast<iconv_t>(-1))
+        throw Error(sourceName + ": the text's encoding \"" + encoding.substr(0, 40) + "\" cannot be read");
+    std::string out;
+    out.reserve(text.size() * 2);
+    out.append(text, 0, quote + 1);
+    out += "UTF-8";
+    out.append(text, close, end - close);
+    char* in = text.data() + end;
+    std::size_t left = text.size() - end;
+    char buffer[65536];
+    while (left > 0) {
+        char* to = buffer;
+        std::size_t room = sizeof buffer;
+        const std::size_t done = iconv(converter, &in, &left, &to, &room);
+        out.append(buffer, to);
+        if (done == static_cast<std::size_t>(-1) && errno != E2BIG) {
+            iconv_close(converter);
+            throw Error(sourceName + ": byte " + std::to_string(text.size() - left) + " is not text in the encoding \"" +
+                        encoding.substr(0, 40) + "\"");
+        }
+    }
+    iconv_close(converter);
+    text = std::move(out);
+}
 
 namespace {
 
@@ -247,6 +289,8 @@ private:
 // the element tree when the document is built.
 std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::string>* warnings,
                                           const std::string& sourceName, const ImportLimits& limits) {
+    if (text.size() > limits.maxFileBytes) throw Error(tooLarge(sourceName, limits.maxFileBytes));
+    svg::convertToUtf8(text, sourceName);
     if (text.size() > limits.maxFileBytes) throw Error(tooLarge(sourceName, limits.maxFileBytes));
     // Warnings reach the caller with the document only: a text read in pieces may warn of
     // elements before a later piece turns out not to be well-formed.

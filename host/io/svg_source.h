@@ -20,6 +20,13 @@
 
 namespace kelvo::io::svg {
 
+// A text whose XML declaration names an encoding other than UTF-8, converted to UTF-8 with its
+// declaration saying so: the parser converts only Unicode encodings by itself, and the SVG we
+// write is UTF-8, so bytes of another encoding kept as read would come out as a different text.
+// Throws Error, naming the file, for an encoding this machine cannot convert or bytes that are
+// not in it.
+void convertToUtf8(std::string& text, const std::string& sourceName);
+
 class Source {
 public:
     // Notes where the lines of `text` start, so that messages need no text afterwards (the

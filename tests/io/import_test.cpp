@@ -80,6 +80,35 @@ TEST(SvgImport, APageLengthThatIsNotPositiveIsWarnedOfAndTheFallbackNamed) {
     }
 }
 
+// A text in an 8-bit encoding other than UTF-8 is read as that encoding: the SVG written back is
+// UTF-8 and says so; an encoding this machine cannot read, or bytes outside it, refuse the file.
+TEST(SvgImport, TextInAnotherEncodingIsConvertedToUtf8) {
+    const std::string cyrillic = "\xcf\xf0\xe8\xe2\xe5\xf2";  // "Привет" in Windows-1251
+    const std::string body = "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 200 100\"><title>" + cyrillic +
+                             "</title><text x=\"10\" y=\"50\">" + cyrillic + "</text></svg>";
+    auto document = load("<?xml version=\"1.0\" encoding=\"Windows-1251\"?>\n" + body);
+    const std::string svg = exportSvg(*document);
+    EXPECT_NE(svg.find("<text x=\"10\" y=\"50\">\xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82</text>"), std::string::npos) << svg;
+    EXPECT_EQ(svg.find(cyrillic), std::string::npos);
+    EXPECT_EQ(svg.find("1251"), std::string::npos);
+    struct Refused {
+        const char* declaration;
+        const char* error;
+    } refused[] = {
+        {"<?xml version=\"1.0\" encoding=\"no-such-encoding\"?>", "test.svg: the text's encoding \"no-such-encoding\" cannot be read"},
+        {"<?xml version=\"1.0\" encoding=\"EUC-JP\"?>", "test.svg: byte "},
+    };
+    for (const auto& r : refused) {
+        try {
+            load(std::string(r.declaration) + "\n" + body + "\xff");
+            ADD_FAILURE() << r.declaration;
+        } catch (const Error& error) {
+            EXPECT_EQ(std::string(error.what()).rfind(r.error, 0), 0u) << error.what();
+            EXPECT_EQ(std::string(error.what()).find('\n'), std::string::npos);
+        }
+    }
+}
+
 TEST(SvgImport, ViewBoxMapsOntoThePageWithYUp) {
     // 200 × 100 px page (150 × 75 pt); the viewBox is scaled by 1.5 and centred (xMidYMid meet).
     auto document = load("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" viewBox=\"0 0 50 50\">"

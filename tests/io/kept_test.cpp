@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "io/io.h"
+#include "io/svg_source.h"
 
 namespace kelvo::io {
 namespace {
@@ -431,7 +432,7 @@ TEST(KeptMarkup, TheSvgSuiteRoundTripKeepsEveryElement) {
     for (const auto& entry : fs::recursive_directory_iterator(KELVO_SVG_SUITE)) {
         if (entry.path().extension() != ".svg") continue;
         std::ifstream in(entry.path(), std::ios::binary);
-        const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::string once;
         try {
             once = roundTrip(text);
@@ -439,6 +440,7 @@ TEST(KeptMarkup, TheSvgSuiteRoundTripKeepsEveryElement) {
             continue;  // a document we cannot read at all
         }
         ++files;
+        svg::convertToUtf8(text, entry.path().string());  // as the import reads it: compared as text
         pugi::xml_document before, after;
         if (!before.load_string(text.c_str()) || !after.load_string(once.c_str())) {
             ADD_FAILURE() << entry.path() << ": the output does not parse";

@@ -102,8 +102,9 @@ Comparison compare(const Rgb8& ours, const Rgb8& reference) {
 
 // Documents we do not render like the reference, with the reason.
 const char* const kTref = "<tref> is kept, but librsvg, which draws kept text, leaves it out";
-const char* const kEncoding =
-    "the file's Windows-1251 text is kept as read, not converted (the XML reader converts only Unicode encodings)";
+const char* const kCyrillicGlyphs =
+    "the text is read in its encoding and drawn, but this machine's font draws its Cyrillic glyphs otherwise than the "
+    "reference's (2 % of the pixels)";
 const char* const kKeptTransformOrigin =
     "transform-origin on a kept element (text, image, clipping path) is not applied by librsvg, which draws them";
 const char* const kPatternOrigin = "transform-origin on a pattern is not applied to its patternTransform";
@@ -127,6 +128,7 @@ const std::map<std::string, std::string> kUnsupported = {
     {"painting/color/recursive-nested-context.svg", kContextPaint},
     {"painting/display/none-on-tref.svg", kTref},
     {"painting/fill/icc-color.svg", kUndefined},
+    {"structure/svg/not-UTF-8-encoding.svg", kCyrillicGlyphs},
     {"painting/fill/rgb-int-int-int.svg", kUndefined},
     {"painting/stroke-linejoin/arcs.svg", kUndefined},
     {"painting/stroke-width/negative.svg", kUndefined},
@@ -145,7 +147,6 @@ const std::map<std::string, std::string> kUnsupported = {
     {"structure/svg/invalid-id-attribute-2.svg", kUndefined},
     {"structure/svg/negative-size.svg", kPageSize},
     {"structure/svg/no-size.svg", kPageSize},
-    {"structure/svg/not-UTF-8-encoding.svg", kEncoding},
     {"structure/svg/preserveAspectRatio=none.svg", kStretchedStroke},
     {"structure/svg/zero-size.svg", kPageSize},
     {"structure/transform-origin/on-clippath-objectBoundingBox.svg", kKeptTransformOrigin},
