@@ -125,7 +125,7 @@ void Source::readStyleSheet(const pugi::xml_node& node) {
         if (child.type() == pugi::node_pcdata || child.type() == pugi::node_cdata) css += child.value();
     std::vector<std::string> problems;
     styleSheet_.add(css, problems);
-    for (const auto& problem : problems) warn(problem, node, problem + "; skipped");
+    for (const auto& problem : problems) warn(problem, node, problem + "; not applied to the art (the sheet is kept as written)");
 }
 
 pugi::xml_node Source::find(std::string_view reference) {

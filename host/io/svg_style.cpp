@@ -136,6 +136,8 @@ Style Cascade::computeStyle(const pugi::xml_node& node, const Style& parent, con
     auto readPaint = [&](int property, Paint& target) {
         if (!set(property)) return;
         if (auto value = paints_.paint(v[property])) target = *value;
+        else if (const std::string_view name = trim(v[property]); name == "context-fill" || name == "context-stroke")
+            own.keepWhole = true;  // the paint of what uses it: the element is kept, drawn as it came
         else
             source_.warn("paint " + std::string(v[property]), node,
                          "cannot read " + std::string(kPropertyNames[property]) + " \"" + std::string(v[property]) +
@@ -201,8 +203,9 @@ Style Cascade::computeStyle(const pugi::xml_node& node, const Style& parent, con
     own.transformAttribute = declared.transformAttribute;
     for (int property : {pClipPath, pMask, pFilter, pMarkerStart, pMarkerMid, pMarkerEnd, pMarker})
         own.keepWhole = own.keepWhole || (set(property) && trim(v[property]) != "none");
+    // The document draws a path's fill below its stroke: another order is kept, drawn as it came.
     if (set(pPaintOrder) && trim(v[pPaintOrder]) != "normal" && trim(v[pPaintOrder]).rfind("fill", 0) != 0)
-        source_.warn("paint-order", node, "paint-order is not supported; fill drawn below stroke");
+        own.keepWhole = true;
     return style;
 }
 

@@ -151,6 +151,7 @@ bool Walker::usesKept(const pugi::xml_node& node) {
     std::string_view reference = trim(href(node));
     if (!reference.empty() && reference.front() != '#') return true;  // another file's: kept as written
     pugi::xml_node target = source_.find(reference);
+    if (target && showsItself(node, target)) return true;  // an error that draws nothing: kept as written
     // A target drawn as modeled art is written in other units: the <use> is expanded, and what
     // inside it is kept is kept as copies.
     if (!target || !writtenAsRead(target)) return false;
@@ -165,6 +166,24 @@ bool Walker::usesKept(const pugi::xml_node& node) {
                              Shapes::isShape(kind);
         if (kind == "defs" || (at != target && isDefinition(kind))) descend = false;
         else if (!modeled) return true;
+    }
+    return false;
+}
+
+// Whether a <use> would show itself: its target, or what the <use> elements inside its target
+// show in turn, is the <use> or contains it.
+bool Walker::showsItself(const pugi::xml_node& node, const pugi::xml_node& target) {
+    std::vector<pugi::xml_node> shown{target}, seen;
+    while (!shown.empty()) {
+        const pugi::xml_node next = shown.back();
+        shown.pop_back();
+        if (std::find(seen.begin(), seen.end(), next) != seen.end()) continue;
+        seen.push_back(next);
+        for (pugi::xml_node up = node; up; up = up.parent())
+            if (up == next) return true;
+        for (pugi::xml_node at = next; at; at = nextInTree(at, next))
+            if (at.type() == pugi::node_element && localName(at) == "use")
+                if (pugi::xml_node used = source_.find(trim(href(at)))) shown.push_back(used);
     }
     return false;
 }
@@ -426,7 +445,7 @@ void Walker::use(const pugi::xml_node& node, const Context& context, std::vector
     std::string_view reference = trim(href(node));
     if (reference.empty() || reference.front() != '#') {
         if (!reference.empty())
-            source_.warn("external use", node, "references to other files are not supported; <use> skipped");
+            source_.warn("external use", node, "references to other files are not followed; <use> kept as written");
         return;
     }
     pugi::xml_node target = source_.find(reference);
@@ -438,7 +457,8 @@ void Walker::use(const pugi::xml_node& node, const Context& context, std::vector
     bool recursive = std::find(activeUses_.begin(), activeUses_.end(), target) != activeUses_.end();
     for (pugi::xml_node ancestor = node; ancestor && !recursive; ancestor = ancestor.parent()) recursive = ancestor == target;
     if (recursive) {
-        source_.warn("recursive use", node, "recursive <use>; skipped");
+        // Inside a kept element (a <use> showing itself is one) it is the kept element's to show.
+        if (keeping_ == 0) source_.warn("recursive use", node, "recursive <use>; skipped");
         return;
     }
     activeUses_.push_back(target);

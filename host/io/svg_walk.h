@@ -68,6 +68,7 @@ private:
     void keep(const pugi::xml_node& node, const Context& parent, bool walk, std::vector<Item>& out,
               const Box* clip = nullptr);
     bool usesKept(const pugi::xml_node& node);  // a <use> showing something kept
+    bool showsItself(const pugi::xml_node& node, const pugi::xml_node& target);
     // Whether `target` comes back in SVG output as it was read, in its own user units, so that
     // a <use> of it kept whole shows what the file showed: it or an ancestor is a definition or
     // kept whole (text, a link, a foreign element, drawn through a clipping path, mask, filter or

@@ -477,14 +477,44 @@ TEST(SvgImport, DashesAreKeptEverywhere) {
 TEST(SvgImport, UnsupportedFeaturesWarnOncePerKind) {
     std::vector<std::string> warnings;
     auto document = load(wrap(R"svg(<path d="M0 0 L5 5 Q"/>
-<rect width="5" height="5" stroke="red" paint-order="stroke"/>
+<rect width="5" height="5" style="mix-blend-mode: xor"/>
 <path d="M0 0 L5 5 Q"/>
-<rect width="5" height="5" stroke="red" paint-order="stroke"/>)svg"),
+<rect width="5" height="5" style="mix-blend-mode: xor"/>)svg"),
                          &warnings);
     ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0], "test.svg:1: path data with an error; drawn up to it");
-    EXPECT_EQ(warnings[1], "test.svg:2: paint-order is not supported; fill drawn below stroke");
+    EXPECT_EQ(warnings[1], "test.svg:2: mix-blend-mode \"xor\" is not supported; normal used");
     EXPECT_EQ(topArt(*document).size(), 4u);
+}
+
+// A <use> that would show itself draws nothing (an error in SVG), but it is the designer's: it is
+// kept as written, with no warning, however long the way round.
+TEST(SvgImport, AUseShowingItselfIsKeptAsWritten) {
+    for (const char* body : {R"(<use id="u" href="#u"/>)", R"(<g id="g"><use href="#g"/></g>)",
+                             R"(<g id="a"><use href="#b"/></g><g id="b"><rect width="5" height="5"/><use href="#a"/></g>)"}) {
+        std::vector<std::string> warnings;
+        auto document = load(wrap(body), &warnings);
+        EXPECT_TRUE(warnings.empty()) << body << ": " << warnings.front();
+        const std::string svg = exportSvg(*document);
+        for (const char* reference : {"href=\"#u\"", "href=\"#g\"", "href=\"#a\"", "href=\"#b\""})
+            if (std::string_view(body).find(reference) != std::string_view::npos) {
+                EXPECT_NE(svg.find(reference), std::string::npos) << reference << "\n" << svg;
+            }
+    }
+}
+
+// What the document cannot draw as it is meant (the stroke below the fill, the paint of what uses
+// the element) is kept as it came, with no warning: nothing of it is lost.
+TEST(SvgImport, PaintOrderAndContextPaintAreKeptWhole) {
+    for (const char* element : {R"(<rect width="5" height="5" stroke="red" paint-order="stroke"/>)",
+                                R"(<g paint-order="stroke markers"><rect width="5" height="5" stroke="red"/></g>)",
+                                R"(<rect width="5" height="5" fill="context-fill" stroke="context-stroke"/>)"}) {
+        std::vector<std::string> warnings;
+        auto document = load(wrap(element), &warnings);
+        EXPECT_TRUE(warnings.empty()) << element << ": " << warnings.front();
+        EXPECT_EQ(onlyArt(*document).kind, doc::ArtKind::opaque) << element;
+        EXPECT_NE(exportSvg(*document).find(element), std::string::npos) << exportSvg(*document);
+    }
 }
 
 // Import, export, import: the second document is the first.

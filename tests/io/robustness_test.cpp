@@ -111,7 +111,7 @@ TEST(SvgRobustness, BadValuesAreSkippedWithAWarning) {
         {"broken path data", "<path d=\"M 10 10 L 20 20 L 30 x 40 40\"/>", 1},
         {"numbers before a command", "<path d=\"10 10 L 20 20\"/>", 0},
         {"self reference", "<g id=\"a\"><use href=\"#a\"/><rect width=\"5\" height=\"5\"/></g>", 1},
-        {"reference cycle", "<defs><g id=\"a\"><use href=\"#b\"/></g><g id=\"b\"><use href=\"#a\"/></g></defs><use href=\"#a\"/>", 0},
+        {"reference cycle (kept as written)", "<defs><g id=\"a\"><use href=\"#b\"/></g><g id=\"b\"><use href=\"#a\"/></g></defs><use href=\"#a\"/>", 1},
         {"missing reference", "<use href=\"#nowhere\"/><rect fill=\"url(#nowhere)\" width=\"5\" height=\"5\"/>", 1},
         {"bad colour", "<rect fill=\"rgb(1,2)\" width=\"5\" height=\"5\"/>", 1},
         {"bad viewBox", "<svg viewBox=\"0 0 -5 nan\"><rect width=\"5\" height=\"5\"/></svg>", 1},
