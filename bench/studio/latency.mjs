@@ -108,7 +108,7 @@ function enter(page, item, value) {
     field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
     const started = performance.now();
     const wait = () => {
-      if (timings.length > before && !(window.kelvoBusy ?? document.body.classList.contains('busy'))) resolve();
+      if (timings.length > before && !document.body.classList.contains('busy')) resolve();
       else if (performance.now() - started > 60000) reject(new Error('no answer shown'));
       else setTimeout(wait, 5);
     };
