@@ -43,4 +43,18 @@ Document::Changes Document::takeChanges() {
 
 bool Document::hasChanges() const { return !impl_->changes.empty(); }
 
+bool isNoteAttribute(std::string_view name) { return name.starts_with("data-kelvo-recipe") || name == "data-kelvo-input"; }
+
+std::uint16_t attributesChange(const std::vector<KeptAttribute>& before, const std::vector<KeptAttribute>& after) {
+    auto drawn = [](const std::vector<KeptAttribute>& attributes) {
+        std::vector<const KeptAttribute*> kept;
+        for (const KeptAttribute& attribute : attributes)
+            if (!isNoteAttribute(attribute.name)) kept.push_back(&attribute);
+        return kept;
+    };
+    const auto a = drawn(before), b = drawn(after);
+    const bool same = a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](auto* x, auto* y) { return *x == *y; });
+    return same ? Document::kNotes : Document::kOther;
+}
+
 }  // namespace kelvo::doc

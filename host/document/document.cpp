@@ -722,7 +722,7 @@ Status Document::setAttributes(ArtId art, std::vector<KeptAttribute> attributes)
     for (const KeptAttribute& kept : attributes)
         if (kept.name.empty()) return Status::badParameter;
     if (std::as_const(*a).extras().attributes == attributes) return Status::ok;
-    d.note(art, kOther);
+    d.note(art, attributesChange(std::as_const(*a).extras().attributes, attributes));
     if (d.journaling())
         d.record(entry::Attributes{art, std::make_unique<std::vector<KeptAttribute>>(std::as_const(*a).extras().attributes)});
     a->extras().attributes = std::move(attributes);

@@ -22,6 +22,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kelvo::doc {
@@ -307,6 +308,9 @@ struct KeptAttribute {
     std::string name, value;
     bool operator==(const KeptAttribute&) const = default;
 };
+// Kept attributes that note how art was made (data-kelvo-recipe…, data-kelvo-input): files keep
+// them, nothing draws them. A change of these alone is marked kNotes, not kOther.
+bool isNoteAttribute(std::string_view name);
 
 // What only some objects have, kept apart so that the many paths of a drawing stay small.
 // A stroke's dashes: lengths in points, on and off in turn (an even count, none negative, a
@@ -599,7 +603,8 @@ public:
         kOrder = 128,     // moved: another parent or another place among its siblings
         kFlags = 256,     // guide, locked or hidden
         kSelection = 512, // selected or not (setSelected and setSelectedUnrecorded)
-        kOther = 1024     // name, tags or kept attributes
+        kOther = 1024,    // name, tags or kept attributes
+        kNotes = 2048     // kept attributes, only notes among them (see isNoteAttribute)
     };
     struct Changes {
         // Each object touched, once, in the order first touched, with its ArtChange bits. Layers

@@ -37,6 +37,9 @@ inline void swapExtras(Art& a, ArtContent& c) {
 // it into its own inverse, so the same entry reverted again re-applies the change: undo
 // reverts a step's entries newest first, redo reverts them again oldest first. `old` fields
 // hold the value the other side of the change had.
+// kNotes when `before` and `after` differ only in note attributes (isNoteAttribute), else kOther.
+std::uint16_t attributesChange(const std::vector<KeptAttribute>& before, const std::vector<KeptAttribute>& after);
+
 namespace entry {
 struct Created { ArtId id; };                                    // revert: unlink, keep; becomes Disposed
 struct Disposed { ArtId id; ArtId parent; std::size_t index; };  // revert: revive, reinsert; becomes Created
@@ -275,8 +278,12 @@ struct Document::Impl {
             note(e.id, Document::kStyle);
         } else if constexpr (std::is_same_v<E, entry::Opacity> || std::is_same_v<E, entry::Blend>) {
             note(e.id, Document::kEffect);
-        } else if constexpr (std::is_same_v<E, entry::Name> || std::is_same_v<E, entry::Tag> ||
-                             std::is_same_v<E, entry::Attributes>) {
+        } else if constexpr (std::is_same_v<E, entry::Attributes>) {
+            // Recorded before the change (setAttributes marks it), reverted after: then the
+            // entry holds the other side.
+            const std::vector<KeptAttribute>& now = arts[e.id]->extras().attributes;
+            if (now != *e.old) note(e.id, attributesChange(now, *e.old));
+        } else if constexpr (std::is_same_v<E, entry::Name> || std::is_same_v<E, entry::Tag>) {
             note(e.id, Document::kOther);
         } else if constexpr (std::is_same_v<E, entry::LayerInserted>) {
             noteExistence(e.id);

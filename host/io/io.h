@@ -47,7 +47,8 @@ public:
 std::string exportSvg(const doc::Document& document);
 // For a front end that points at objects: every object also carries data-kelvo-art="ID", its
 // id in the document (stable for the document's life, through undo and redo; a kept markup
-// object's on the group that places it), and every layer group data-kelvo-layer-id="ID".
+// object's on the group that places it), and every layer group data-kelvo-layer-id="ID"; the
+// kept attributes that only note how art was made (doc::isNoteAttribute) are left out.
 struct SvgOptions {
     bool artIds = false;
 };

@@ -290,6 +290,8 @@ private:
 
     void writeAttributes(const std::vector<doc::KeptAttribute>& attributes) {
         for (const doc::KeptAttribute& attribute : attributes) {
+            // A front end's view leaves out notes: they draw nothing, and its changes skip them.
+            if (options_.artIds && doc::isNoteAttribute(attribute.name)) continue;
             out_ += ' ';
             out_ += attribute.name;
             out_ += "=\"";

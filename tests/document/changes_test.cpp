@@ -67,6 +67,11 @@ TEST(Changes, EachMutationMarksWhatItTouched) {
         {"selected, unrecorded", [](Fixture& f) { f.doc.setSelectedUnrecorded(f.b, true); return f.b; },
          Document::kSelection},
         {"name", [](Fixture& f) { f.doc.setName(f.b, "x"); return f.b; }, Document::kOther},
+        {"a kept attribute", [](Fixture& f) { f.doc.setAttributes(f.a, {{"class", "x"}}); return f.a; }, Document::kOther},
+        {"notes alone", [](Fixture& f) {
+             f.doc.setAttributes(f.a, {{"data-kelvo-recipe", "r1"}, {"data-kelvo-input", "r2"}});
+             return f.a;
+         }, Document::kNotes},
     };
     for (const Case& c : cases) {
         for (bool command : {false, true}) {
