@@ -597,9 +597,9 @@ public:
         kStyle = 32,      // the rest of a path's paint: flags, width, caps, joins, miter, fill rule, dash
         kEffect = 64,     // opacity or blending mode
         kOrder = 128,     // moved: another parent or another place among its siblings
-        kFlags = 256,     // guide, locked or hidden
+        kFlags = 256,     // guide, locked or hidden (hidden sets kOther too: the SVG writes it)
         kSelection = 512, // selected or not (setSelected and setSelectedUnrecorded)
-        kOther = 1024     // name, tags or kept attributes
+        kOther = 1024     // name, tags, kept attributes, or hidden
     };
     struct Changes {
         // Each object touched, once, in the order first touched, with its ArtChange bits. Layers

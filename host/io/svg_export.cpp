@@ -260,6 +260,7 @@ private:
             appendXmlEscaped(out_, art.name);
             out_ += '"';
         }
+        if (art.hidden) out_ += " display=\"none\"";
         effectAttributes(art);
     }
 
@@ -378,8 +379,9 @@ private:
         const bool moved = !(std::fabs(m.a - 1) < 1e-12 && std::fabs(m.b) < 1e-12 && std::fabs(m.c) < 1e-12 &&
                              std::fabs(m.d - 1) < 1e-12 && std::fabs(m.tx) < 1e-9 && std::fabs(m.ty) < 1e-9);
         // With art ids the group is always there, to carry the object's id.
+        // A hidden object's own markup stays as read: the group says it is not displayed.
         const bool wrapped = drawn || options_.artIds || moved || art.opacity != 1 || art.blendMode != 0 ||
-                             !kept.context.empty();
+                             !kept.context.empty() || art.hidden;
         if (wrapped) {
             out_ += "<g";
             if (options_.artIds) {
@@ -401,7 +403,10 @@ private:
                 }
                 out_ += ")\"";
             }
-            if (!drawn) effectAttributes(art);
+            if (!drawn) {
+                if (art.hidden) out_ += " display=\"none\"";
+                effectAttributes(art);
+            }
             out_ += kept.context;
             out_ += '>';
         }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cmath>
 #include <stdexcept>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -294,21 +295,82 @@ TEST(SvgImport, BlendModesComeFromStyleOnly) {
 TEST(SvgImport, HiddenAndNonRenderingContentDrawsNothing) {
     auto document = load(wrap(R"svg(<defs><rect id="r" width="5" height="5"/></defs>
         <symbol id="s"><rect width="5" height="5"/></symbol>
-        <rect id="none" width="5" height="5" display="none"/>
-        <g id="hidden" style="display:none"><rect width="5" height="5"/></g>
         <rect width="5" height="5" visibility="hidden"/>
         <g visibility="hidden"><rect id="shown" width="5" height="5" visibility="visible"/></g>)svg"));
-    // What is not displayed is kept as it was, not drawn; definitions are kept with the document.
-    std::vector<std::string> paths, kept;
+    // Definitions are kept with the document; what is invisible is not drawn.
+    std::vector<std::string> paths;
     document->forEach([&](const doc::Art& art) {
         if (art.kind == doc::ArtKind::path) paths.push_back(art.name);
-        if (art.kind == doc::ArtKind::opaque) kept.push_back(art.name);
     });
     EXPECT_EQ(paths, (std::vector<std::string>{"shown"}));
-    EXPECT_EQ(kept, (std::vector<std::string>{"none", "hidden"}));
     ASSERT_EQ(document->keptMarkup().size(), 2u);
     EXPECT_EQ(document->keptMarkup()[0].id, "r");
     EXPECT_EQ(document->keptMarkup()[1].id, "s");
+}
+
+// An element not displayed is a hidden object read as usual where the document can model it;
+// what it cannot, or what the written file still refers to, is kept whole as it came.
+TEST(SvgImport, ElementsNotDisplayedAreHiddenObjectsOrKeptWhole) {
+    auto document = load(wrap(R"svg(<style>.off { display: none }</style>
+        <defs><rect id="def" width="5" height="5" fill="red"/><clipPath id="clip"><rect width="9" height="9"/></clipPath></defs>
+        <rect id="rect" width="5" height="5" display="none"/>
+        <circle id="circle" class="off" r="4" fill="blue"/>
+        <path id="twoParts" d="M0 0H5V5ZM10 0H15V5Z" style="display:none"/>
+        <g id="group" style="display: none"><rect id="inner" width="5" height="5"/><text id="caption">A</text></g>
+        <use id="use" xlink:href="#def" x="20" display="none"/>
+        <rect id="target" width="5" height="5" display="none"/><use id="copy" xlink:href="#target" x="10"/>
+        <g id="store" display="none"><path id="source" d="M0 0H5V5Z"/></g><use id="drawn" xlink:href="#source" y="30"/>
+        <path id="followed" d="M0 50H90" display="none"/><text id="along"><textPath xlink:href="#followed">A</textPath></text>
+        <rect id="clipped" width="5" height="5" display="none" clip-path="url(#clip)"/>
+        <rect id="empty" width="0" height="5" display="none"/>
+        <g id="onlyDefinitions" display="none"><linearGradient id="lg"/></g>
+        <svg id="viewport" display="none" width="9" height="9"><rect width="9" height="9"/></svg>
+        <a id="link" href="https://example.org/" display="none"><rect width="5" height="5"/></a>
+        <text id="text" display="none">kept</text>)svg"));
+    struct Expected {
+        doc::ArtKind kind;
+        bool hidden;
+    };
+    using doc::ArtKind;
+    const std::map<std::string, Expected> expected = {
+        {"rect", {ArtKind::path, true}},
+        {"circle", {ArtKind::path, true}},
+        {"twoParts", {ArtKind::compound, true}},
+        {"group", {ArtKind::group, true}},          // its content read as usual, itself shown
+        {"inner", {ArtKind::path, false}},
+        {"caption", {ArtKind::opaque, false}},
+        {"use", {ArtKind::group, true}},            // the copy it draws, hidden
+        {"target", {ArtKind::path, true}},          // the <use> of it is drawn as a (hidden) copy
+        {"copy", {ArtKind::group, false}},
+        {"store", {ArtKind::group, true}},
+        {"source", {ArtKind::path, false}},
+        {"drawn", {ArtKind::group, false}},
+        {"followed", {ArtKind::opaque, false}},     // the kept text refers to it as written
+        {"along", {ArtKind::opaque, false}},
+        {"clipped", {ArtKind::opaque, false}},
+        {"empty", {ArtKind::opaque, false}},        // draws nothing even when shown
+        {"onlyDefinitions", {ArtKind::opaque, false}},
+        {"viewport", {ArtKind::opaque, false}},
+        {"link", {ArtKind::opaque, false}},
+        {"text", {ArtKind::opaque, false}},
+    };
+    std::map<std::string, const doc::Art*> found;
+    document->forEach([&](const doc::Art& art) {
+        if (!art.name.empty()) found[art.name] = &art;
+    });
+    for (const auto& [name, want] : expected) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(found.count(name));
+        EXPECT_EQ(found[name]->kind, want.kind);
+        EXPECT_EQ(found[name]->hidden, want.hidden);
+    }
+    // The copy of what is not displayed is hidden too (it draws nothing, as the file did).
+    const doc::Art& copy = *found["copy"];
+    ASSERT_EQ(copy.children.size(), 1u);
+    EXPECT_TRUE(document->find(copy.children[0])->hidden);
+    // Read as usual: geometry and paint as a shown one's.
+    EXPECT_EQ(found["circle"]->style.fill.channel[2], 1.0f);
+    EXPECT_EQ(found["rect"]->segments[2].anchor, (doc::Point{5, 95}));
 }
 
 TEST(SvgImport, UseDrawsItsTargetInPlace) {
