@@ -507,7 +507,9 @@ public:
         std::vector<Segment> segments;
         bool closed;
     };
-    std::vector<ShownPath> shownPaths(ArtId id) const;
+    // `ownFlagAside`: what the object shows once shown, its own hidden flag left aside (for a
+    // writer that marks it hidden itself).
+    std::vector<ShownPath> shownPaths(ArtId id, bool ownFlagAside = false) const;
 
     // ---- Setting up (for import and the command line)
     // badParameter (and nothing changed) for a non-finite or non-positive size, a model

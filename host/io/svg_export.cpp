@@ -358,7 +358,7 @@ private:
                 out_ += "<g";
                 commonAttributes(art);
                 out_ += " data-kelvo-envelope=\"true\">\n";
-                for (const auto& shown : document_.shownPaths(art.id)) writeShownPath(shown);
+                for (const auto& shown : document_.shownPaths(art.id, true)) writeShownPath(shown);
                 out_ += "</g>\n";
                 return;
         }
@@ -433,7 +433,7 @@ private:
             out_ += "<g";
             commonAttributes(art);
             out_ += ">\n";
-            for (const auto& shown : document_.shownPaths(art.id)) writeShownPath(shown);
+            for (const auto& shown : document_.shownPaths(art.id, true)) writeShownPath(shown);
             out_ += "</g>\n";
             return;
         }

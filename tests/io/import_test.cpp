@@ -2,11 +2,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <stdexcept>
+#include <functional>
 #include <map>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -640,6 +643,96 @@ TEST(SvgRoundTrip, HostDocumentsKeepColoursLayersAndGuides) {
     ASSERT_EQ(guides->children.size(), 1u);
     EXPECT_TRUE(back->find(guides->children[0])->guide);
     EXPECT_EQ(back->find(guides->children[0])->style.fill, (doc::Colour{doc::kGray, {0.5f, 0, 0, 0}, 0}));
+}
+
+// A hidden object of each kind is written not displayed and comes back hidden, and otherwise as
+// the same object shown comes back; PNG draws nothing of it.
+TEST(SvgRoundTrip, AHiddenObjectOfEveryKindComesBackHidden) {
+    const doc::PathStyle red = testing::fillOnly({doc::kThree, {1, 0, 0, 0}, 0});
+    auto rect = [&](doc::Document& d, float x0, float y0, doc::ArtId into = 0) {
+        doc::ArtId id = testing::addRect(d, x0, y0, x0 + 20, y0 + 10, red);
+        if (into) {
+            EXPECT_EQ(d.move(id, doc::Placement::insideOnTop, into), doc::Status::ok);
+        }
+        return id;
+    };
+    auto made = [](doc::Document& d, doc::ArtKind kind, const char* name) {
+        doc::ArtId id = 0;
+        EXPECT_EQ(d.newArt(kind, doc::Placement::aboveAll, 0, &id), doc::Status::ok);
+        if (*name) d.setName(id, name);
+        return id;
+    };
+    auto kept = [](doc::Document& d, doc::Matrix moved) {
+        auto text = std::make_shared<doc::Opaque>();
+        text->markup = "<text x=\"10\" y=\"50\">Hi</text>";
+        text->element = "text";
+        text->userSpace = {1, 0, 0, -1, 0, 100};
+        doc::ArtId id = 0;
+        EXPECT_EQ(d.newOpaque(text, doc::Placement::aboveAll, 0, &id), doc::Status::ok);
+        EXPECT_EQ(d.transform(id, moved, 1), doc::Status::ok);
+        return id;
+    };
+    const struct {
+        const char* kind;
+        std::function<doc::ArtId(doc::Document&)> make;  // the object hidden
+    } cases[] = {
+        {"path", [&](doc::Document& d) {
+             doc::ArtId id = rect(d, 10, 10);
+             d.setName(id, "p");
+             return id;
+         }},
+        {"group", [&](doc::Document& d) {
+             doc::ArtId group = made(d, doc::ArtKind::group, "g");
+             rect(d, 10, 10, group), rect(d, 40, 40, group);
+             return group;
+         }},
+        {"group of one without a name", [&](doc::Document& d) {
+             doc::ArtId group = made(d, doc::ArtKind::group, "");
+             rect(d, 10, 10, group);
+             return group;
+         }},
+        {"compound path", [&](doc::Document& d) {
+             doc::ArtId compound = made(d, doc::ArtKind::compound, "c");
+             rect(d, 10, 10, compound), rect(d, 40, 40, compound);
+             return compound;
+         }},
+        {"placed symbol", [&](doc::Document& d) {
+             doc::ArtId square = rect(d, 10, 10);
+             int symbol = -1;
+             EXPECT_EQ(d.newSymbolFromArt(square, &symbol), doc::Status::ok);
+             EXPECT_EQ(d.transform(square, {1, 0, 0, 1, 30, 0}, 1), doc::Status::ok);
+             return square;
+         }},
+        {"envelope", [&](doc::Document& d) {
+             doc::ArtId source = rect(d, 10, 10), shape = 0, envelope = 0;
+             d.newOval(5, 5, 60, 60, false, &shape);
+             EXPECT_EQ(d.makeEnvelope(source, shape, &envelope), doc::Status::ok);
+             return envelope;
+         }},
+        {"kept element", [&](doc::Document& d) { return kept(d, {1, 0, 0, 1, 0, 0}); }},
+        {"kept element moved", [&](doc::Document& d) { return kept(d, {1, 0, 0, 1, 5, -5}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        doc::Document shown, hidden;
+        shown.setPage(100, 100), hidden.setPage(100, 100);
+        c.make(shown);
+        ASSERT_EQ(hidden.setHidden(c.make(hidden), true), doc::Status::ok);
+        const std::string svg = exportSvg(hidden);
+        EXPECT_NE(svg.find(" display=\"none\""), std::string::npos) << svg;
+        auto back = load(svg), backShown = load(exportSvg(shown));
+        std::string dump = back->debugDump();
+        const std::size_t flag = dump.find(" hide 1 ");
+        ASSERT_NE(flag, std::string::npos) << svg;
+        dump.replace(flag, 8, " hide 0 ");
+        EXPECT_EQ(dump.find(" hide 1 "), std::string::npos) << "one object hidden:\n" << dump;
+        EXPECT_EQ(dump, backShown->debugDump()) << svg;
+        // Written again, the same file.
+        const std::string again = exportSvg(*back);
+        EXPECT_EQ(exportSvg(*load(again)), again);
+        const Image image = renderImage(hidden, 72);
+        EXPECT_TRUE(std::all_of(image.pixels.begin(), image.pixels.end(), [](std::uint32_t p) { return p == 0; }));
+    }
 }
 
 // Our data attributes hold a colour exactly only while the colour shown still agrees with them;
