@@ -108,22 +108,21 @@ bool Walker::readsHidden(const pugi::xml_node& node, std::string_view kind, cons
     // What the written file still refers to by address (a text path, a <use> kept whole or among
     // definitions) must come back as read, in its own user units; modeled art is written in the
     // page's. A <use> drawn as art and a link keep no such reference.
-    if (!hrefsGathered_) {
-        hrefsGathered_ = true;
+    if (!targetsGathered_) {
+        // Each such target and its ancestors, marked once: linear in the file.
+        targetsGathered_ = true;
         for (pugi::xml_node at = root_; at; at = nextInTree(at, root_)) {
             if (at.type() != pugi::node_element) continue;
             std::string_view reference = trim(href(at));
             if (reference.size() < 2 || reference.front() != '#') continue;
             std::string_view referring = localName(at);
             if (referring == "a" || (referring == "use" && !writtenAsRead(at))) continue;
-            hrefTargets_.emplace(reference.substr(1));
+            for (pugi::xml_node up = source_.find(reference); up && holdingTargets_.insert(up.internal_object()).second;
+                 up = up.parent()) {
+            }
         }
     }
-    if (!hrefTargets_.empty())
-        for (pugi::xml_node at = node; at; at = nextInTree(at, node))
-            if (at.type() == pugi::node_element)
-                if (const char* id = at.attribute("id").value(); *id && hrefTargets_.count(id)) return false;
-    return true;
+    return !holdingTargets_.count(node.internal_object());
 }
 
 void Walker::art(const pugi::xml_node& node, std::string_view kind, const Own& own, const Context& parent,

@@ -104,8 +104,10 @@ private:
     std::optional<Box> measuredClip_;
     bool rootHidden_ = false;  // the root shows nothing: every layer is hidden
     pugi::xml_node root_;
-    std::unordered_set<std::string> hrefTargets_;  // ids named by an href, gathered when first needed
-    bool hrefsGathered_ = false;
+    // The elements at or above the target of an href the written file keeps, gathered when
+    // first needed.
+    std::unordered_set<const void*> holdingTargets_;
+    bool targetsGathered_ = false;
     // The walk's place between the calls above.
     Context rootContext_, layerContext_;
     std::optional<float> rootOpacity_;
