@@ -54,6 +54,7 @@ Json Studio::documentJson(bool whole) {
                           {"locked", layer->locked},
                           {"current", id == document.currentLayer()}});
     }
+    absorbChanges();
     Json json = {{"selection", selectionJson()},
             {"layers", std::move(layers)},
             {"page", {{"width", document.width()}, {"height", document.height()}}},
@@ -92,6 +93,7 @@ void Studio::absorbChanges() {
     doc::Document& document = session_.document();
     doc::Document::Changes changes = document.takeChanges();
     spatialIndex_.update(document, changes);
+    selection_.follow(changes);
     doc::Document::Changes& pending = pendingChanges_;
     for (const auto& [id, bits] : changes.objects) {
         auto [at, added] = pendingIndex_.try_emplace(id, pending.objects.size());
@@ -137,16 +139,17 @@ Json styleJson(const std::optional<session::Paint>& fill, const std::optional<se
 Json Studio::selectionJson() {
     constexpr std::size_t kOutlinedAtMost = 50;
     const doc::Document& document = session_.document();
-    const std::vector<doc::ArtId> ids = session::selectedObjects(document);
+    absorbChanges();
+    const std::vector<doc::ArtId>& ids = selection_.selected(document);
+    const std::optional<doc::Rect>& all = selection_.bounds(document);
     Json boxes = Json::array(), shown = Json::array();
-    const std::optional<doc::Rect> all = session::selectionBounds(document, ids);
     if (ids.size() <= kOutlinedAtMost)
         for (doc::ArtId id : ids) {
             doc::Rect box = document.bounds(id);
             boxes.push_back({box.left, box.top, box.right, box.bottom});
             shown.push_back(id);
         }
-    session::SelectionStyle style = session::selectionStyle(document, ids);
+    const session::SelectionStyle& style = selection_.style(document);
     return {{"count", ids.size()},
             {"bounds", all ? Json{all->left, all->top, all->right, all->bottom} : Json(nullptr)},
             {"boxes", std::move(boxes)},
@@ -545,6 +548,7 @@ void Studio::adopt(std::unique_ptr<doc::Document> document) {
     document->setSwatches(old.swatches());
     session_.host().setDocument(std::move(document));
     viewDocument_ = nullptr;  // the next answer carries the new document whole
+    selection_ = {};
     spatialIndex_ = {};
     pendingChanges_ = {};
     pendingIndex_.clear();
