@@ -80,15 +80,14 @@ void Walker::element(const pugi::xml_node& node, const Context& parent, std::vec
         keep(node, parent, own.display, out);
         return;
     }
-    if (!own.display && !hidden) return;
-    if (hidden) {
+    if (own.display) {
+        art(node, kind, own, parent, context, out);
+    } else if (hidden) {
         const std::size_t before = out.size();
         art(node, kind, own, parent, context, out);
         if (out.size() > before) out.back().hidden = true;
         else if (kind != "g") keep(node, parent, false, out);  // draws nothing even when shown: kept as it came
-        return;
     }
-    art(node, kind, own, parent, context, out);
 }
 
 bool Walker::readsHidden(const pugi::xml_node& node, std::string_view kind, const Own& own) {

@@ -54,7 +54,7 @@ private:
     }
     bool inSvgNamespace(const pugi::xml_node& node);
     void element(const pugi::xml_node& node, const Context& parent, std::vector<Item>& out);
-    // The art a displayed element makes (its context's style computed, its transform not yet).
+    // The art an element makes when shown (its context's style computed, its transform not yet).
     void art(const pugi::xml_node& node, std::string_view kind, const Own& own, const Context& parent, Context& context,
              std::vector<Item>& out);
     // Whether an element that is not displayed is read as a hidden object (a path, basic shape,
