@@ -511,7 +511,9 @@ public:
         std::vector<Segment> segments;
         bool closed;
     };
-    std::vector<ShownPath> shownPaths(ArtId id) const;
+    // `ownFlagAside`: what the object shows once shown, its own hidden flag left aside (for a
+    // writer that marks it hidden itself).
+    std::vector<ShownPath> shownPaths(ArtId id, bool ownFlagAside = false) const;
 
     // ---- Setting up (for import and the command line)
     // badParameter (and nothing changed) for a non-finite or non-positive size, a model
@@ -601,9 +603,9 @@ public:
         kStyle = 32,      // the rest of a path's paint: flags, width, caps, joins, miter, fill rule, dash
         kEffect = 64,     // opacity or blending mode
         kOrder = 128,     // moved: another parent or another place among its siblings
-        kFlags = 256,     // guide, locked or hidden
+        kFlags = 256,     // guide, locked or hidden (hidden sets kOther too: the SVG writes it)
         kSelection = 512, // selected or not (setSelected and setSelectedUnrecorded)
-        kOther = 1024,    // name, tags or kept attributes
+        kOther = 1024,    // name, tags, kept attributes, or hidden
         kNotes = 2048     // kept attributes, only notes among them (see isNoteAttribute)
     };
     struct Changes {

@@ -269,6 +269,8 @@ struct Document::Impl {
             switch (e.flag) {
             case entry::Flag::closed: note(e.id, Document::kGeometry); break;
             case entry::Flag::selected: note(e.id, Document::kSelection); break;
+            // Written as the element's display: its attributes change too.
+            case entry::Flag::hidden: note(e.id, Document::kFlags | Document::kOther); break;
             case entry::Flag::guide: changes.guides = true; [[fallthrough]];
             default: note(e.id, Document::kFlags);
             }

@@ -254,9 +254,9 @@ Point EnvelopeMap::apply(Point p) const {
 // ---------------------------------------------------------------- Shown geometry
 
 namespace {
-void collect(const Document& doc, ArtId id, std::vector<Document::ShownPath>& out) {
+void collect(const Document& doc, ArtId id, std::vector<Document::ShownPath>& out, bool ownFlagAside = false) {
     const Art* a = doc.find(id);
-    if (!a || a->hidden) return;
+    if (!a || (a->hidden && !ownFlagAside)) return;
     switch (a->kind) {
     case ArtKind::path: out.push_back({a, a->segments.toVector(), a->closed}); return;
     case ArtKind::symbolInstance: {
@@ -299,9 +299,9 @@ void collect(const Document& doc, ArtId id, std::vector<Document::ShownPath>& ou
 }
 }  // namespace
 
-std::vector<Document::ShownPath> Document::shownPaths(ArtId id) const {
+std::vector<Document::ShownPath> Document::shownPaths(ArtId id, bool ownFlagAside) const {
     std::vector<ShownPath> out;
-    collect(*this, id, out);
+    collect(*this, id, out, ownFlagAside);
     return out;
 }
 

@@ -44,6 +44,8 @@ public:
 // root, its kept children (metadata, an editor's settings) first, the kept definitions in
 // <defs>, each opaque object's markup at its place (in a <g> with its transform and inherited
 // presentation attributes when it needs them), and the kept attributes of paths and groups.
+// A hidden object has display="none" on its element (an opaque object on the group that places
+// it); import reads it back as hidden.
 std::string exportSvg(const doc::Document& document);
 // For a front end that points at objects: every object also carries data-kelvo-art="ID", its
 // id in the document (stable for the document's life, through undo and redo; a kept markup

@@ -123,6 +123,7 @@ void Builder::art(Item& item, doc::ArtId parent) {
     if (item.opacity != 1)
         check(document_.setOpacity(id, std::clamp(item.opacity, 0.0f, 1.0f)), item.offset, "the opacity");
     if (item.blend != 0) check(document_.setBlendMode(id, item.blend), item.offset, "the blending mode");
+    if (item.hidden) check(document_.setHidden(id, true), item.offset, "a hidden object");
     if (!item.id.empty()) check(document_.setName(id, item.id), item.offset, "the id");
 }
 

@@ -30,6 +30,7 @@ struct Item {
     float opacity = 1;
     int blend = 0;
     bool guide = false;
+    bool hidden = false;  // its element's own display is none
     std::vector<Item> children;
     std::ptrdiff_t offset = -1;  // of the element in the source, for messages
     std::shared_ptr<const doc::Opaque> kept;   // opaque

@@ -271,6 +271,7 @@ private:
             appendXmlEscaped(out_, art.name);
             out_ += '"';
         }
+        if (art.hidden) out_ += " display=\"none\"";
         effectAttributes(art);
     }
 
@@ -370,7 +371,7 @@ private:
                 out_ += "<g";
                 commonAttributes(art);
                 out_ += " data-kelvo-envelope=\"true\">\n";
-                for (const auto& shown : document_.shownPaths(art.id)) writeShownPath(shown);
+                for (const auto& shown : document_.shownPaths(art.id, true)) writeShownPath(shown);
                 out_ += "</g>\n";
                 return;
         }
@@ -391,8 +392,9 @@ private:
         const bool moved = !(std::fabs(m.a - 1) < 1e-12 && std::fabs(m.b) < 1e-12 && std::fabs(m.c) < 1e-12 &&
                              std::fabs(m.d - 1) < 1e-12 && std::fabs(m.tx) < 1e-9 && std::fabs(m.ty) < 1e-9);
         // With art ids the group is always there, to carry the object's id.
+        // A hidden object's own markup stays as read: the group says it is not displayed.
         const bool wrapped = drawn || options_.artIds || moved || art.opacity != 1 || art.blendMode != 0 ||
-                             !kept.context.empty();
+                             !kept.context.empty() || art.hidden;
         if (wrapped) {
             out_ += "<g";
             if (options_.artIds) {
@@ -414,7 +416,10 @@ private:
                 }
                 out_ += ")\"";
             }
-            if (!drawn) effectAttributes(art);
+            if (!drawn) {
+                if (art.hidden) out_ += " display=\"none\"";
+                effectAttributes(art);
+            }
             out_ += kept.context;
             out_ += '>';
         }
@@ -441,7 +446,7 @@ private:
             out_ += "<g";
             commonAttributes(art);
             out_ += ">\n";
-            for (const auto& shown : document_.shownPaths(art.id)) writeShownPath(shown);
+            for (const auto& shown : document_.shownPaths(art.id, true)) writeShownPath(shown);
             out_ += "</g>\n";
             return;
         }

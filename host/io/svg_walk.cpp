@@ -73,12 +73,59 @@ void Walker::element(const pugi::xml_node& node, const Context& parent, std::vec
     context.style = cascade_.computeStyle(node, parent.style, basis(parent, parent.style), own);
     // What shows a clipping path, mask, filter or markers, what is not displayed, and links
     // (which the document does not model: a group would lose the address) are kept whole
-    // (walked again inside keep() for its bounds only).
-    if (keeping_ == 0 && (own.keepWhole || !own.display || kind == "a" || (kind == "use" && usesKept(node)))) {
+    // (walked again inside keep() for its bounds only). Art of the drawing that is not
+    // displayed is read as a hidden object instead where it can be (see readsHidden).
+    const bool hidden = !own.display && keeping_ == 0 && readsHidden(node, kind, own);
+    if (keeping_ == 0 && (own.keepWhole || (!own.display && !hidden) || kind == "a" || (kind == "use" && usesKept(node)))) {
         keep(node, parent, own.display, out);
         return;
     }
-    if (!own.display) return;
+    if (own.display) {
+        art(node, kind, own, parent, context, out);
+    } else if (hidden) {
+        const std::size_t before = out.size();
+        art(node, kind, own, parent, context, out);
+        if (out.size() > before) out.back().hidden = true;
+        else if (kind != "g") keep(node, parent, false, out);  // draws nothing even when shown: kept as it came
+    }
+}
+
+bool Walker::readsHidden(const pugi::xml_node& node, std::string_view kind, const Own& own) {
+    if (own.keepWhole) return false;
+    if (kind == "g") {
+        // A group of definitions alone would leave nothing to be hidden: kept whole.
+        bool holdsArt = false;
+        for (pugi::xml_node child = node.first_child(); child && !holdsArt; child = child.next_sibling())
+            holdsArt = child.type() == pugi::node_element && localName(child) != "defs" && !isDefinition(localName(child));
+        if (!holdsArt) return false;
+    } else if (kind != "use" && !Shapes::isShape(kind)) {
+        return false;  // a nested <svg>, a link
+    }
+    // A copy drawn by a <use> (which shows nothing of it) is a hidden copy, as a shown one is a
+    // copy; it has no id for anything to refer to.
+    if (!activeUses_.empty()) return true;
+    // What the written file still refers to by address (a text path, a <use> kept whole or among
+    // definitions) must come back as read, in its own user units; modeled art is written in the
+    // page's. A <use> drawn as art and a link keep no such reference.
+    if (!targetsGathered_) {
+        // Each such target and its ancestors, marked once: linear in the file.
+        targetsGathered_ = true;
+        for (pugi::xml_node at = root_; at; at = nextInTree(at, root_)) {
+            if (at.type() != pugi::node_element) continue;
+            std::string_view reference = trim(href(at));
+            if (reference.size() < 2 || reference.front() != '#') continue;
+            std::string_view referring = localName(at);
+            if (referring == "a" || (referring == "use" && !writtenAsRead(at))) continue;
+            for (pugi::xml_node up = source_.find(reference); up && holdingTargets_.insert(up.internal_object()).second;
+                 up = up.parent()) {
+            }
+        }
+    }
+    return !holdingTargets_.count(node.internal_object());
+}
+
+void Walker::art(const pugi::xml_node& node, std::string_view kind, const Own& own, const Context& parent,
+                 Context& context, std::vector<Item>& out) {
     if (keeping_ == 0 && (kind == "svg" || kind == "use"))
         if (std::optional<Box> clip = clippingViewport(node, parent)) {
             keep(node, parent, true, out, &*clip);
@@ -518,6 +565,7 @@ void Walker::layerChild(const pugi::xml_node& child) {
 void Walker::endLayer() { builder_.endLayer(hideLayer_ || rootHidden_); }
 
 bool Walker::beginRoot(const pugi::xml_node& root) {
+    root_ = root;
     Context& context = rootContext_;
     context.ctm = page_.transform;
     context.viewport = page_.viewport;

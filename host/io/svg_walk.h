@@ -8,6 +8,9 @@
 #include <pugixml.hpp>
 
 #include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "io/svg_build.h"
@@ -51,6 +54,13 @@ private:
     }
     bool inSvgNamespace(const pugi::xml_node& node);
     void element(const pugi::xml_node& node, const Context& parent, std::vector<Item>& out);
+    // The art an element makes when shown (its context's style computed, its transform not yet).
+    void art(const pugi::xml_node& node, std::string_view kind, const Own& own, const Context& parent, Context& context,
+             std::vector<Item>& out);
+    // Whether an element that is not displayed is read as a hidden object (a path, basic shape,
+    // group holding art, or <use>) rather than kept whole: not kept whole for other reasons, and
+    // nothing at or below it the target of an address (href) the written file keeps.
+    bool readsHidden(const pugi::xml_node& node, std::string_view kind, const Own& own);
     void children(const pugi::xml_node& node, const Context& context, std::vector<Item>& out);
     // The group a container element, a nested viewport, or a <use> of a symbol or an svg makes.
     void container(const pugi::xml_node& node, const Context& context, const Own& own, const char* id,
@@ -93,6 +103,11 @@ private:
     pugi::xml_node measured_;  // the element measured, and its viewport's box once met
     std::optional<Box> measuredClip_;
     bool rootHidden_ = false;  // the root shows nothing: every layer is hidden
+    pugi::xml_node root_;
+    // The elements at or above the target of an href the written file keeps, gathered when
+    // first needed.
+    std::unordered_set<const void*> holdingTargets_;
+    bool targetsGathered_ = false;
     // The walk's place between the calls above.
     Context rootContext_, layerContext_;
     std::optional<float> rootOpacity_;

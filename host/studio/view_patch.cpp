@@ -65,7 +65,7 @@ public:
 
     // False when the changes need the whole view.
     bool add(ArtId id, std::uint16_t bits) {
-        if (!(bits & (kPlaced | kContent | kPaint))) return true;  // selected, locked, hidden: not drawn
+        if (!(bits & (kPlaced | kContent | kPaint))) return true;  // selected or locked only: not drawn (hiding comes with kOther)
         const doc::Art* art = document_.find(id);
         if (!art) {
             remove(id);

@@ -63,7 +63,9 @@ TEST(Changes, EachMutationMarksWhatItTouched) {
              return f.a;
          }, Document::kStyle},
         {"opacity", [](Fixture& f) { f.doc.setOpacity(f.b, 0.5f); return f.b; }, Document::kEffect},
-        {"hidden", [](Fixture& f) { f.doc.setHidden(f.b, true); return f.b; }, Document::kFlags},
+        {"locked", [](Fixture& f) { f.doc.setLocked(f.b, true); return f.b; }, Document::kFlags},
+        // The view writes it as the element's display.
+        {"hidden", [](Fixture& f) { f.doc.setHidden(f.b, true); return f.b; }, Document::kFlags | Document::kOther},
         {"selected, unrecorded", [](Fixture& f) { f.doc.setSelectedUnrecorded(f.b, true); return f.b; },
          Document::kSelection},
         {"name", [](Fixture& f) { f.doc.setName(f.b, "x"); return f.b; }, Document::kOther},

@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
-#include <stdexcept>
+#include <functional>
+#include <map>
+#include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -294,21 +298,82 @@ TEST(SvgImport, BlendModesComeFromStyleOnly) {
 TEST(SvgImport, HiddenAndNonRenderingContentDrawsNothing) {
     auto document = load(wrap(R"svg(<defs><rect id="r" width="5" height="5"/></defs>
         <symbol id="s"><rect width="5" height="5"/></symbol>
-        <rect id="none" width="5" height="5" display="none"/>
-        <g id="hidden" style="display:none"><rect width="5" height="5"/></g>
         <rect width="5" height="5" visibility="hidden"/>
         <g visibility="hidden"><rect id="shown" width="5" height="5" visibility="visible"/></g>)svg"));
-    // What is not displayed is kept as it was, not drawn; definitions are kept with the document.
-    std::vector<std::string> paths, kept;
+    // Definitions are kept with the document; what is invisible is not drawn.
+    std::vector<std::string> paths;
     document->forEach([&](const doc::Art& art) {
         if (art.kind == doc::ArtKind::path) paths.push_back(art.name);
-        if (art.kind == doc::ArtKind::opaque) kept.push_back(art.name);
     });
     EXPECT_EQ(paths, (std::vector<std::string>{"shown"}));
-    EXPECT_EQ(kept, (std::vector<std::string>{"none", "hidden"}));
     ASSERT_EQ(document->keptMarkup().size(), 2u);
     EXPECT_EQ(document->keptMarkup()[0].id, "r");
     EXPECT_EQ(document->keptMarkup()[1].id, "s");
+}
+
+// An element not displayed is a hidden object read as usual where the document can model it;
+// what it cannot, or what the written file still refers to, is kept whole as it came.
+TEST(SvgImport, ElementsNotDisplayedAreHiddenObjectsOrKeptWhole) {
+    auto document = load(wrap(R"svg(<style>.off { display: none }</style>
+        <defs><rect id="def" width="5" height="5" fill="red"/><clipPath id="clip"><rect width="9" height="9"/></clipPath></defs>
+        <rect id="rect" width="5" height="5" display="none"/>
+        <circle id="circle" class="off" r="4" fill="blue"/>
+        <path id="twoParts" d="M0 0H5V5ZM10 0H15V5Z" style="display:none"/>
+        <g id="group" style="display: none"><rect id="inner" width="5" height="5"/><text id="caption">A</text></g>
+        <use id="use" xlink:href="#def" x="20" display="none"/>
+        <rect id="target" width="5" height="5" display="none"/><use id="copy" xlink:href="#target" x="10"/>
+        <g id="store" display="none"><path id="source" d="M0 0H5V5Z"/></g><use id="drawn" xlink:href="#source" y="30"/>
+        <path id="followed" d="M0 50H90" display="none"/><text id="along"><textPath xlink:href="#followed">A</textPath></text>
+        <rect id="clipped" width="5" height="5" display="none" clip-path="url(#clip)"/>
+        <rect id="empty" width="0" height="5" display="none"/>
+        <g id="onlyDefinitions" display="none"><linearGradient id="lg"/></g>
+        <svg id="viewport" display="none" width="9" height="9"><rect width="9" height="9"/></svg>
+        <a id="link" href="https://example.org/" display="none"><rect width="5" height="5"/></a>
+        <text id="text" display="none">kept</text>)svg"));
+    struct Expected {
+        doc::ArtKind kind;
+        bool hidden;
+    };
+    using doc::ArtKind;
+    const std::map<std::string, Expected> expected = {
+        {"rect", {ArtKind::path, true}},
+        {"circle", {ArtKind::path, true}},
+        {"twoParts", {ArtKind::compound, true}},
+        {"group", {ArtKind::group, true}},          // its content read as usual, itself shown
+        {"inner", {ArtKind::path, false}},
+        {"caption", {ArtKind::opaque, false}},
+        {"use", {ArtKind::group, true}},            // the copy it draws, hidden
+        {"target", {ArtKind::path, true}},          // the <use> of it is drawn as a (hidden) copy
+        {"copy", {ArtKind::group, false}},
+        {"store", {ArtKind::group, true}},
+        {"source", {ArtKind::path, false}},
+        {"drawn", {ArtKind::group, false}},
+        {"followed", {ArtKind::opaque, false}},     // the kept text refers to it as written
+        {"along", {ArtKind::opaque, false}},
+        {"clipped", {ArtKind::opaque, false}},
+        {"empty", {ArtKind::opaque, false}},        // draws nothing even when shown
+        {"onlyDefinitions", {ArtKind::opaque, false}},
+        {"viewport", {ArtKind::opaque, false}},
+        {"link", {ArtKind::opaque, false}},
+        {"text", {ArtKind::opaque, false}},
+    };
+    std::map<std::string, const doc::Art*> found;
+    document->forEach([&](const doc::Art& art) {
+        if (!art.name.empty()) found[art.name] = &art;
+    });
+    for (const auto& [name, want] : expected) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(found.count(name));
+        EXPECT_EQ(found[name]->kind, want.kind);
+        EXPECT_EQ(found[name]->hidden, want.hidden);
+    }
+    // The copy of what is not displayed is hidden too (it draws nothing, as the file did).
+    const doc::Art& copy = *found["copy"];
+    ASSERT_EQ(copy.children.size(), 1u);
+    EXPECT_TRUE(document->find(copy.children[0])->hidden);
+    // Read as usual: geometry and paint as a shown one's.
+    EXPECT_EQ(found["circle"]->style.fill.channel[2], 1.0f);
+    EXPECT_EQ(found["rect"]->segments[2].anchor, (doc::Point{5, 95}));
 }
 
 TEST(SvgImport, UseDrawsItsTargetInPlace) {
@@ -578,6 +643,96 @@ TEST(SvgRoundTrip, HostDocumentsKeepColoursLayersAndGuides) {
     ASSERT_EQ(guides->children.size(), 1u);
     EXPECT_TRUE(back->find(guides->children[0])->guide);
     EXPECT_EQ(back->find(guides->children[0])->style.fill, (doc::Colour{doc::kGray, {0.5f, 0, 0, 0}, 0}));
+}
+
+// A hidden object of each kind is written not displayed and comes back hidden, and otherwise as
+// the same object shown comes back; PNG draws nothing of it.
+TEST(SvgRoundTrip, AHiddenObjectOfEveryKindComesBackHidden) {
+    const doc::PathStyle red = testing::fillOnly({doc::kThree, {1, 0, 0, 0}, 0});
+    auto rect = [&](doc::Document& d, float x0, float y0, doc::ArtId into = 0) {
+        doc::ArtId id = testing::addRect(d, x0, y0, x0 + 20, y0 + 10, red);
+        if (into) {
+            EXPECT_EQ(d.move(id, doc::Placement::insideOnTop, into), doc::Status::ok);
+        }
+        return id;
+    };
+    auto made = [](doc::Document& d, doc::ArtKind kind, const char* name) {
+        doc::ArtId id = 0;
+        EXPECT_EQ(d.newArt(kind, doc::Placement::aboveAll, 0, &id), doc::Status::ok);
+        if (*name) d.setName(id, name);
+        return id;
+    };
+    auto kept = [](doc::Document& d, doc::Matrix moved) {
+        auto text = std::make_shared<doc::Opaque>();
+        text->markup = "<text x=\"10\" y=\"50\">Hi</text>";
+        text->element = "text";
+        text->userSpace = {1, 0, 0, -1, 0, 100};
+        doc::ArtId id = 0;
+        EXPECT_EQ(d.newOpaque(text, doc::Placement::aboveAll, 0, &id), doc::Status::ok);
+        EXPECT_EQ(d.transform(id, moved, 1), doc::Status::ok);
+        return id;
+    };
+    const struct {
+        const char* kind;
+        std::function<doc::ArtId(doc::Document&)> make;  // the object hidden
+    } cases[] = {
+        {"path", [&](doc::Document& d) {
+             doc::ArtId id = rect(d, 10, 10);
+             d.setName(id, "p");
+             return id;
+         }},
+        {"group", [&](doc::Document& d) {
+             doc::ArtId group = made(d, doc::ArtKind::group, "g");
+             rect(d, 10, 10, group), rect(d, 40, 40, group);
+             return group;
+         }},
+        {"group of one without a name", [&](doc::Document& d) {
+             doc::ArtId group = made(d, doc::ArtKind::group, "");
+             rect(d, 10, 10, group);
+             return group;
+         }},
+        {"compound path", [&](doc::Document& d) {
+             doc::ArtId compound = made(d, doc::ArtKind::compound, "c");
+             rect(d, 10, 10, compound), rect(d, 40, 40, compound);
+             return compound;
+         }},
+        {"placed symbol", [&](doc::Document& d) {
+             doc::ArtId square = rect(d, 10, 10);
+             int symbol = -1;
+             EXPECT_EQ(d.newSymbolFromArt(square, &symbol), doc::Status::ok);
+             EXPECT_EQ(d.transform(square, {1, 0, 0, 1, 30, 0}, 1), doc::Status::ok);
+             return square;
+         }},
+        {"envelope", [&](doc::Document& d) {
+             doc::ArtId source = rect(d, 10, 10), shape = 0, envelope = 0;
+             d.newOval(5, 5, 60, 60, false, &shape);
+             EXPECT_EQ(d.makeEnvelope(source, shape, &envelope), doc::Status::ok);
+             return envelope;
+         }},
+        {"kept element", [&](doc::Document& d) { return kept(d, {1, 0, 0, 1, 0, 0}); }},
+        {"kept element moved", [&](doc::Document& d) { return kept(d, {1, 0, 0, 1, 5, -5}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.kind);
+        doc::Document shown, hidden;
+        shown.setPage(100, 100), hidden.setPage(100, 100);
+        c.make(shown);
+        ASSERT_EQ(hidden.setHidden(c.make(hidden), true), doc::Status::ok);
+        const std::string svg = exportSvg(hidden);
+        EXPECT_NE(svg.find(" display=\"none\""), std::string::npos) << svg;
+        auto back = load(svg), backShown = load(exportSvg(shown));
+        std::string dump = back->debugDump();
+        const std::size_t flag = dump.find(" hide 1 ");
+        ASSERT_NE(flag, std::string::npos) << svg;
+        dump.replace(flag, 8, " hide 0 ");
+        EXPECT_EQ(dump.find(" hide 1 "), std::string::npos) << "one object hidden:\n" << dump;
+        EXPECT_EQ(dump, backShown->debugDump()) << svg;
+        // Written again, the same file.
+        const std::string again = exportSvg(*back);
+        EXPECT_EQ(exportSvg(*load(again)), again);
+        const Image image = renderImage(hidden, 72);
+        EXPECT_TRUE(std::all_of(image.pixels.begin(), image.pixels.end(), [](std::uint32_t p) { return p == 0; }));
+    }
 }
 
 // Our data attributes hold a colour exactly only while the colour shown still agrees with them;

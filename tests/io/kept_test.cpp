@@ -101,10 +101,11 @@ TEST(KeptMarkup, EveryKindComesBackNodeByNodeAndNothingIsWarnedOfAsSkipped) {
          "Hello <b>world</b></div></foreignObject><switch id=\"sw\"><rect width=\"5\" height=\"5\"/></switch>"
          "<futureShape id=\"fs\" size=\"3\"/></g>",
          {"n", "fo", "sw", "fs"}},
-        {"a hidden element, a title and a <use> of kept text",
-         "<rect id=\"gone\" width=\"9\" height=\"9\" display=\"none\"/><g id=\"titled\"><title id=\"tt\">A caption</title>"
+        {"a hidden path a text follows, a title and a <use> of kept text",
+         "<path id=\"gone\" d=\"M0 20H90\" display=\"none\"/><text id=\"along\"><textPath xlink:href=\"#gone\">on a "
+         "hidden path</textPath></text><g id=\"titled\"><title id=\"tt\">A caption</title>"
          "<rect width=\"3\" height=\"3\"/></g><text id=\"src\" x=\"1\" y=\"9\">copied</text><use id=\"u\" xlink:href=\"#src\" y=\"20\"/>",
-         {"gone", "tt", "src", "u"}},
+         {"gone", "along", "tt", "src", "u"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -419,8 +420,8 @@ std::string canonical(const pugi::xml_node& node) {
 }
 
 // Every element of the suite that the document does not model (and every element drawn
-// through a clipping path, mask, filter or markers, or not displayed) is in the round trip's
-// output, as it was.
+// through a clipping path, mask, filter or markers, or a viewport or link not displayed) is in
+// the round trip's output, as it was.
 TEST(KeptMarkup, TheSvgSuiteRoundTripKeepsEveryElement) {
     static const std::set<std::string> kModeled = {"svg", "g", "a", "use", "defs", "path", "rect", "circle",
                                                    "ellipse", "line", "polyline", "polygon"};
@@ -455,7 +456,7 @@ TEST(KeptMarkup, TheSvgSuiteRoundTripKeepsEveryElement) {
                                    node.attribute("marker-start") || node.attribute("marker-mid") ||
                                    node.attribute("marker-end") ||
                                    (std::string_view(node.attribute("display").value()) == "none" &&
-                                    std::string_view(node.name()) != "defs");
+                                    (std::string_view(node.name()) == "svg" || std::string_view(node.name()) == "a"));
             if (modeled(node) && !keptWhole) continue;
             // Inside a kept element it comes with it: a kept element is compared once, whole.
             bool inside = false;

@@ -7,6 +7,8 @@
 #include <functional>
 #include <string>
 
+#include "io/io.h"
+
 namespace kelvo::studio {
 namespace {
 
@@ -88,6 +90,14 @@ TEST(ViewPatch, EachChangeItsCheapestOperation) {
              d.doc.dispose(d.b);
              return "r" + std::to_string(d.b);
          }},
+        {"hidden: its element written anew", [](Drawing& d) {
+             d.doc.setHidden(d.a, true);
+             return "s" + std::to_string(d.a);
+         }},
+        {"hidden inside a group: the group written anew", [](Drawing& d) {
+             d.doc.setHidden(d.inner, true);
+             return "s" + std::to_string(d.group);
+         }},
         {"selected only: nothing", [](Drawing& d) {
              d.doc.setSelectedUnrecorded(d.a, true);
              return "";
@@ -100,6 +110,24 @@ TEST(ViewPatch, EachChangeItsCheapestOperation) {
         const std::optional<Json> ops = d.patch();
         ASSERT_TRUE(ops.has_value());
         EXPECT_EQ(summary(*ops), expected);
+    }
+}
+
+// Hiding, undone: the element as the export writes it, not displayed and then displayed again.
+TEST(ViewPatch, HidingAndShowingCarryTheElementsDisplay) {
+    Drawing d;
+    d.doc.beginCommand();
+    d.doc.setHidden(d.inner, true);
+    d.doc.commitCommand("hide");
+    for (bool hidden : {true, false}) {
+        SCOPED_TRACE(hidden ? "hidden" : "undone");
+        const std::optional<Json> ops = d.patch();
+        ASSERT_TRUE(ops.has_value());
+        ASSERT_EQ(summary(*ops), "s" + std::to_string(d.group));
+        const std::string svg = (*ops)[0][2];
+        EXPECT_EQ(svg, io::exportSvgElement(d.doc, d.group, {true}));
+        EXPECT_EQ(svg.find("display=\"none\"") != std::string::npos, hidden) << svg;
+        d.doc.undoCommand();
     }
 }
 
