@@ -112,6 +112,26 @@ function parseFragments(texts) {
   return elements.length === texts.length ? elements : null;
 }
 
+// The elements of ids given as runs ([first, count, …]); null when one is not in the view. A
+// step that changes the same objects as the last (a dialog's preview, again and again) finds
+// them as the last did, while no element came or went.
+let runsFound = null;  // {runs, elements, generation}
+let generation = 0;    // counts the changes to which elements #art holds
+function elementsOfRuns(runs) {
+  if (runsFound && runsFound.generation === generation && runsFound.runs.length === runs.length &&
+      runsFound.runs.every((value, index) => value === runs[index])) return runsFound.elements;
+  const elements = [];
+  for (let r = 0; r < runs.length; r += 2) {
+    for (let id = runs[r], end = runs[r] + runs[r + 1]; id < end; id += 1) {
+      const element = elementOf(id);
+      if (!element) return null;
+      elements.push(element);
+    }
+  }
+  runsFound = { runs, elements, generation };
+  return elements;
+}
+
 // Applies one answer's operations (see the host's view_patch.h); false when the view cannot
 // follow them, and then the view is to be drawn whole.
 function applyPatch(ops) {
@@ -120,6 +140,7 @@ function applyPatch(ops) {
     if (op[0] === 'p' && op[4] !== null) texts.push(op[4]);
     else if (op[0] === 's') texts.push(op[2]);
   }
+  if (ops.some((op) => op[0] !== 'a')) generation += 1;
   const parsed = parseFragments(texts);
   if (!parsed) return false;
   const styled = texts.some((text) => text.includes('<style'));
@@ -170,18 +191,18 @@ function applyPatch(ops) {
       indexElements(element, elementsById);
       if (styled) scopeStyleSheets(element);
     } else if (op[0] === 'a') {
-      const [, names, ids, columns] = op;
-      const elements = new Array(ids.length);
-      for (let i = 0; i < ids.length; i += 1) {
-        elements[i] = elementOf(ids[i]);
-        if (!elements[i]) return false;
-      }
-      // An attribute set again to its value still costs the browser a style update.
+      const [, names, runs, columns] = op;
+      const elements = elementsOfRuns(runs);
+      if (!elements) return false;
       for (let k = 0; k < names.length; k += 1) {
         const name = names[k];
         const column = columns[k];
         if (Array.isArray(column)) {
           for (let i = 0; i < elements.length; i += 1) setOrRemove(elements[i], name, column[i]);
+        } else if (column !== null && typeof column === 'object') {
+          const { width, joined } = column;
+          if (joined.length !== width * elements.length) return false;
+          for (let i = 0, at = 0; i < elements.length; i += 1, at += width) setOrRemove(elements[i], name, joined.slice(at, at + width));
         } else {
           for (let i = 0; i < elements.length; i += 1) setOrRemove(elements[i], name, column);
         }
@@ -218,6 +239,7 @@ function drawArt(docs) {
         guides.classList.add('guides');
       }
       elementsById = null;
+      generation += 1;
       if (picture) {
         elementOf(0);  // indexes the elements
         picture.ids = new Set(elementsById.keys());
@@ -266,23 +288,20 @@ function scopeStyleSheets(art) {
   }
 }
 
-// The values patches last set, kept on each element: reading an SVG element's attribute back
-// costs about as much as setting it. Only a hint: a value it holds is checked before it is
-// trusted to be there, and one it does not hold is set.
+// The values patches last set, kept on each element (null: removed): reading an SVG element's
+// attribute back costs about as much as setting it. Only patches change these attributes of an
+// element once it is in #art (a whole drawing or a replacement brings new elements, without a
+// record), so a value recorded is the value there; one not recorded is read once.
 function setOrRemove(element, name, value) {
-  if (value === null) {
-    element.removeAttribute(name);
-    return;
-  }
   const set = (element.kelvoPatched ||= Object.create(null));
   const last = set[name];
-  if (last === undefined || last === value) {
-    if (element.getAttribute(name) === value) {
-      set[name] = value;
-      return;
-    }
+  if (last === value) return;
+  if (last === undefined && element.getAttribute(name) === value) {
+    set[name] = value;
+    return;
   }
-  element.setAttribute(name, value);
+  if (value === null) element.removeAttribute(name);
+  else element.setAttribute(name, value);
   set[name] = value;
 }
 
@@ -749,8 +768,15 @@ function followPicture(ops) {
   for (const op of ops) if (op[0] === 'p') placed.add(elementOf(op[1]));
   if (picture) {
     const touched = (id) => picture.ids.has(String(id));
+    // An attribute change names its objects as runs of ids: [first, count, …].
+    const touchedRuns = (runs) => {
+      for (let r = 0; r < runs.length; r += 2) {
+        for (let id = runs[r], end = runs[r] + runs[r + 1]; id < end; id += 1) if (touched(id)) return true;
+      }
+      return false;
+    };
     for (const op of ops) {
-      const reaches = op[0] === 'a' ? op[2].some(touched) : touched(op[1]);
+      const reaches = op[0] === 'a' ? touchedRuns(op[2]) : touched(op[1]);
       if (reaches) { dropPicture('reached'); return; }
     }
     const top = topOf((element) => picture.ids.has(element.dataset.kelvoArt));

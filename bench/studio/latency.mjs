@@ -107,18 +107,27 @@ function timedCommand(page, route, body) {
   }, [route, body]);
 }
 
-// The browser's floor: the page sets the fill of every path itself, and the frame is painted.
+// The browser's floor: the page sets the fill of every path itself, a colour of its own to each
+// as a recolour does (two sets of random colours made beforehand, used in turn), and the frame
+// is painted.
 function floor(page, round) {
-  return page.evaluate((n) => new Promise((resolve) => {
-    const started = performance.now();
-    const colour = n % 2 ? '#336699' : '#993366';
-    for (const element of document.querySelectorAll('#art path')) element.setAttribute('fill', colour);
-    requestAnimationFrame(() => {
-      const channel = new MessageChannel();
-      channel.port1.onmessage = () => resolve(performance.now() - started);
-      channel.port2.postMessage(null);
+  return page.evaluate((n) => {
+    const paths = [...document.querySelectorAll('#art path')];
+    if (window.kelvoFloorColours?.[0].length !== paths.length) {
+      const random = () => `#${Math.floor(Math.random() * 0x1000000).toString(16).padStart(6, '0')}`;
+      window.kelvoFloorColours = [0, 1].map(() => paths.map(random));
+    }
+    const colours = window.kelvoFloorColours[n % 2];
+    return new Promise((resolve) => {
+      const started = performance.now();
+      for (let i = 0; i < paths.length; i += 1) paths[i].setAttribute('fill', colours[i]);
+      requestAnimationFrame(() => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = () => resolve(performance.now() - started);
+        channel.port2.postMessage(null);
+      });
     });
-  }), round);
+  }, round);
 }
 
 async function repeated(measure) {
@@ -128,7 +137,7 @@ async function repeated(measure) {
 }
 
 console.log('median latency, action in the page to the frame showing its result (the floors: the page itself setting');
-console.log('the fill of every path, to the frame showing it)');
+console.log('a colour of its own on every path, to the frame showing it)');
 // What one request costs the page at least (a heartbeat, answered without the plug-in thread):
 // the most that one long-lived connection in place of a request per action could save.
 if (wanted('request')) await withPage([], async (page) => {

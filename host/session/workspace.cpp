@@ -350,6 +350,40 @@ SelectionStyle selectionStyle(const Document& document, const std::vector<ArtId>
     return common;
 }
 
+void SelectionSummary::follow(const Document::Changes& changes) {
+    std::uint16_t bits = 0;
+    for (const auto& change : changes.objects) bits |= change.second;
+    if (changes.layers || bits & (Document::kAdded | Document::kRemoved | Document::kOrder | Document::kFlags | Document::kSelection))
+        haveSelected_ = false;
+    if (!haveSelected_ || changes.symbols || bits & (Document::kGeometry | Document::kStyle)) haveBounds_ = false;
+    if (!haveSelected_ || changes.colourModel || bits & (Document::kFill | Document::kStroke | Document::kStyle | Document::kEffect))
+        haveStyle_ = false;
+}
+
+const std::vector<ArtId>& SelectionSummary::selected(const Document& document) {
+    if (!haveSelected_ || of_ != &document) {
+        of_ = &document;
+        selected_ = selectedObjects(document);
+        haveSelected_ = true;
+        haveBounds_ = haveStyle_ = false;
+    }
+    return selected_;
+}
+
+const std::optional<Rect>& SelectionSummary::bounds(const Document& document) {
+    const std::vector<ArtId>& ids = selected(document);
+    if (!haveBounds_) bounds_ = selectionBounds(document, ids);
+    haveBounds_ = true;
+    return bounds_;
+}
+
+const SelectionStyle& SelectionSummary::style(const Document& document) {
+    const std::vector<ArtId>& ids = selected(document);
+    if (!haveStyle_) style_ = selectionStyle(document, ids);
+    haveStyle_ = true;
+    return style_;
+}
+
 // ---- Drawing
 
 namespace {

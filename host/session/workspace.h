@@ -64,6 +64,26 @@ struct SelectionStyle {
 SelectionStyle selectionStyle(const doc::Document& document);
 SelectionStyle selectionStyle(const doc::Document& document, const std::vector<doc::ArtId>& selected);
 
+// The selection's objects, bounds and style of one document, each found again only when the
+// changes since it was found may have changed it: a dialog's preview that recolours 50,000
+// selected paths costs their style, not a walk for which they are nor their bounds. Follows
+// every change the document reports (doc::Document::takeChanges), before the next ask; asked
+// of another document, it starts again.
+class SelectionSummary {
+public:
+    void follow(const doc::Document::Changes& changes);
+    const std::vector<doc::ArtId>& selected(const doc::Document& document);
+    const std::optional<doc::Rect>& bounds(const doc::Document& document);
+    const SelectionStyle& style(const doc::Document& document);
+
+private:
+    const doc::Document* of_ = nullptr;
+    bool haveSelected_ = false, haveBounds_ = false, haveStyle_ = false;
+    std::vector<doc::ArtId> selected_;
+    std::optional<doc::Rect> bounds_;
+    SelectionStyle style_;
+};
+
 // ---- Drawing
 
 enum class Shape { rectangle, ellipse, polygon, star, line };

@@ -55,6 +55,7 @@ Json Studio::documentJson(bool whole) {
                           {"locked", layer->locked},
                           {"current", id == document.currentLayer()}});
     }
+    absorbChanges();
     Json json = {{"selection", selectionJson()},
             {"layers", std::move(layers)},
             {"page", {{"width", document.width()}, {"height", document.height()}}},
@@ -100,6 +101,7 @@ void Studio::absorbChanges() {
     doc::Document::Changes changes = document.takeChanges();
     if (pictured_ && !changes.empty()) pictured_->changed = true;
     spatialIndex_.update(document, changes);
+    selection_.follow(changes);
     doc::Document::Changes& pending = pendingChanges_;
     for (const auto& [id, bits] : changes.objects) {
         auto [at, added] = pendingIndex_.try_emplace(id, pending.objects.size());
@@ -145,16 +147,17 @@ Json styleJson(const std::optional<session::Paint>& fill, const std::optional<se
 Json Studio::selectionJson() {
     constexpr std::size_t kOutlinedAtMost = 50;
     const doc::Document& document = session_.document();
-    const std::vector<doc::ArtId> ids = session::selectedObjects(document);
+    absorbChanges();
+    const std::vector<doc::ArtId>& ids = selection_.selected(document);
+    const std::optional<doc::Rect>& all = selection_.bounds(document);
     Json boxes = Json::array(), shown = Json::array();
-    const std::optional<doc::Rect> all = session::selectionBounds(document, ids);
     if (ids.size() <= kOutlinedAtMost)
         for (doc::ArtId id : ids) {
             doc::Rect box = document.bounds(id);
             boxes.push_back({box.left, box.top, box.right, box.bottom});
             shown.push_back(id);
         }
-    session::SelectionStyle style = session::selectionStyle(document, ids);
+    const session::SelectionStyle& style = selection_.style(document);
     return {{"count", ids.size()},
             {"bounds", all ? Json{all->left, all->top, all->right, all->bottom} : Json(nullptr)},
             {"boxes", std::move(boxes)},
@@ -554,6 +557,7 @@ void Studio::adopt(std::unique_ptr<doc::Document> document) {
     session_.host().setDocument(std::move(document));
     viewDocument_ = nullptr;  // the next answer carries the new document whole
     if (pictured_) pictured_->changed = true;
+    selection_ = {};
     spatialIndex_ = {};
     pendingChanges_ = {};
     pendingIndex_.clear();

@@ -277,6 +277,7 @@ private:
     // Runs a workspace command that throws session::Error to refuse; answers with the state.
     Json workspaceStep(const std::function<void(doc::Document&)>& change);
     Json selectionJson();
+    session::SelectionSummary selection_;  // of the session's document; follows absorbChanges
     void record(const toolkit::Dialog& dialog, const toolkit::Action& action);
     std::size_t recordedLast_ = 0;  // the words the last record() added
     std::vector<std::string> commandStart(const host::FilterRecord& filter);

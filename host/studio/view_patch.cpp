@@ -125,15 +125,18 @@ private:
         placedIds_.insert(id);
     }
     void paint(ArtId id, std::uint16_t bits) { painted_.emplace_back(id, bits); }
-    // The attribute changes, grouped by the attributes they set: ["a", [name, …], [id, …],
-    // [column, …]], a column one value (a string, or null where the path has no such attribute)
-    // when every id takes it, else an array of one value per id. A recolour sets a few values per
-    // path and leaves the rest alike: those go once, not once a path.
+    // The attribute changes, grouped by the attributes they set: ["a", [name, …], runs,
+    // [column, …]] (see view_patch.h). A recolour sets a few values per path and leaves the rest
+    // alike: those go once, not once a path; values of one length (colours) go as one text.
     void paintOps(Json& ops) {
         struct Group {
             std::vector<ArtId> ids;
             std::vector<std::vector<std::optional<std::string>>> columns;
         };
+        // In id order: runs of neighbouring ids then go as one pair (the order of attribute
+        // changes to different elements does not matter).
+        if (!std::is_sorted(painted_.begin(), painted_.end()))
+            std::sort(painted_.begin(), painted_.end());
         std::map<const std::vector<std::string>*, Group> groups;
         for (const auto& [id, bits] : painted_) {
             if (covered(id)) continue;
@@ -148,25 +151,49 @@ private:
             });
         }
         for (auto& [names, group] : groups) {
-            Json ids(group.ids), columns = Json::array();
-            size_ += 12 * group.ids.size();
-            for (auto& column : group.columns) {
-                const bool alike = std::all_of(column.begin(), column.end(), [&](const auto& v) { return v == column.front(); });
-                auto value = [&](std::optional<std::string>& v) -> Json {
-                    size_ += v ? v->size() + 4 : 5;
-                    return v ? Json(std::move(*v)) : Json(nullptr);
-                };
-                if (alike) {
-                    columns.push_back(value(column.front()));
-                    continue;
-                }
-                Json values = Json::array();
-                values.get_ref<Json::array_t&>().reserve(column.size());
-                for (auto& v : column) values.push_back(value(v));
-                columns.push_back(std::move(values));
-            }
-            ops.push_back({"a", *names, std::move(ids), std::move(columns)});
+            Json columns = Json::array();
+            for (auto& column : group.columns) columns.push_back(columnJson(column));
+            ops.push_back({"a", *names, runsOf(group.ids), std::move(columns)});
         }
+    }
+    // Ids as [first, count, first, count, …]: one pair for each run of consecutive ids.
+    Json runsOf(const std::vector<ArtId>& ids) {
+        Json runs = Json::array();
+        for (std::size_t i = 0; i < ids.size();) {
+            std::size_t end = i + 1;
+            while (end < ids.size() && ids[end] == ids[end - 1] + 1) ++end;
+            runs.push_back(ids[i]);
+            runs.push_back(end - i);
+            size_ += 16;
+            i = end;
+        }
+        return runs;
+    }
+    // One value for every id (a string, or null: removed), the values joined when all are texts
+    // of one length ({"width", "joined"}), else an array of a value per id.
+    Json columnJson(std::vector<std::optional<std::string>>& column) {
+        auto value = [&](std::optional<std::string>& v) -> Json {
+            size_ += v ? v->size() + 4 : 5;
+            return v ? Json(std::move(*v)) : Json(nullptr);
+        };
+        const auto& first = column.front();
+        if (std::all_of(column.begin(), column.end(), [&](const auto& v) { return v == first; })) return value(column.front());
+        // ASCII only: the page counts characters, not bytes.
+        const bool sameWidth = first && !first->empty() && std::all_of(column.begin(), column.end(), [&](const auto& v) {
+            return v && v->size() == first->size() &&
+                   std::all_of(v->begin(), v->end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+        });
+        if (sameWidth) {
+            std::string joined;
+            joined.reserve(column.size() * first->size());
+            for (const auto& v : column) joined += *v;
+            size_ += joined.size() + 16;
+            return {{"width", first->size()}, {"joined", std::move(joined)}};
+        }
+        Json values = Json::array();
+        values.get_ref<Json::array_t&>().reserve(column.size());
+        for (auto& v : column) values.push_back(value(v));
+        return values;
     }
     // Within an object drawn anew with its unit.
     bool covered(ArtId id) const {

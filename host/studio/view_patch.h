@@ -24,10 +24,12 @@ ShownLayers shownLayers(const doc::Document& document);
 //                                   the group of layer `layer`; svg: the new element, replacing
 //                                   any of that id; null: the existing element moved
 //   ["s", id, svg]                  replace the element of id by svg
-//   ["a", [name, …], [id, …], [column, …]]
-//                                   set these attributes of each element id: a column per name,
-//                                   one value for every id or an array of a value per id (a null
-//                                   value removes the attribute)
+//   ["a", [name, …], [first, count, …], [column, …]]
+//                                   set these attributes of the elements of ids first … first +
+//                                   count - 1 of each pair, in that order: a column per name, one
+//                                   value for every id, an array of a value per id (a null value
+//                                   removes the attribute), or {"width": w, "joined": text}: the
+//                                   values, each w characters (ASCII), one after the other
 // Places come bottom first within a layer, so every `after` is in place when it is used.
 // Nothing (the view is to be drawn whole) when the changes reach what no operation covers:
 // layers, the page, the colour model, symbols, guides, or `shown` no

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <random>
 
 namespace kelvo::session {
 namespace {
@@ -229,6 +230,64 @@ TEST_F(WorkspaceTest, RestylesTheSelectionInTheColourModel) {
     auto taken = styleAt(document, {25, 5}, 0);
     ASSERT_TRUE(taken && taken->stroke);
     EXPECT_TRUE(taken->stroke->none);
+}
+
+// The summary the studio keeps of the selection equals a fresh look after every step: those
+// that leave its parts alone (recolours) and those that do not, undos and redos included.
+TEST_F(WorkspaceTest, SelectionSummaryFollowsEveryChange) {
+    std::mt19937 rng(11);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(rng() % n); };
+    auto real = [&](double low, double high) { return std::uniform_real_distribution<double>(low, high)(rng); };
+    for (int i = 0; i < 12; ++i) rect(i * 40, 0, i * 40 + 30, 30 + i, i % 3 != 0, 1 + i % 4);
+    SelectionSummary summary;
+    auto style = [&](const SelectionStyle& s) {
+        auto hex = [](const std::optional<Paint>& p) { return p ? (p->none ? std::string("none") : std::to_string(p->colour.channel[0]) + "," + std::to_string(p->colour.channel[1])) : "mixed"; };
+        return hex(s.fill) + " " + hex(s.stroke) + " " + (s.strokeWidth ? std::to_string(*s.strokeWidth) : "mixed") + " " +
+               (s.opacity ? std::to_string(*s.opacity) : "mixed");
+    };
+    for (int step = 0; step < 200; ++step) {
+        std::vector<ArtId> all;
+        for (ArtId id : document.find(document.currentLayer())->children) all.push_back(id);
+        const ArtId any = all[pick(all.size())];
+        document.beginCommand();
+        switch (pick(9)) {
+        case 0: selectAll(document); break;
+        case 1: selectNone(document); document.setSelected(any, true); break;
+        case 2: document.setSelected(any, !document.find(any)->selected); break;
+        case 3: {
+            doc::PathStyle s = *document.pathStyle(any);
+            s.fill.channel[pick(4)] = static_cast<float>(real(0, 1));
+            document.setStyle(any, s);
+            break;
+        }
+        case 4: {
+            doc::PathStyle s = *document.pathStyle(any);
+            s.strokeWidth = static_cast<float>(real(0, 6));
+            document.setStyle(any, s);
+            break;
+        }
+        case 5: document.transform(any, doc::Matrix{1, 0, 0, 1, real(-20, 20), real(-20, 20)}, 1); break;
+        case 6: document.setOpacity(any, static_cast<float>(real(0, 1))); break;
+        case 7: if (all.size() > 4) document.dispose(any); else document.duplicate(any, doc::Placement::aboveAll, 0, nullptr); break;
+        case 8: document.duplicate(any, doc::Placement::aboveAll, 0, nullptr); break;
+        }
+        document.commitCommand("step");
+        if (pick(5) == 0) document.undoCommand();
+        if (pick(7) == 0) document.redoCommand();
+        summary.follow(document.takeChanges());
+        if (pick(3) == 0) continue;  // several steps between asks, too
+        SCOPED_TRACE(step);
+        ASSERT_EQ(summary.selected(document), selectedObjects(document));
+        const std::optional<Rect> bounds = selectionBounds(document);
+        ASSERT_EQ(summary.bounds(document).has_value(), bounds.has_value());
+        if (bounds) {
+            EXPECT_EQ(summary.bounds(document)->left, bounds->left);
+            EXPECT_EQ(summary.bounds(document)->top, bounds->top);
+            EXPECT_EQ(summary.bounds(document)->right, bounds->right);
+            EXPECT_EQ(summary.bounds(document)->bottom, bounds->bottom);
+        }
+        EXPECT_EQ(style(summary.style(document)), style(selectionStyle(document)));
+    }
 }
 
 }  // namespace
