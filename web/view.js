@@ -657,6 +657,12 @@ function drawTop(top) {
   holder.replaceChildren(...parts);
 }
 
+// The picture's image at its box in page units.
+function placePicture(url, [x, y, width, height]) {
+  const image = pictureLayer().firstChild;
+  for (const [name, value] of Object.entries({ x, y, width, height, href: url })) image.setAttribute(name, value);
+}
+
 function showPicture(shown) {
   pictureLayer().setAttribute('display', shown ? 'inline' : 'none');
   $('#art').style.display = shown ? 'none' : '';
@@ -703,12 +709,7 @@ function makePicture(top) {
   reader.src = made.url;
   reader.decode().then(() => {
     if (picture !== made) return;
-    const image = pictureLayer().firstChild;
-    image.setAttribute('x', box[0]);
-    image.setAttribute('y', box[1]);
-    image.setAttribute('width', box[2]);
-    image.setAttribute('height', box[3]);
-    image.setAttribute('href', made.url);
+    placePicture(made.url, box);
     drawTop(made.top);
     made.shown = true;
     pictureStats.shown += 1;
@@ -736,12 +737,7 @@ function showOpeningPicture({ blob, about, stage }) {
   reader.src = made.url;
   reader.decode().then(() => {
     if (picture !== made) return;
-    const image = pictureLayer().firstChild;
-    image.setAttribute('x', box[0]);
-    image.setAttribute('y', box[1]);
-    image.setAttribute('width', box[2]);
-    image.setAttribute('height', box[3]);
-    image.setAttribute('href', made.url);
+    placePicture(made.url, box);
     made.shown = true;
     pictureStats.shown += 1;
     pictureStats.opened += 1;

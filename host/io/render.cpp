@@ -921,35 +921,24 @@ void forEachShownKept(const doc::Document& document, Visit visit) {
         if (const Art* found = document.find(layer)) walk(*found);
 }
 
+Image imageOf(const Pixels& pixels) {
+    Image image;
+    image.width = pixels.width;
+    image.height = pixels.height;
+    image.pixels.assign(pixels.data.get(), pixels.data.get() + static_cast<std::size_t>(pixels.width) * pixels.height);
+    return image;
+}
+
+std::string pngOf(const Pixels& pixels) {
+    return encodePng(reinterpret_cast<const std::uint8_t*>(pixels.data.get()), pixels.width, pixels.height, pixels.width * 4);
+}
+
 }  // namespace
 
-Image renderImage(const doc::Document& document, double dpi) {
-    Pixels pixels = renderPixels(document, dpi);
-    Image image;
-    image.width = pixels.width;
-    image.height = pixels.height;
-    image.pixels.assign(pixels.data.get(), pixels.data.get() + static_cast<std::size_t>(pixels.width) * pixels.height);
-    return image;
-}
-
-std::string exportPng(const doc::Document& document, double dpi) {
-    Pixels pixels = renderPixels(document, dpi);
-    return encodePng(reinterpret_cast<const std::uint8_t*>(pixels.data.get()), pixels.width, pixels.height, pixels.width * 4);
-}
-
-Image renderRegion(const doc::Document& document, const Region& region) {
-    Pixels pixels = renderPixels(document, region);
-    Image image;
-    image.width = pixels.width;
-    image.height = pixels.height;
-    image.pixels.assign(pixels.data.get(), pixels.data.get() + static_cast<std::size_t>(pixels.width) * pixels.height);
-    return image;
-}
-
-std::string exportPngRegion(const doc::Document& document, const Region& region) {
-    Pixels pixels = renderPixels(document, region);
-    return encodePng(reinterpret_cast<const std::uint8_t*>(pixels.data.get()), pixels.width, pixels.height, pixels.width * 4);
-}
+Image renderImage(const doc::Document& document, double dpi) { return imageOf(renderPixels(document, dpi)); }
+std::string exportPng(const doc::Document& document, double dpi) { return pngOf(renderPixels(document, dpi)); }
+Image renderRegion(const doc::Document& document, const Region& region) { return imageOf(renderPixels(document, region)); }
+std::string exportPngRegion(const doc::Document& document, const Region& region) { return pngOf(renderPixels(document, region)); }
 
 bool drawsKeptElements(const doc::Document& document) {
     bool kept = false;
