@@ -424,11 +424,22 @@ export function handlePoints([l, t, r, b]) {
   return { nw: [l, t], n: [cx, t], ne: [r, t], e: [r, cy], se: [r, b], s: [cx, b], sw: [l, b], w: [l, cy] };
 }
 
+let selectionDrawn = null;  // what the selection's marks were last drawn for
 export function drawSelection(matrix = null) {
   const group = $('#selection');
   const chosen = selection();
-  if (!state.doc || !chosen.bounds || chosen.count === 0) { group.replaceChildren(); return; }
+  if (!state.doc || !chosen.bounds || chosen.count === 0) {
+    selectionDrawn = null;
+    group.replaceChildren();
+    return;
+  }
   const unit = 1 / pixelsPerPoint();
+  // Drawn again only when they would differ: new marks would have the browser repaint what
+  // lies under them (a large selection's box covers the art).
+  const drawn = JSON.stringify([chosen.bounds, chosen.count <= (chosen.outlinedAtMost ?? OUTLINE_LIMIT) && chosen.boxes,
+                                unit, !state.dialog, matrix, state.doc.page.height]);
+  if (drawn === selectionDrawn && group.isConnected) return;
+  selectionDrawn = drawn;
   const parts = [];
   if (chosen.count <= (chosen.outlinedAtMost ?? OUTLINE_LIMIT)) for (const outline of chosen.boxes) parts.push(box(outline, 'outline'));
   parts.push(box(chosen.bounds, 'bounds'));

@@ -70,12 +70,9 @@ async function withPage(args, use) {
 async function previews(label, args, filter, item, values, floorLabel = null) {
   await withPage(args, async (page) => {
     await openFilter(page, filter);
-    const field = page.locator(`#dock [data-item="${item}"] input`);
     const floors = [];
     for (let i = 0; i < ACTIONS; i += 1) {
-      await field.fill(String(values[i % values.length]));
-      await field.press('Enter');
-      await settled(page);
+      await enter(page, item, values[i % values.length]);
       if (floorLabel) floors.push(await floor(page, i));
     }
     if (floorLabel) report(floorLabel, median(floors.slice(1)));
@@ -90,6 +87,26 @@ async function previews(label, args, filter, item, values, floorLabel = null) {
            `transfer ${figure('transfer').toFixed(1).padStart(6)}   drawing ${figure('drawing').toFixed(1).padStart(6)}   [${rows.length} actions]`);
     await page.keyboard.press('Escape');
   });
+}
+
+// A value typed into the dialog's field `item` and confirmed, as Enter does, from inside the page,
+// until the frame showing the answer: the driver sends nothing to the browser meanwhile (its own
+// messages would share the browser's threads with the action measured).
+function enter(page, item, value) {
+  return page.evaluate(([id, text]) => new Promise((resolve, reject) => {
+    const field = document.querySelector(`#dock [data-item="${id}"] input`);
+    const timings = window.kelvoTimings;
+    const before = timings.length;
+    field.value = String(text);
+    field.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+    const started = performance.now();
+    const wait = () => {
+      if (timings.length > before && !document.body.classList.contains('busy')) resolve();
+      else if (performance.now() - started > 60000) reject(new Error('no answer shown'));
+      else setTimeout(wait, 5);
+    };
+    wait();
+  }), [item, value]);
 }
 
 // One of the studio's commands sent by the page as its menus do, to the frame that shows it.

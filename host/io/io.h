@@ -63,9 +63,14 @@ std::string exportSvg(const doc::Document& document, const SvgOptions& options);
 std::string exportSvgElement(const doc::Document& document, doc::ArtId id, const SvgOptions& options,
                              bool* guidesLeftOut = nullptr);
 std::vector<std::pair<std::string, std::string>> svgPaintAttributes(const doc::Document& document, doc::ArtId id);
-// The same handed to `visit` one by one, for many paths without a list each.
+// The same handed to `visit` one by one, for many paths without a list each; `index` is the
+// path's place in `ids`. `fillOnly`: the attributes of the fill's colour alone (fill and
+// data-kelvo-fill).
 void forEachPaintAttribute(const doc::Document& document, doc::ArtId id,
                            const std::function<void(std::string_view name, std::string_view value)>& visit);
+void forEachPaintAttribute(const doc::Document& document, const std::vector<doc::ArtId>& ids,
+                           const std::function<void(std::size_t index, std::string_view name, std::string_view value)>& visit,
+                           bool fillOnly = false);
 bool svgWritesLayer(const doc::Document& document, doc::LayerId layer);
 // The same text handed to `sink` in pieces of about a megabyte, in order, so that a large
 // document is written out without being held whole in memory.

@@ -70,10 +70,17 @@ public:
     }
 
     // The paint and effect attributes write() gives a path, in the order written.
-    std::string paintAttributes(const Art& art) {
+    // The text of the path's paint and effect attributes (its fill's alone: `fillOnly`), valid
+    // until the next call.
+    std::string_view paintAttributes(const Art& art, bool fillOnly = false) {
+        out_.clear();
+        if (fillOnly) {
+            fillAttributes(art.style);
+            return out_;
+        }
         styleAttributes(art.style, art.extras().dash);
         effectAttributes(art);
-        return std::move(out_);
+        return out_;
     }
 
     bool writesLayer(const Art& layer) const { return !onlyGuides(layer); }
@@ -202,9 +209,13 @@ private:
         }
     }
 
-    void styleAttributes(const doc::PathStyle& style, const std::optional<doc::Dash>& dash) {
+    void fillAttributes(const doc::PathStyle& style) {
         if (style.fillPaint && style.fill.kind != doc::kNone) colourAttributes("fill", style.fill);
         else out_ += " fill=\"none\"";
+    }
+
+    void styleAttributes(const doc::PathStyle& style, const std::optional<doc::Dash>& dash) {
+        fillAttributes(style);
         if (style.evenOdd) out_ += " fill-rule=\"evenodd\"";
         if (!style.strokePaint || style.stroke.kind == doc::kNone) {
             // Kept for when the stroke is turned on again.
@@ -578,24 +589,33 @@ std::string unescaped(std::string_view text) {
 }
 }  // namespace
 
+void forEachPaintAttribute(const doc::Document& document, const std::vector<doc::ArtId>& ids,
+                           const std::function<void(std::size_t index, std::string_view name, std::string_view value)>& visit,
+                           bool fillOnly) {
+    SvgWriter writer(document, nullptr);
+    for (std::size_t index = 0; index < ids.size(); ++index) {
+        const Art* art = document.find(ids[index]);
+        if (!art || art->kind != ArtKind::path) continue;
+        // Read back from the writer's own text: one code decides what a path's attributes are.
+        const std::string_view text = writer.paintAttributes(*art, fillOnly);
+        for (std::size_t at = 0; at < text.size();) {
+            const std::size_t equals = text.find("=\"", at);
+            if (equals == std::string::npos) break;
+            const std::size_t end = text.find('"', equals + 2);
+            if (end == std::string::npos) break;
+            const std::size_t start = text.find_first_not_of(' ', at);
+            const std::string_view name = text.substr(start, equals - start), value = text.substr(equals + 2, end - equals - 2);
+            if (value.find('&') == std::string_view::npos) visit(index, name, value);
+            else visit(index, name, unescaped(value));
+            at = end + 1;
+        }
+    }
+}
+
 void forEachPaintAttribute(const doc::Document& document, doc::ArtId id,
                            const std::function<void(std::string_view name, std::string_view value)>& visit) {
-    const Art* art = document.find(id);
-    if (!art || art->kind != ArtKind::path) return;
-    // Read back from the writer's own text: one code decides what a path's attributes are.
-    const std::string text = SvgWriter(document, nullptr).paintAttributes(*art);
-    const std::string_view view(text);
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t equals = text.find("=\"", at);
-        if (equals == std::string::npos) break;
-        const std::size_t end = text.find('"', equals + 2);
-        if (end == std::string::npos) break;
-        const std::size_t start = text.find_first_not_of(' ', at);
-        const std::string_view value = view.substr(equals + 2, end - equals - 2);
-        if (value.find('&') == std::string_view::npos) visit(view.substr(start, equals - start), value);
-        else visit(view.substr(start, equals - start), unescaped(value));
-        at = end + 1;
-    }
+    forEachPaintAttribute(document, std::vector<doc::ArtId>{id},
+                          [&](std::size_t, std::string_view name, std::string_view value) { visit(name, value); });
 }
 
 std::vector<std::pair<std::string, std::string>> svgPaintAttributes(const doc::Document& document, doc::ArtId id) {

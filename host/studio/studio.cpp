@@ -98,11 +98,21 @@ Json Studio::wholeDocument() { return {{"document", documentJson(true)}}; }
 
 void Studio::absorbChanges() {
     doc::Document& document = session_.document();
+    if (!document.hasChanges()) return;
     doc::Document::Changes changes = document.takeChanges();
     if (pictured_ && !changes.empty()) pictured_->changed = true;
     spatialIndex_.update(document, changes);
     selection_.follow(changes);
     doc::Document::Changes& pending = pendingChanges_;
+    if (pending.empty()) {
+        // Nothing waits (the usual case: every answer takes what waits): no merging, and the
+        // index of what waits is made only if more changes come before the next answer.
+        pending = std::move(changes);
+        pendingIndex_.clear();
+        return;
+    }
+    if (pendingIndex_.empty())
+        for (std::size_t at = 0; at < pending.objects.size(); ++at) pendingIndex_.try_emplace(pending.objects[at].first, at);
     for (const auto& [id, bits] : changes.objects) {
         auto [at, added] = pendingIndex_.try_emplace(id, pending.objects.size());
         if (added) pending.objects.emplace_back(id, bits);

@@ -140,15 +140,18 @@ private:
         std::map<const std::vector<std::string>*, Group> groups;
         for (const auto& [id, bits] : painted_) {
             if (covered(id)) continue;
-            const std::vector<std::string>& names = attributesOf(bits);
-            Group& group = groups[&names];
-            group.columns.resize(names.size());
+            Group& group = groups[&attributesOf(bits)];
             group.ids.push_back(id);
-            for (auto& column : group.columns) column.emplace_back();
-            io::forEachPaintAttribute(document_, id, [&](std::string_view name, std::string_view value) {
-                for (std::size_t i = 0; i < names.size(); ++i)
-                    if (names[i] == name) group.columns[i].back() = std::string(value);
-            });
+        }
+        for (auto& [names, group] : groups) {
+            group.columns.assign(names->size(), std::vector<std::optional<std::string>>(group.ids.size()));
+            io::forEachPaintAttribute(
+                document_, group.ids,
+                [&](std::size_t index, std::string_view name, std::string_view value) {
+                    for (std::size_t i = 0; i < names->size(); ++i)
+                        if ((*names)[i] == name) group.columns[i][index] = std::string(value);
+                },
+                names == &attributesOf(Document::kFill));
         }
         for (auto& [names, group] : groups) {
             Json columns = Json::array();
