@@ -311,7 +311,7 @@ function setChanged(element, name, value) {
 
 // The view's box, the stage's proportions (of the view's pixels), the page and the art's place.
 function placeView(page, viewBox, [pixelsWide, pixelsHigh], zoom) {
-  for (const root of [view, $('#art-view')]) setChanged(root, 'viewBox', viewBox);
+  for (const root of [view, $('#art-view'), $('#art-top')]) setChanged(root, 'viewBox', viewBox);
   const stage = $('#stage');
   if (stage.style.aspectRatio !== `${pixelsWide} / ${pixelsHigh}`) stage.style.aspectRatio = `${pixelsWide} / ${pixelsHigh}`;
   for (const [id, dx] of [['#page', 0], ['#page-shadow', 3 / zoom]]) {
@@ -620,25 +620,28 @@ function drawableApart(top) {
   return wanted.every((id) => defined.has(id));
 }
 
-// The layer over the art that holds the picture and the live top above it: made once, in the
-// art's own coordinates, before #art (ids in the live top resolve to its copies).
+// The layer over the art that holds the picture, in the art's own coordinates, before #art;
+// made once. The live top is drawn in a layer of the browser's own above it (#art-top), so that
+// drawing it again repaints none of the picture.
 function pictureLayer() {
   let layer = $('#art-picture');
   if (!layer) {
     layer = document.createElementNS(SVG_NS, 'g');
     layer.id = 'art-picture';
     layer.setAttribute('display', 'none');
-    layer.append(document.createElementNS(SVG_NS, 'image'), document.createElementNS(SVG_NS, 'svg'));
+    layer.append(document.createElementNS(SVG_NS, 'image'));
     layer.firstChild.setAttribute('preserveAspectRatio', 'none');
     $('#art').before(layer);
+    $('#art-top').append(document.createElementNS(SVG_NS, 'svg'));
   }
   return layer;
 }
+const liveTop = () => (pictureLayer(), $('#art-top').firstChild);
 
 // The live top drawn above the picture: copies of its elements in copies of their layers.
 function drawTop(top) {
   const art = $('#art');
-  const holder = pictureLayer().lastChild;
+  const holder = liveTop();
   if (top.length === 0) {
     holder.replaceChildren();
     return;
@@ -676,6 +679,7 @@ function placePicture(url, [x, y, width, height]) {
 
 function showPicture(shown) {
   pictureLayer().setAttribute('display', shown ? 'inline' : 'none');
+  $('#art-top').style.display = shown ? 'block' : 'none';
   $('#art').style.display = shown ? 'none' : '';
 }
 
@@ -684,7 +688,7 @@ export function dropPicture(why = 'view') {
   if (!picture) return;
   pictureStats.why = why;
   if (picture.shown) showPicture(false);
-  pictureLayer().lastChild.replaceChildren();
+  liveTop().replaceChildren();
   pictureLayer().firstChild.removeAttribute('href');
   URL.revokeObjectURL(picture.url);
   picture = null;

@@ -72,8 +72,12 @@ async function previews(label, args, filter, item, values, floorLabel = null) {
     await openFilter(page, filter);
     const floors = [];
     for (let i = 0; i < ACTIONS; i += 1) {
+      await pause();
       await enter(page, item, values[i % values.length]);
-      if (floorLabel) floors.push(await floor(page, i));
+      if (floorLabel) {
+        await pause();
+        floors.push(await floor(page, i));
+      }
     }
     if (floorLabel) report(floorLabel, median(floors.slice(1)));
     const timings = (await page.evaluate(() => window.kelvoTimings)).slice(1);
@@ -88,6 +92,10 @@ async function previews(label, args, filter, item, values, floorLabel = null) {
     await page.keyboard.press('Escape');
   });
 }
+
+// A person's pace between actions: the browser finishes drawing the last frame's tiles first
+// (back to back, an action would also wait for those of the one before).
+const pause = () => new Promise((resolve) => setTimeout(resolve, 150));
 
 // A value typed into the dialog's field `item` and confirmed, as Enter does, from inside the page,
 // until the frame showing the answer: the driver sends nothing to the browser meanwhile (its own
