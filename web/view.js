@@ -51,10 +51,14 @@ function drawQueued() {
   if (docs.length === 0) return;
   drawDocument(docs);
   noteFrame();
-  if (window.kelvoFirstShown === undefined && viewStats.whole > 0) {
-    // For the benchmark: when the page first showed the drawing, from the start of its loading.
-    window.kelvoFirstShown = null;
-    afterFrame(() => { window.kelvoFirstShown = performance.now(); });
+  if (window.kelvoArtFilled === undefined && viewStats.whole > 0) {
+    // For the benchmark: when the page first showed the drawing, from the start of its loading,
+    // and when the live drawing was first in the page (shown, or hidden under the picture).
+    window.kelvoArtFilled = null;
+    afterFrame(() => {
+      window.kelvoArtFilled = performance.now();
+      window.kelvoFirstShown ||= window.kelvoArtFilled;
+    });
   }
 }
 
@@ -216,6 +220,15 @@ function drawArt(docs) {
     if (doc.svg !== undefined) {
       // The export's root element gives way to our own, which places the page in the view; its
       // content goes in as it is (parsing markup in place is the browser's fastest way in).
+      // The picture of the drawing at the page's opening stays for the drawing it shows.
+      const pictured = picture?.opening && doc.revision !== undefined && picture.revision >= doc.revision;
+      if (pictured) {
+        picture.opening = false;
+        if (!picture.shown) showPicture(picture.shown = true);  // until the picture is read
+      } else {
+        dropPicture();
+      }
+      openingOver = true;
       const open = doc.svg.indexOf('>', doc.svg.indexOf('<svg'));
       const close = doc.svg.lastIndexOf('</svg>');
       art.innerHTML = open >= 0 && close > open ? doc.svg.slice(open + 1, close) : '';
@@ -227,7 +240,10 @@ function drawArt(docs) {
       }
       elementsById = null;
       generation += 1;
-      dropPicture();
+      if (picture) {
+        elementOf(0);  // indexes the elements
+        picture.ids = new Set(elementsById.keys());
+      }
       shownRevision = doc.revision ?? null;
       viewStats.whole += 1;
     } else if (doc.patch) {
@@ -293,6 +309,24 @@ function setChanged(element, name, value) {
   if (element.getAttribute(name) !== String(value)) element.setAttribute(name, value);
 }
 
+// The view's box, the stage's proportions (of the view's pixels), the page and the art's place.
+function placeView(page, viewBox, [pixelsWide, pixelsHigh], zoom) {
+  for (const root of [view, $('#art-view'), $('#art-top')]) setChanged(root, 'viewBox', viewBox);
+  const stage = $('#stage');
+  if (stage.style.aspectRatio !== `${pixelsWide} / ${pixelsHigh}`) stage.style.aspectRatio = `${pixelsWide} / ${pixelsHigh}`;
+  for (const [id, dx] of [['#page', 0], ['#page-shadow', 3 / zoom]]) {
+    const rect = $(id);
+    setChanged(rect, 'x', dx);
+    setChanged(rect, 'y', dx);
+    setChanged(rect, 'width', page.width);
+    setChanged(rect, 'height', page.height);
+  }
+  const art = $('#art');
+  setChanged(art, 'width', page.width);
+  setChanged(art, 'height', page.height);
+  setChanged(art, 'viewBox', `0 0 ${page.width} ${page.height}`);
+}
+
 function drawDocument(docs) {
   drawArt(docs);
   const doc = docs[docs.length - 1];
@@ -304,20 +338,7 @@ function drawDocument(docs) {
   // only when they change: setting one again makes the browser lay out and paint all the art.
   const viewBox = `${v.left} ${page.height - v.top} ${width} ${height}`;
   if (picture && picture.viewBox !== viewBox) dropPicture();
-  for (const root of [view, $('#art-view'), $('#art-top')]) setChanged(root, 'viewBox', viewBox);
-  const stage = $('#stage');
-  if (stage.style.aspectRatio !== `${v.width} / ${v.height}`) stage.style.aspectRatio = `${v.width} / ${v.height}`;
-  for (const [id, dx] of [['#page', 0], ['#page-shadow', 3 / v.zoom]]) {
-    const rect = $(id);
-    setChanged(rect, 'x', dx);
-    setChanged(rect, 'y', dx);
-    setChanged(rect, 'width', page.width);
-    setChanged(rect, 'height', page.height);
-  }
-  const art = $('#art');
-  setChanged(art, 'width', page.width);
-  setChanged(art, 'height', page.height);
-  setChanged(art, 'viewBox', `0 0 ${page.width} ${page.height}`);
+  placeView(page, viewBox, [v.width, v.height], v.zoom);
   selectedCache = null;
   drawSelection();
   view.dataset.selected = String(selection(doc).count);
@@ -538,10 +559,13 @@ const GROUP_EFFECTS = ['opacity', 'filter', 'mask', 'clip-path', 'style', 'class
 // Elements that draw nothing themselves.
 const QUIET = new Set(['defs', 'title', 'desc', 'metadata']);
 
-// {ids: the object ids in the picture, viewBox: the view it was made for, url, shown, top}
+// {ids: the object ids in the picture, viewBox: the view it was made for, url, shown, top}; the
+// host's picture of the drawing at the page's opening also has {opening: until the drawing came,
+// revision: the view's it shows}.
 let picture = null;
-// For the tests and the benchmark: pictures made, shown and ended, and what ended the last.
-const pictureStats = { made: 0, shown: 0, dropped: 0, why: null };
+// For the tests and the benchmark: pictures made, shown and ended, and what ended the last;
+// `opened`: the host's picture at the page's opening shown.
+const pictureStats = { made: 0, shown: 0, dropped: 0, why: null, opened: 0 };
 window.kelvoPictureStats = pictureStats;
 
 // The art's elements drawn above every pictured element, bottom first; `pictured` tells an
@@ -618,6 +642,10 @@ const liveTop = () => (pictureLayer(), $('#art-top').firstChild);
 function drawTop(top) {
   const art = $('#art');
   const holder = liveTop();
+  if (top.length === 0) {
+    holder.replaceChildren();
+    return;
+  }
   for (const name of ['x', 'y', 'width', 'height', 'viewBox', 'overflow']) holder.setAttribute(name, art.getAttribute(name));
   const parts = [];
   let parent = null;
@@ -643,6 +671,12 @@ function drawTop(top) {
   holder.replaceChildren(...parts);
 }
 
+// The picture's image at its box in page units.
+function placePicture(url, [x, y, width, height]) {
+  const image = pictureLayer().firstChild;
+  for (const [name, value] of Object.entries({ x, y, width, height, href: url })) image.setAttribute(name, value);
+}
+
 function showPicture(shown) {
   pictureLayer().setAttribute('display', shown ? 'inline' : 'none');
   $('#art-top').style.display = shown ? 'block' : 'none';
@@ -650,6 +684,7 @@ function showPicture(shown) {
 }
 
 export function dropPicture(why = 'view') {
+  openingOver = true;
   if (!picture) return;
   pictureStats.why = why;
   if (picture.shown) showPicture(false);
@@ -689,18 +724,53 @@ function makePicture(top) {
   reader.src = made.url;
   reader.decode().then(() => {
     if (picture !== made) return;
-    const image = pictureLayer().firstChild;
-    image.setAttribute('x', box[0]);
-    image.setAttribute('y', box[1]);
-    image.setAttribute('width', box[2]);
-    image.setAttribute('height', box[3]);
-    image.setAttribute('href', made.url);
+    placePicture(made.url, box);
     drawTop(made.top);
     made.shown = true;
     pictureStats.shown += 1;
     showPicture(true);
   }, (e) => { if (picture === made) dropPicture('decode ' + e); });
 }
+
+// ---- The host's picture of the drawing at the page's opening (early.js asked for it before the
+// state): shown at once at the box it covers when it comes before the live drawing was shown;
+// the drawing then goes into #art while it stays (as a picture of every object, with nothing
+// live on top), until an answer reaches its art, the view changes or a gesture begins. One of
+// an older revision than the drawing's, or one that comes after the live drawing was shown,
+// is thrown away.
+let openingOver = false;  // the live drawing was shown, or a picture ended
+
+function showOpeningPicture({ blob, about, stage }) {
+  if (openingOver || picture) return;
+  const { box, view: shown, page, zoom, pixels, revision } = about;
+  const made = { ids: null, viewBox: shown.join(' '), url: URL.createObjectURL(blob), shown: false, top: [], opening: true, revision };
+  picture = made;
+  pictureStats.made += 1;
+  // Until the state comes, the view and the page are placed as the picture says.
+  if (viewStats.whole === 0) placeView({ width: page[0], height: page[1] }, made.viewBox, pixels, zoom);
+  const reader = new Image();
+  reader.src = made.url;
+  reader.decode().then(() => {
+    if (picture !== made) return;
+    placePicture(made.url, box);
+    made.shown = true;
+    pictureStats.shown += 1;
+    pictureStats.opened += 1;
+    showPicture(true);
+    // Its pixels are the stage's: on a stage of another size (a dialog docked beside it) it
+    // would be drawn blurred.
+    const resized = new ResizeObserver(([{ contentRect }]) => {
+      if (picture !== made) resized.disconnect();
+      else if (Math.abs(contentRect.width - stage[0]) > 0.5 || Math.abs(contentRect.height - stage[1]) > 0.5) dropPicture('resized');
+    });
+    resized.observe($('#stage'));
+    if (window.kelvoFirstShown === undefined) {
+      window.kelvoFirstShown = null;
+      afterFrame(() => { window.kelvoFirstShown ||= performance.now(); });
+    }
+  }, (e) => { if (picture === made) dropPicture('decode ' + e); });
+}
+window.kelvoEarly?.picture?.then((answer) => { if (answer) showOpeningPicture(answer); });
 
 // After a patch went into #art: the picture follows it (its live top redrawn) or ends; a patch
 // that only placed elements on top of a large drawing starts one.
@@ -709,8 +779,15 @@ function followPicture(ops) {
   for (const op of ops) if (op[0] === 'p') placed.add(elementOf(op[1]));
   if (picture) {
     const touched = (id) => picture.ids.has(String(id));
+    // An attribute change names its objects as runs of ids: [first, count, …].
+    const touchedRuns = (runs) => {
+      for (let r = 0; r < runs.length; r += 2) {
+        for (let id = runs[r], end = runs[r] + runs[r + 1]; id < end; id += 1) if (touched(id)) return true;
+      }
+      return false;
+    };
     for (const op of ops) {
-      const reaches = op[0] === 'a' ? op[2].some(touched) : touched(op[1]);
+      const reaches = op[0] === 'a' ? touchedRuns(op[2]) : touched(op[1]);
       if (reaches) { dropPicture('reached'); return; }
     }
     const top = topOf((element) => picture.ids.has(element.dataset.kelvoArt));

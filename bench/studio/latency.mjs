@@ -2,8 +2,9 @@
 // its result, measured in Chromium. Dialog previews are split into the host's work (the
 // plug-in's preview, then our export and answer), the transfer and the browser's drawing. Rows:
 // Tessivo on an empty page and over drawings of 10,000 and 50,000 paths; Chromble recolouring
-// 1,000, 10,000 and 50,000 selected paths; opening 50,000 paths; select all of 50,000; undo of a
-// recolour of 50,000; and the browser's floor: the page itself changing the fill of every path
+// 1,000, 10,000 and 50,000 selected paths; opening 50,000 paths (to the first frame showing the
+// drawing, as the host's picture or live; to the live elements in the page; the first change that
+// brings the live drawing back); select all of 50,000; undo of a recolour of 50,000; and the browser's floor: the page itself changing the fill of every path
 // and painting. Then the goals' ratios.
 //
 //   node bench/studio/latency.mjs [build folder] [rows…]     (make bench runs it whole)
@@ -185,9 +186,17 @@ for (const count of wanted('chromble') ? [1000, 10000, 50000] : []) {
                  count === 1000 ? null : `floor: the page refills ${count.toLocaleString('en')} paths`);
 }
 if (wanted('open')) await withPage([drawing(50000)], async (page, opened) => {
-  await page.waitForFunction(() => window.kelvoFirstShown);
-  const shown = await page.evaluate(() => window.kelvoFirstShown);
-  report('open, 50,000 paths', shown, `(the page's loading started to the drawing shown; ${opened} ms with the browser's own start)`);
+  await page.waitForFunction(() => window.kelvoFirstShown && window.kelvoArtFilled);
+  const { shown, filled, pictured } = await page.evaluate(() => ({
+    shown: window.kelvoFirstShown, filled: window.kelvoArtFilled, pictured: window.kelvoPictureStats.opened > 0 }));
+  report('open, 50,000 paths', shown, `(the page's loading started to the drawing shown${pictured ? ' as the host\'s picture' : ''}; ` +
+         `${opened} ms with the browser's own start)`);
+  report('open: the live elements in the page', filled, pictured ? '(hidden under the picture)' : '(no picture)');
+  // What the picture defers: the first change that reaches its art brings the live drawing back.
+  await timedCommand(page, '/api/select', { mode: 'all' });
+  const recolour = await timedCommand(page, '/api/style', { fill: '#884411' });
+  const why = await page.evaluate(() => window.kelvoPictureStats.why);
+  report('open: the first recolour of all, live again', recolour, pictured ? `(the picture ended: ${why})` : '(no picture)');
   report('select all, 50,000 paths', await repeated((i) => timedCommand(page, '/api/select', { mode: i % 2 ? 'none' : 'all' })));
   await timedCommand(page, '/api/select', { mode: 'all' });
   await timedCommand(page, '/api/style', { fill: '#118844' });

@@ -123,6 +123,21 @@ struct Image {
 };
 Image renderImage(const doc::Document& document, double dpi);
 
+// A box of the plane the page lies in, drawn as renderImage draws the page: `width` × `height`
+// pixels at `scale` pixels a point, whose top left corner is the point (left, top) in SVG's
+// coordinates (points, y down from the page's top left corner). The box may reach past the
+// page: art there is drawn too. With left × scale and top × scale whole numbers the pixels are
+// those of the same box cut from the page's image at 72 × scale dpi. io::Error for an empty
+// size, more than 32,767 pixels a side or 200 million in all, a scale not above 0 or above
+// 2400 / 72, or a corner that is not finite or lies further than a billion pixels away.
+struct Region {
+    double left = 0, top = 0, scale = 1;
+    long long width = 0, height = 0;
+};
+Image renderRegion(const doc::Document& document, const Region& region);
+// The same as a PNG, encoded fast (as PNG output).
+std::string exportPngRegion(const doc::Document& document, const Region& region);
+
 // Writes `bytes` to `path` whole or not at all: a temporary file in the same folder, then a
 // rename over the target. On failure the temporary is removed and an existing file at `path`
 // stays as it was. Refuses (io::Error) when `path` names the same file as `inputPath` (when

@@ -110,6 +110,9 @@ public:
     // The image's height in pixels, when drawing it in bands (a kept element crossing bands is
     // drawn whole once).
     void setImageHeight(int rows) { imageHeight_ = rows; }
+    // Where the image's top left corner lies in pixels of the whole plane at this scale (the
+    // page's top left corner is 0, 0): an image of a region of it.
+    void setOrigin(double x, double y) { originX_ = x, originY_ = y; }
 
     // Draws rows top … top + canvas.height of the image into `canvas`, which holds them:
     // solid paint outside groups straight into its pixels, the rest through a cairo context
@@ -117,8 +120,7 @@ public:
     // rows is skipped, and a group's surface covers only its art.
     void drawBand(const raster::Canvas& canvas, int top) {
         canvas_ = canvas;
-        top_ = top;
-        visible_ = PixelBox{0, static_cast<double>(top), static_cast<double>(canvas.width), static_cast<double>(top + canvas.height)};
+        visible_ = PixelBox{originX_, originY_ + top, originX_ + canvas.width, originY_ + top + canvas.height};
         drawLayers();
         if (!cr_) return;
         if (ownDrawn_) cairo_->surface_mark_dirty(band_.get());
@@ -151,7 +153,7 @@ private:
         context_ = Context(cairo_->create(band_.get()), {cairo_});
         check(*cairo_, cairo_->status(context_.get()), "cannot draw the image");
         cr_ = context_.get();
-        cairo_->translate(cr_, 0, -top_);
+        cairo_->translate(cr_, -visible_->x0, -visible_->y0);
         cairo_->scale(cr_, scale_, scale_);
     }
 
@@ -170,9 +172,11 @@ private:
             cairo_matrix_t matrix;
             cairo_->get_matrix(cr_, &matrix);
             cairo_->identity_matrix(cr_);
-            double x0 = std::floor(std::max(box.x0, visible_->x0)), y0 = std::floor(std::max(box.y0, visible_->y0));
-            double x1 = std::ceil(std::min(box.x1, visible_->x1)), y1 = std::ceil(std::min(box.y1, visible_->y1));
-            cairo_->rectangle(cr_, x0 - visible_->x0, y0 - visible_->y0, x1 - x0, y1 - y0);
+            // In the band's own pixels, so that the clip keeps to whole pixels of it.
+            const PixelBox& band = *visible_;
+            double x0 = std::floor(std::max(box.x0, band.x0) - band.x0), y0 = std::floor(std::max(box.y0, band.y0) - band.y0);
+            double x1 = std::ceil(std::min(box.x1, band.x1) - band.x0), y1 = std::ceil(std::min(box.y1, band.y1) - band.y0);
+            cairo_->rectangle(cr_, x0, y0, x1 - x0, y1 - y0);
             cairo_->clip(cr_);
             cairo_->set_matrix(cr_, &matrix);
         }
@@ -491,8 +495,8 @@ private:
     // The paths' outline in the band's pixels, curves within `tolerance`.
     template <class Segments>
     void addOutline(raster::Outline& outline, const Segments& segments, bool closed, double tolerance) const {
-        double top = visible_->y0;
-        auto at = [&](const doc::Point& p) { return raster::Point{p.x * scale_, (height_ - p.y) * scale_ - top}; };
+        const double left = visible_->x0, top = visible_->y0;
+        auto at = [&](const doc::Point& p) { return raster::Point{p.x * scale_ - left, (height_ - p.y) * scale_ - top}; };
         walkOutline(
             segments, closed, [&](const doc::Point& p) { outline.moveTo(at(p)); },
             [&](const doc::Segment& from, const doc::Segment& to) {
@@ -718,7 +722,7 @@ private:
             cairo_->save(cr_);
             cairo_->identity_matrix(cr_);
             const KeptPixels& pixels = keptPixels_.at(art.id);
-            cairo_->set_source_surface(cr_, whole, pixels.x, pixels.y - top_);
+            cairo_->set_source_surface(cr_, whole, pixels.x - visible_->x0, pixels.y - visible_->y0);
             cairo_->paint_with_alpha(cr_, 1);
             cairo_->restore(cr_);
             if (pixels.y + pixels.height <= visible_->y1) {  // its last band
@@ -747,15 +751,18 @@ private:
     // in the band) it is drawn into the band directly. Null then.
     cairo_surface_t* keptPixels(const Art& art, const PixelBox& box) {
         if (auto found = keptPixels_.find(art.id); found != keptPixels_.end()) return found->second.surface.get();
-        const double x0 = std::max(0.0, std::floor(box.x0)), y0 = std::max(0.0, std::floor(box.y0));
-        const double x1 = std::min(static_cast<double>(canvas_.width), std::ceil(box.x1));
-        const double y1 = std::min(static_cast<double>(imageHeight_), std::ceil(box.y1));
+        // Whole pixels of the image, in the plane's pixels.
+        const double x0 = originX_ + std::max(0.0, std::floor(box.x0 - originX_));
+        const double y0 = originY_ + std::max(0.0, std::floor(box.y0 - originY_));
+        const double x1 = originX_ + std::min(static_cast<double>(canvas_.width), std::ceil(box.x1 - originX_));
+        const double y1 = originY_ + std::min(static_cast<double>(imageHeight_), std::ceil(box.y1 - originY_));
         if (!(x1 > x0 && y1 > y0) || (y0 >= visible_->y0 && y1 <= visible_->y1)) return nullptr;
         const double pixels = (x1 - x0) * (y1 - y0);
         if (keptPixelCount_ + pixels > static_cast<double>(canvas_.width) * imageHeight_) return nullptr;
-        KeptPixels kept{Surface(cairo_->image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(x1 - x0), static_cast<int>(y1 - y0)),
+        KeptPixels kept{Surface(cairo_->image_surface_create(CAIRO_FORMAT_ARGB32, static_cast<int>(std::lround(x1 - x0)),
+                                                             static_cast<int>(std::lround(y1 - y0))),
                                 {cairo_}),
-                        static_cast<int>(x0), static_cast<int>(y0), static_cast<int>(y1 - y0), pixels};
+                        x0, y0, y1 - y0, pixels};
         check(*cairo_, cairo_->surface_status(kept.surface.get()), "cannot draw a kept element");
         {
             Context cr(cairo_->create(kept.surface.get()), {cairo_});
@@ -774,8 +781,8 @@ private:
     double height_;
     double scale_;
     cairo_t* cr_ = nullptr;
-    std::optional<PixelBox> visible_;  // the rows of the band, when drawing pixels
-    int top_ = 0;
+    std::optional<PixelBox> visible_;  // the band's pixels in the plane's, when drawing pixels
+    double originX_ = 0, originY_ = 0;
     // What cairo is set to (its defaults at first).
     struct Settings {
         Rgb source{};
@@ -803,7 +810,7 @@ private:
     std::map<doc::ArtId, PixelBox> inks_;
     struct KeptPixels {
         Surface surface;
-        int x, y, height;  // where it lies in the image
+        double x, y, height;  // where it lies in the plane's pixels
         double count;
     };
     std::map<doc::ArtId, KeptPixels> keptPixels_;
@@ -827,16 +834,9 @@ struct Pixels {
     int width = 0, height = 0;
 };
 
-Pixels renderPixels(const doc::Document& document, double dpi) {
-    if (!std::isfinite(dpi) || dpi <= 0 || dpi > 2400) throw Error("resolution must be between 0 and 2400 dpi");
-    double scale = dpi / 72.0;
-    auto pixels = [&](double points) {
-        double size = points * scale;
-        double rounded = std::round(size);
-        return static_cast<long long>(std::abs(size - rounded) < 1e-6 ? rounded : std::ceil(size));
-    };
-    long long width = std::max(1LL, pixels(document.width()));
-    long long height = std::max(1LL, pixels(document.height()));
+// `width` × `height` pixels of the plane at `scale` pixels a point, from the pixel (x, y) of
+// the plane on (the page's top left corner is 0, 0).
+Pixels renderPixels(const doc::Document& document, double scale, double x, double y, long long width, long long height) {
     if (width > 32767 || height > 32767 || width * height > 200'000'000LL)
         throw Error("image of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is too large");
     Pixels image;
@@ -849,6 +849,7 @@ Pixels renderPixels(const doc::Document& document, double dpi) {
     // that cross it are drawn.
     Renderer renderer(nullptr, document, scale);
     renderer.setImageHeight(image.height);
+    renderer.setOrigin(x, y);
     int stride = image.width * 4;
     int bandRows = std::max(16, (1 << 20) / stride);
     for (int top = 0; top < image.height; top += bandRows) {
@@ -857,6 +858,30 @@ Pixels renderPixels(const doc::Document& document, double dpi) {
         renderer.drawBand(raster::Canvas{band, image.width, rows, stride}, top);
     }
     return image;
+}
+
+Pixels renderPixels(const doc::Document& document, double dpi) {
+    if (!std::isfinite(dpi) || dpi <= 0 || dpi > 2400) throw Error("resolution must be between 0 and 2400 dpi");
+    double scale = dpi / 72.0;
+    auto pixels = [&](double points) {
+        double size = points * scale;
+        double rounded = std::round(size);
+        return static_cast<long long>(std::abs(size - rounded) < 1e-6 ? rounded : std::ceil(size));
+    };
+    return renderPixels(document, scale, 0, 0, std::max(1LL, pixels(document.width())), std::max(1LL, pixels(document.height())));
+}
+
+Pixels renderPixels(const doc::Document& document, const Region& region) {
+    if (region.width < 1 || region.height < 1)
+        throw Error("a region of " + std::to_string(region.width) + " x " + std::to_string(region.height) + " pixels is empty");
+    if (!std::isfinite(region.scale) || region.scale <= 0 || region.scale > 2400 / 72.0)
+        throw Error("the scale must be above 0 and at most 2400 / 72 pixels a point");
+    // Far past any page (a page is at most a few thousand points), where doubles lose the pixel.
+    constexpr double kFar = 1e9;
+    const double x = region.left * region.scale, y = region.top * region.scale;
+    if (!std::isfinite(region.left) || !std::isfinite(region.top) || std::abs(x) > kFar || std::abs(y) > kFar)
+        throw Error("the region's corner lies too far from the page");
+    return renderPixels(document, region.scale, x, y, region.width, region.height);
 }
 
 // Whether librsvg draws a kept element: not foreign objects or media, nor images or <use> of
@@ -896,10 +921,7 @@ void forEachShownKept(const doc::Document& document, Visit visit) {
         if (const Art* found = document.find(layer)) walk(*found);
 }
 
-}  // namespace
-
-Image renderImage(const doc::Document& document, double dpi) {
-    Pixels pixels = renderPixels(document, dpi);
+Image imageOf(const Pixels& pixels) {
     Image image;
     image.width = pixels.width;
     image.height = pixels.height;
@@ -907,10 +929,16 @@ Image renderImage(const doc::Document& document, double dpi) {
     return image;
 }
 
-std::string exportPng(const doc::Document& document, double dpi) {
-    Pixels pixels = renderPixels(document, dpi);
+std::string pngOf(const Pixels& pixels) {
     return encodePng(reinterpret_cast<const std::uint8_t*>(pixels.data.get()), pixels.width, pixels.height, pixels.width * 4);
 }
+
+}  // namespace
+
+Image renderImage(const doc::Document& document, double dpi) { return imageOf(renderPixels(document, dpi)); }
+std::string exportPng(const doc::Document& document, double dpi) { return pngOf(renderPixels(document, dpi)); }
+Image renderRegion(const doc::Document& document, const Region& region) { return imageOf(renderPixels(document, region)); }
+std::string exportPngRegion(const doc::Document& document, const Region& region) { return pngOf(renderPixels(document, region)); }
 
 bool drawsKeptElements(const doc::Document& document) {
     bool kept = false;

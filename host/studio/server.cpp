@@ -443,6 +443,37 @@ Handle exportDocument(Context& c) {
     };
 }
 
+// The art of the view as one picture (see Studio::picture) for a stage of `pixels=W,H` device
+// pixels (the picture adds its margin: at most 4506 × 4506 pixels). X-Kelvo-Picture says where it lies and of what, as JSON: {box: what it covers
+// and view: the view's box (both [x, y, width, height] in page units, y down), page: [width,
+// height], zoom, pixels: the view's size in its pixels, revision: the view's}. 204 when a picture
+// would not serve.
+Handle picture(Context& c) {
+    return [&c](Call call, Reply reply) {
+        constexpr long kSide = 4096;  // 16 M pixels at most
+        const std::string text = call.request.param("pixels");
+        auto side = [](std::string_view digits, long* value) {
+            auto [next, error] = std::from_chars(digits.data(), digits.data() + digits.size(), *value);
+            return error == std::errc() && next == digits.data() + digits.size() && *value >= 1 && *value <= kSide;
+        };
+        const std::size_t comma = text.find(',');
+        long size[2] = {0, 0};
+        const bool read = comma != std::string::npos && side(std::string_view(text).substr(0, comma), &size[0]) &&
+                          side(std::string_view(text).substr(comma + 1), &size[1]);
+        if (!read) return reply(errorAnswer(400, "pixels is W,H: whole numbers from 1 to 4096 (not \"" + cut(text) + "\")"));
+        onPluginThread(c, reply, [&c, width = static_cast<int>(size[0]), height = static_cast<int>(size[1]), reply] {
+            std::optional<Studio::Picture> made = c.studio.picture(width, height);
+            if (!made) return reply(answer(204, "", ""));
+            auto four = [](const double (&values)[4]) { return Json{values[0], values[1], values[2], values[3]}; };
+            const Json about = {{"box", four(made->box)}, {"view", four(made->view)}, {"page", {made->page[0], made->page[1]}},
+                                {"zoom", made->zoom}, {"pixels", {host::View::kWidth, host::View::kHeight}}, {"revision", made->revision}};
+            http::Response response = answer(200, "image/png", std::move(made->png));
+            response.set("X-Kelvo-Picture", about.dump());
+            reply(std::move(response));
+        });
+    };
+}
+
 // The page's own files: index.html at the root, and every .js and .css file directly in its folder.
 Handle pageFiles(Context& c) {
     return [&c](Call call, Reply reply) {
@@ -481,6 +512,7 @@ std::vector<Route> studioRoutes(Context& c) {
         {"GET", "/api/command-line", {}, command(c, [](Studio& s, const Json&) { return s.lastCommandLine(); }), none},
         {"GET", "/api/export", {}, exportDocument(c), none},
         {"GET", "/api/undrawn", {}, command(c, [](Studio& s, const Json&) { return s.undrawnWarning(); }), none},
+        {"GET", "/api/picture", {}, picture(c), none},
         {"POST", "/api/claim", {}, claim(c)},
         {"POST", "/api/heartbeat", {}, heartbeat},
         {"POST", "/api/leave", {}, leave(c)},

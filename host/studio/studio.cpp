@@ -4,6 +4,7 @@
 #include <chrono>
 #include <filesystem>
 #include <cmath>
+#include <cstring>
 
 #include "io/io.h"
 #include "io/paint.h"
@@ -75,16 +76,22 @@ Json Studio::documentJson(bool whole) {
     if (!whole && !switched) patch = viewPatch(document, changes, viewLayers_, estimatedSvgSize(document));
     if (patch) {
         json["base"] = viewRevision_;
-        if (!patch->empty()) ++viewRevision_;
+        if (!patch->empty()) viewRevision_ = nextRevision(document);
         json["patch"] = std::move(*patch);
     } else {
-        if (switched || !changes.empty()) ++viewRevision_;
+        if (switched || !changes.empty()) viewRevision_ = nextRevision(document);
         json["svg"] = io::exportSvg(document, io::SvgOptions{.artIds = true});
         viewDocument_ = &document;
         viewLayers_ = shownLayers(document);
     }
     json["revision"] = viewRevision_;
+    pictured_.reset();
     return json;
+}
+
+uint64_t Studio::nextRevision(const doc::Document& document) const {
+    if (pictured_ && (pictured_->changed || pictured_->document != &document)) return std::max(viewRevision_, pictured_->revision) + 1;
+    return viewRevision_ + 1;
 }
 
 Json Studio::wholeDocument() { return {{"document", documentJson(true)}}; }
@@ -93,6 +100,7 @@ void Studio::absorbChanges() {
     doc::Document& document = session_.document();
     if (!document.hasChanges()) return;
     doc::Document::Changes changes = document.takeChanges();
+    if (pictured_ && !changes.empty()) pictured_->changed = true;
     spatialIndex_.update(document, changes);
     selection_.follow(changes);
     doc::Document::Changes& pending = pendingChanges_;
@@ -558,6 +566,7 @@ void Studio::adopt(std::unique_ptr<doc::Document> document) {
     document->setSwatches(old.swatches());
     session_.host().setDocument(std::move(document));
     viewDocument_ = nullptr;  // the next answer carries the new document whole
+    if (pictured_) pictured_->changed = true;
     selection_ = {};
     spatialIndex_ = {};
     pendingChanges_ = {};
@@ -836,6 +845,63 @@ Json Studio::lastCommandLine() {
 }
 
 Json Studio::undrawnWarning() const { return {{"warning", io::undrawnWarning(session_.document())}}; }
+
+namespace {
+
+// Whether `markup` holds a style element, with or without a prefix.
+bool holdsStyleSheet(std::string_view markup) {
+    for (std::size_t at = markup.find("style"); at != std::string_view::npos; at = markup.find("style", at + 5)) {
+        const char before = at > 0 ? markup[at - 1] : ' ';
+        const char after = at + 5 < markup.size() ? markup[at + 5] : '>';
+        if ((before == '<' || before == ':') && std::strchr(" \t\r\n/>", after) != nullptr) return true;
+    }
+    return false;
+}
+
+// Whether the page shows `document` otherwise than PNG output draws it.
+bool pageShowsOtherwise(const doc::Document& document) {
+    for (const doc::KeptMarkup& kept : document.keptMarkup())
+        if (holdsStyleSheet(kept.markup)) return true;
+    bool otherwise = false;
+    document.forEach([&](const doc::Art& art) {
+        if (otherwise) return;
+        otherwise = art.guide || (art.kind == doc::ArtKind::opaque && holdsStyleSheet(art.extras().opaque->markup));
+    });
+    return otherwise || !io::undrawnWarning(document).empty();
+}
+
+}  // namespace
+
+std::optional<Studio::Picture> Studio::picture(int width, int height) {
+    const doc::Document& document = session_.document();
+    if (document.objectCount() < kPictureAtLeast || pageShowsOtherwise(document)) return std::nullopt;
+    const host::View& view = session_.host().view();
+    const doc::Point topLeft = view.topLeft();
+    const double viewWidth = host::View::kWidth / static_cast<double>(view.zoom);
+    const double viewHeight = host::View::kHeight / static_cast<double>(view.zoom);
+    Picture picture;
+    const double shown[4] = {topLeft.x, document.height() - topLeft.y, viewWidth, viewHeight};
+    std::copy(shown, shown + 4, picture.view);
+    picture.page[0] = document.width();
+    picture.page[1] = document.height();
+    picture.zoom = view.zoom;
+    // The view at the scale that fits it in width × height, and the margin in whole pixels: the
+    // pixels of a picture drawn for the stage's own pixels fall on the stage's.
+    const double scale = std::min({width / viewWidth, height / viewHeight, 2400 / 72.0});
+    const double marginX = std::ceil(viewWidth / 20 * scale - 1e-6), marginY = std::ceil(viewHeight / 20 * scale - 1e-6);
+    io::Region region{shown[0] - marginX / scale, shown[1] - marginY / scale, scale, 0, 0};
+    region.width = static_cast<long long>(std::ceil(viewWidth * scale - 1e-6) + 2 * marginX);
+    region.height = static_cast<long long>(std::ceil(viewHeight * scale - 1e-6) + 2 * marginY);
+    picture.png = io::exportPngRegion(document, region);
+    const double box[4] = {region.left, region.top, region.width / scale, region.height / scale};
+    std::copy(box, box + 4, picture.box);
+    // The revision of the view the next answer sends, and from now on any change makes that later.
+    absorbChanges();
+    const bool switched = &document != viewDocument_;
+    picture.revision = viewRevision_ + (switched || !pendingChanges_.empty() ? 1 : 0);
+    pictured_ = Pictured{&document, picture.revision, false};
+    return picture;
+}
 
 Json Studio::setLayer(const Json& request) {
     return asStep("Layers", [&](doc::Document& document) -> std::optional<std::string> {

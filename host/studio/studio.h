@@ -127,6 +127,24 @@ public:
     // What PDF and PNG downloads of the drawing leave out: {"warning": one line, "" for nothing}.
     Json undrawnWarning() const;
 
+    // The art of view 0 as a picture, for a page to show while it reads the live drawing: the
+    // view's box (page units, y down, as the page's viewBox) drawn as PNG output draws it at the
+    // largest scale that fits it in `width` × `height` pixels (the page's stage), with a margin
+    // of a twentieth of it on every side (the picture is that much larger). `box` is what the pixels cover (a little more than asked for, to keep
+    // to whole pixels), `view` the view's own box (and `page` the page's size, `zoom` its zoom), `revision` that of the view the next
+    // answer carrying the document would send if nothing changes meanwhile (it is then
+    // later when something did). Nothing when a picture would not help or would not show the
+    // drawing as the page does: fewer than kPictureAtLeast objects, guides (the page shows
+    // them), a style sheet of the drawing's own, or kept elements PNG output does not draw.
+    struct Picture {
+        std::string png;
+        double box[4] = {}, view[4] = {};
+        double page[2] = {}, zoom = 1;
+        uint64_t revision = 0;
+    };
+    static constexpr std::size_t kPictureAtLeast = 2000;
+    std::optional<Picture> picture(int width, int height);
+
     // ---- Variations of the open dialog's settings, each drawn by a `kelvo run` of its own off
     // the user's document. The command lines of `count` variations: under the seeds after the
     // current one, or (tumble) each with one Tumble more. `folder` receives the document the
@@ -247,6 +265,15 @@ private:
     std::unordered_map<doc::ArtId, std::size_t> pendingIndex_;  // object -> its place in the above
     session::SpatialIndex spatialIndex_;
     void absorbChanges();
+    // The last picture given out, and whether the document changed since: the next view's
+    // revision must then differ from the picture's.
+    struct Pictured {
+        const doc::Document* document = nullptr;
+        uint64_t revision = 0;
+        bool changed = false;
+    };
+    std::optional<Pictured> pictured_;
+    uint64_t nextRevision(const doc::Document& document) const;
     // Runs a workspace command that throws session::Error to refuse; answers with the state.
     Json workspaceStep(const std::function<void(doc::Document&)>& change);
     Json selectionJson();

@@ -250,3 +250,107 @@ describe('a large drawing shown as a picture under what changes', () => {
     });
   }
 });
+
+describe('a large drawing opens as the host\'s picture of it', () => {
+  // [what, drawing, how the picture's answer is changed on its way, whether it stays]
+  const CASES = [
+    ['2,100 paths', fixture('open.svg', grid(2100)), null, true],
+    ['2,100 paths, the picture of an older revision', fixture('open-older.svg', grid(2100)), (about) => ({ ...about, revision: about.revision - 1 }), false],
+    ['2,100 paths, the picture of another view', fixture('open-moved.svg', grid(2100)), (about) => ({ ...about, view: [about.view[0] + 1, ...about.view.slice(1)] }), false],
+  ];
+  for (const [name, file, change, stays] of CASES) {
+    it(`${name}: ${stays ? 'shown first, until a change reaches its art' : 'thrown away'}`, async () => {
+      const studio = await startStudio([file]);
+      const browser = await launchBrowser();
+      try {
+        const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
+        page.on('pageerror', (error) => { throw error; });
+        if (change) {
+          await page.route('**/api/picture?*', async (route) => {
+            const answer = await route.fetch();
+            const about = change(JSON.parse(answer.headers()['x-kelvo-picture']));
+            await route.fulfill({ response: answer, headers: { ...answer.headers(), 'x-kelvo-picture': JSON.stringify(about) } });
+          });
+        }
+        await page.goto(studio.address);
+        await page.waitForFunction(() => window.kelvoArtFilled);
+        await settled(page);
+        const looks = () => page.evaluate(() => ({
+          picture: document.querySelector('#art-picture')?.getAttribute('display') === 'inline',
+          art: document.querySelector('#art').style.display !== 'none',
+          stats: window.kelvoPictureStats,
+        }));
+        const opened = await looks();
+        assert.equal(opened.picture, stays, JSON.stringify(opened));
+        assert.equal(opened.art, !stays, JSON.stringify(opened));
+        assert.equal((await compareWithWhole(page)).same, true, 'the live drawing is in the page all the same');
+        if (!stays) return;
+        assert.equal(opened.stats.opened, 1);
+        // The picture looks as the live drawing does, where the live drawing would be.
+        const stage = page.locator('#stage');
+        const pictured = await stage.screenshot();
+        await page.evaluate(async () => {
+          const { command } = await import('/state.js');
+          await command('/api/select', { mode: 'all' });
+        });
+        await settled(page);
+        assert.equal((await looks()).picture, true, 'a selection leaves the picture');
+        await page.evaluate(async () => {
+          const { command } = await import('/state.js');
+          await command('/api/select', { mode: 'none' });
+        });
+        await page.evaluate(async () => (await import('/view.js')).dropPicture('test'));
+        await settled(page);
+        const live = await stage.screenshot();
+        const { differing, total } = await differingPixels(page, pictured, live);
+        assert.ok(differing < total / 1000, `${differing} of ${total} pixels differ from the live drawing`);
+      } finally {
+        await browser.close();
+        await studio.stop();
+      }
+    });
+  }
+
+  it('drops the picture at the first patch that reaches its art; the view then equals a fresh load', async () => {
+    const studio = await startStudio([fixture('open-patched.svg', grid(2100))]);
+    const browser = await launchBrowser();
+    try {
+      const page = await openPage(browser, studio);
+      await page.waitForFunction(() => window.kelvoArtFilled);
+      await settled(page);
+      assert.equal((await page.evaluate(() => window.kelvoPictureStats)).opened, 1);
+      await page.evaluate(async () => {
+        const { command } = await import('/state.js');
+        await command('/api/select', { mode: 'rect', rect: [0, 792, 100, 600] });
+        await command('/api/style', { fill: '#118844' });
+      });
+      await settled(page);
+      const { why } = await page.evaluate(() => window.kelvoPictureStats);
+      assert.equal(why, 'reached');
+      assert.equal(await page.evaluate(() => document.querySelector('#art').style.display), '');
+      assert.equal((await compareWithWhole(page)).same, true);
+    } finally {
+      await browser.close();
+      await studio.stop();
+    }
+  });
+
+  it('shows a small drawing live, as ever: the host answers that no picture would help', async () => {
+    const studio = await startStudio([fixture('open-small.svg', grid(200))]);
+    const browser = await launchBrowser();
+    try {
+      const page = await openPage(browser, studio);
+      await settled(page);
+      const { stats, status } = await page.evaluate(async () => ({
+        stats: window.kelvoPictureStats,
+        status: (await fetch('/api/picture?pixels=800,600', { headers: { 'X-Kelvo': '1' } })).status,
+      }));
+      assert.equal(status, 204);
+      assert.equal(stats.made, 0);
+      assert.equal(await page.evaluate(() => document.querySelector('#art').style.display), '');
+    } finally {
+      await browser.close();
+      await studio.stop();
+    }
+  });
+});

@@ -6,6 +6,7 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -270,6 +271,81 @@ TEST(ImageExport, ArtCrossingBandsHasNoSeams) {
     std::vector<std::uint32_t> first = row(0);
     EXPECT_NE(first[250 * 4], first[350 * 4]);  // the group's two rectangles differ
     for (int y = 1; y < image.height; ++y) ASSERT_TRUE(row(y) == first) << "row " << y;
+}
+
+// A region of the plane is the same crop of the page's image when its corner falls on a whole
+// pixel: solid paint (our own rasterizer), a half-transparent group (cairo) and a blurred kept
+// element reaching across bands (librsvg) pixel for pixel; a gradient within one level of a
+// channel and kept text within a few, for cairo computes them from pixel positions it keeps to
+// 1/65536 of a pixel. The regions' bands start on other rows than the page's. Past the page's
+// edges the art there is drawn.
+TEST(ImageExport, ARegionIsTheSameCropOfThePage) {
+    auto document = importSvg(R"svg(<svg xmlns="http://www.w3.org/2000/svg" width="200pt" height="150pt" viewBox="0 0 200 150">
+      <defs><linearGradient id="across"><stop offset="0" stop-color="#ff0000"/><stop offset="1" stop-color="#0000ff"/></linearGradient>
+        <filter id="soft"><feGaussianBlur stdDeviation="3"/></filter></defs>
+      <rect x="5" y="5" width="120" height="60" fill="url(#across)"/>
+      <path d="M 20 140 C 60 20 120 160 190 30" fill="none" stroke="#208040" stroke-width="3.3"/>
+      <g opacity="0.5"><circle cx="100" cy="80" r="50" fill="#ffcc00"/><rect x="90" y="40" width="80" height="30" fill="#003366"/></g>
+      <ellipse cx="60" cy="100" rx="30" ry="45" fill="#aa2255" filter="url(#soft)"/>
+      <text x="110" y="120" font-size="24" fill="#111111">Kelvo</text>
+      <rect x="-30" y="60" width="20" height="20" fill="#00ff00"/><rect x="205" y="-25" width="15" height="15" fill="#ff00ff"/>
+    </svg>)svg",
+                              nullptr);
+    const double scale = 4;  // the page is 800 × 600 pixels, in two bands
+    const Image page = renderImage(*document, 72 * scale);
+    ASSERT_EQ(page.width, 800);
+    // How far a channel may be off: in the gradient one level, in the text a few (its glyphs
+    // are placed to a fraction of a pixel), elsewhere none. In the page's pixels.
+    auto allowed = [](int x, int y) { return x < 500 && y < 260 ? 1 : x >= 440 && y >= 380 && y < 500 ? 4 : 0; };
+    auto channelsApart = [](std::uint32_t a, std::uint32_t b) {
+        int most = 0;
+        for (int shift : {0, 8, 16, 24}) most = std::max(most, std::abs(static_cast<int>((a >> shift) & 0xFF) - static_cast<int>((b >> shift) & 0xFF)));
+        return most;
+    };
+    struct Case {
+        double left, top;
+        long long width, height;
+    };
+    for (const Case& c : {Case{0, 0, 800, 600}, Case{10.25, 20.5, 500, 400}, Case{150, 100, 200, 200}, Case{33.5, 0.75, 7, 590}}) {
+        const Image region = renderRegion(*document, Region{c.left, c.top, scale, c.width, c.height});
+        ASSERT_EQ(region.width, c.width);
+        ASSERT_EQ(region.height, c.height);
+        const int x0 = static_cast<int>(c.left * scale), y0 = static_cast<int>(c.top * scale);
+        std::size_t differ = 0, nearly = 0;
+        for (int y = 0; y < region.height; ++y)
+            for (int x = 0; x < region.width; ++x) {
+                const int apart = channelsApart(region.pixels[static_cast<std::size_t>(y) * region.width + x],
+                                                page.pixels[static_cast<std::size_t>(y0 + y) * page.width + x0 + x]);
+                if (apart > allowed(x0 + x, y0 + y)) ++differ;
+                else if (apart > 0) ++nearly;
+            }
+        EXPECT_EQ(differ, 0u) << c.left << ", " << c.top;
+        EXPECT_LT(nearly, static_cast<std::size_t>(region.width * region.height / 50)) << c.left << ", " << c.top;
+    }
+    // Around the page: the green square left of it and the magenta one above its right.
+    const Image around = renderImage(*document, 72);
+    const Image wide = renderRegion(*document, Region{-40, -40, 1, 280, 230});
+    EXPECT_EQ(wide.pixels[static_cast<std::size_t>(70 + 40) * wide.width + (-20 + 40)], 0xFF00FF00u);
+    EXPECT_EQ(wide.pixels[static_cast<std::size_t>(-20 + 40) * wide.width + (210 + 40)], 0xFFFF00FFu);
+    for (int y = 0; y < around.height; ++y)
+        for (int x = 0; x < around.width; ++x)
+            ASSERT_EQ(wide.pixels[static_cast<std::size_t>(y + 40) * wide.width + x + 40], around.pixels[static_cast<std::size_t>(y) * around.width + x])
+                << x << ", " << y;
+}
+
+TEST(ImageExport, RefusesUnusableRegions) {
+    doc::Document document;
+    const double nan = std::nan(""), inf = INFINITY;
+    for (const Region& region : {Region{0, 0, 1, 0, 10}, Region{0, 0, 1, 10, -1}, Region{0, 0, 1, 40000, 10}, Region{0, 0, 1, 20000, 20000},
+                                 Region{0, 0, 0, 10, 10}, Region{0, 0, nan, 10, 10}, Region{0, 0, 40, 10, 10}, Region{nan, 0, 1, 10, 10},
+                                 Region{0, inf, 1, 10, 10}, Region{1e12, 0, 1, 10, 10}}) {
+        try {
+            renderRegion(document, region);
+            ADD_FAILURE() << region.left << " " << region.top << " " << region.scale << " " << region.width << " " << region.height;
+        } catch (const Error& refused) {
+            EXPECT_EQ(std::string(refused.what()).find('\n'), std::string::npos);
+        }
+    }
 }
 
 // Straight RGBA bytes of a PNG as libpng decodes it; empty when it cannot.
