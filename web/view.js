@@ -121,15 +121,23 @@ function elementsOfRuns(runs) {
   if (runsFound && runsFound.generation === generation && runsFound.runs.length === runs.length &&
       runsFound.runs.every((value, index) => value === runs[index])) return runsFound.elements;
   const elements = [];
-  for (let r = 0; r < runs.length; r += 2) {
-    for (let id = runs[r], end = runs[r] + runs[r + 1]; id < end; id += 1) {
-      const element = elementOf(id);
-      if (!element) return null;
-      elements.push(element);
-    }
-  }
+  const found = everyIdOfRuns(runs, (id) => {
+    const element = elementOf(id);
+    if (element) elements.push(element);
+    return element !== null;
+  });
+  if (!found) return null;
   runsFound = { runs, elements, generation };
   return elements;
+}
+
+// Whether `test` holds for every id of the runs ([first, count, …]), first to last; stops at the
+// first that fails.
+function everyIdOfRuns(runs, test) {
+  for (let r = 0; r < runs.length; r += 2) {
+    for (let id = runs[r], end = runs[r] + runs[r + 1]; id < end; id += 1) if (!test(id)) return false;
+  }
+  return true;
 }
 
 // Applies one answer's operations (see the host's view_patch.h); false when the view cannot
@@ -779,15 +787,9 @@ function followPicture(ops) {
   for (const op of ops) if (op[0] === 'p') placed.add(elementOf(op[1]));
   if (picture) {
     const touched = (id) => picture.ids.has(String(id));
-    // An attribute change names its objects as runs of ids: [first, count, …].
-    const touchedRuns = (runs) => {
-      for (let r = 0; r < runs.length; r += 2) {
-        for (let id = runs[r], end = runs[r] + runs[r + 1]; id < end; id += 1) if (touched(id)) return true;
-      }
-      return false;
-    };
     for (const op of ops) {
-      const reaches = op[0] === 'a' ? touchedRuns(op[2]) : touched(op[1]);
+      // An attribute change names its objects as runs of ids.
+      const reaches = op[0] === 'a' ? !everyIdOfRuns(op[2], (id) => !touched(id)) : touched(op[1]);
       if (reaches) { dropPicture('reached'); return; }
     }
     const top = topOf((element) => picture.ids.has(element.dataset.kelvoArt));

@@ -158,7 +158,7 @@ std::vector<doc::KeptAttribute> keptAttributes(const pugi::xml_node& node) {
             case 'd':
                 // Our own data attributes are read where they are written, except the recipes' marks.
                 if (!name.starts_with("data-") ||
-                    (name.starts_with("data-kelvo-") && !name.starts_with("data-kelvo-recipe") && name != "data-kelvo-input"))
+                    (name.starts_with("data-kelvo-") && !doc::isNoteAttribute(name)))
                     continue;
                 break;
             case 'i': if (name != "inkscape:label" && name != "inkscape:highlight-color") continue; break;

@@ -74,7 +74,7 @@ uint64_t ownHash(const Art& art) {
         hash.add(extras.placement);
         hash.add(extras.opaque.get());
         for (const doc::KeptAttribute& attribute : extras.attributes)
-            if (!attribute.name.starts_with(kRecipeArtAttribute) && attribute.name != kRecipeInputAttribute) {
+            if (!doc::isNoteAttribute(attribute.name)) {
                 hash.add(attribute.name);
                 hash.add(attribute.value);
             }
@@ -169,7 +169,7 @@ void unmark(Document& document, ArtId id) {
         if (!art->hasExtras() || art->extras().attributes.empty()) continue;
         std::vector<doc::KeptAttribute> attributes = art->extras().attributes;
         std::erase_if(attributes, [](const doc::KeptAttribute& a) {
-            return a.name.starts_with(kRecipeArtAttribute) || a.name == kRecipeInputAttribute;
+            return doc::isNoteAttribute(a.name);
         });
         document.setAttributes(one, std::move(attributes));
     }

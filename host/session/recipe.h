@@ -55,6 +55,7 @@ struct Recipe {
     static Recipe parse(const std::string& text, const std::string& where);
 };
 
+// (doc::isNoteAttribute knows these names: the document marks changes of them apart.)
 inline constexpr const char* kRecipeArtAttribute = "data-kelvo-recipe";
 inline constexpr const char* kRecipeInputAttribute = "data-kelvo-input";
 inline constexpr const char* kRecipeTextPrefix = "data-kelvo-recipe-";

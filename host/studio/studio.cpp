@@ -55,6 +55,7 @@ Json Studio::documentJson(bool whole) {
                           {"locked", layer->locked},
                           {"current", id == document.currentLayer()}});
     }
+    // The document's changes, for the selection's summary and the view's patch below.
     absorbChanges();
     Json json = {{"selection", selectionJson()},
             {"layers", std::move(layers)},
@@ -67,7 +68,6 @@ Json Studio::documentJson(bool whole) {
               {"left", topLeft.x},
               {"top", topLeft.y}}}};
     // The view's SVG: its changes since the last answer that carried it, or whole.
-    absorbChanges();
     const doc::Document::Changes changes = std::move(pendingChanges_);
     pendingChanges_ = {};
     pendingIndex_.clear();
@@ -157,7 +157,6 @@ Json styleJson(const std::optional<session::Paint>& fill, const std::optional<se
 Json Studio::selectionJson() {
     constexpr std::size_t kOutlinedAtMost = 50;
     const doc::Document& document = session_.document();
-    absorbChanges();
     const std::vector<doc::ArtId>& ids = selection_.selected(document);
     const std::optional<doc::Rect>& all = selection_.bounds(document);
     Json boxes = Json::array(), shown = Json::array();

@@ -276,7 +276,7 @@ private:
     uint64_t nextRevision(const doc::Document& document) const;
     // Runs a workspace command that throws session::Error to refuse; answers with the state.
     Json workspaceStep(const std::function<void(doc::Document&)>& change);
-    Json selectionJson();
+    Json selectionJson();  // of the changes absorbed: absorbChanges() first
     session::SelectionSummary selection_;  // of the session's document; follows absorbChanges
     void record(const toolkit::Dialog& dialog, const toolkit::Action& action);
     std::size_t recordedLast_ = 0;  // the words the last record() added
