@@ -292,6 +292,7 @@ std::unique_ptr<doc::Document> importText(std::string text, std::vector<std::str
     if (text.size() > limits.maxFileBytes) throw Error(tooLarge(sourceName, limits.maxFileBytes));
     svg::convertToUtf8(text, sourceName);
     if (text.size() > limits.maxFileBytes) throw Error(tooLarge(sourceName, limits.maxFileBytes));
+    svg::expandEntities(text, sourceName, limits.maxFileBytes);
     // Warnings reach the caller with the document only: a text read in pieces may warn of
     // elements before a later piece turns out not to be well-formed.
     std::vector<std::string> found;

@@ -27,6 +27,13 @@ namespace kelvo::io::svg {
 // not in it.
 void convertToUtf8(std::string& text, const std::string& sourceName);
 
+// The general entities the document type's internal subset declares (<!ENTITY name "value">),
+// expanded where the text after it refers to them (&name;), entities within entities too, as an
+// XML processor does: the reader would keep such a reference as text. External entities are not
+// read. Throws Error, naming the file, when they nest more than 16 deep or the text would grow
+// past `limit` bytes.
+void expandEntities(std::string& text, const std::string& sourceName, std::size_t limit);
+
 class Source {
 public:
     // Notes where the lines of `text` start, so that messages need no text afterwards (the

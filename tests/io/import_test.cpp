@@ -113,6 +113,43 @@ TEST(SvgImport, TextInAnotherEncodingIsConvertedToUtf8) {
     }
 }
 
+// Entities the file declares come back where it uses them: values, elements, entities within
+// entities; a comment keeps its text, an external entity is not read, and a file whose entities
+// nest past the limit or grow past the file limit is refused in one line.
+TEST(SvgImport, EntitiesOfTheInternalSubsetAreExpanded) {
+    const std::string doctype = "<!DOCTYPE svg PUBLIC \"-//W3C//DTD SVG 1.1//EN\" \"http://www.w3.org/Graphics/SVG/1.1/DTD/svg11.dtd\" [\n";
+    std::vector<std::string> warnings;
+    auto document = load(doctype + "  <!ENTITY fill \"green\">\n  <!ENTITY two '<rect width=\"5\" height=\"5\" fill=\"&fill;\"/><rect x=\"9\" width=\"5\" height=\"5\"/>'>\n"
+                         "  <!ENTITY far SYSTEM \"http://example.invalid/far.xml\">\n]>\n" +
+                             wrap("<g>&two;</g><rect y=\"20\" width=\"5\" height=\"5\" fill=\"&fill;\"/><!-- &two; -->"),
+                         &warnings);
+    EXPECT_TRUE(warnings.empty()) << warnings.front();
+    const std::string svg = exportSvg(*document);
+    std::size_t greens = 0;
+    for (std::size_t at = svg.find("fill=\"#008000\""); at != std::string::npos; at = svg.find("fill=\"#008000\"", at + 1)) ++greens;
+    EXPECT_EQ(greens, 2u) << svg;
+    ASSERT_EQ(topArt(*document).size(), 2u);
+    EXPECT_EQ(topArt(*document)[0]->children.size(), 2u);
+
+    struct Refused {
+        std::string entities, use, error;
+    } refused[] = {
+        {"<!ENTITY a \"&a;\">", "&a;", "test.svg: entities refer to each other more than 16 deep"},
+        {"<!ENTITY a \"xxxxxxxxxxxxxxxx\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\"><!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\">"
+         "<!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\"><!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;\">"
+         "<!ENTITY g \"&f;&f;&f;&f;&f;&f;&f;&f;\"><!ENTITY h \"&g;&g;&g;&g;&g;&g;&g;&g;\">",
+         "<title>&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;&h;</title>", "test.svg: its entities expand past 256 MiB"},
+    };
+    for (const Refused& r : refused) {
+        try {
+            load(doctype + r.entities + "]>" + wrap(r.use));
+            ADD_FAILURE() << r.entities;
+        } catch (const Error& error) {
+            EXPECT_EQ(std::string(error.what()), r.error);
+        }
+    }
+}
+
 TEST(SvgImport, ViewBoxMapsOntoThePageWithYUp) {
     // 200 × 100 px page (150 × 75 pt); the viewBox is scaled by 1.5 and centred (xMidYMid meet).
     auto document = load("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200\" height=\"100\" viewBox=\"0 0 50 50\">"

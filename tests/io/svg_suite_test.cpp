@@ -109,7 +109,6 @@ const char* const kKeptTransformOrigin =
     "transform-origin on a kept element (text, image, clipping path) is not applied by librsvg, which draws them";
 const char* const kPatternOrigin = "transform-origin on a pattern is not applied to its patternTransform";
 const char* const kUndefined = "behaviour the reference leaves undefined: its PNG shows a placeholder";
-const char* const kEntities = "DTD entities are not expanded (the XML reader does not process the internal subset)";
 const char* const kExternal = "references to other files (CSS @import, <use> of another file) are not followed";
 const char* const kContextPaint = "context-fill and context-stroke paint are not supported";
 const char* const kPageSize =
@@ -137,10 +136,6 @@ const std::map<std::string, std::string> kUnsupported = {
     {"shapes/rect/vmin-and-vmax-values.svg", kViewportUnits},
     {"shapes/rect/vw-and-vh-values.svg", kViewportUnits},
     {"structure/style/external-CSS.svg", kExternal},
-    {"structure/svg/attribute-value-via-ENTITY-reference.svg", kEntities},
-    {"structure/svg/elements-via-ENTITY-reference-1.svg", kEntities},
-    {"structure/svg/elements-via-ENTITY-reference-2.svg", kEntities},
-    {"structure/svg/elements-via-ENTITY-reference-3.svg", kEntities},
     {"structure/svg/funcIRI-parsing.svg", kUndefined},
     {"structure/svg/funcIRI-with-invalid-characters.svg", kUndefined},
     {"structure/svg/invalid-id-attribute-1.svg", kUndefined},
