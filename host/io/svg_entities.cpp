@@ -79,10 +79,14 @@ private:
 void svg::expandEntities(std::string& text, const std::string& sourceName, std::size_t limit) {
     // The document type declaration comes before the root element, after the XML declaration,
     // comments and processing instructions.
-    const std::size_t doctype = text.find("<!DOCTYPE");
+    std::size_t doctype = text.find('<');
+    while (doctype != npos && text.compare(doctype, 9, "<!DOCTYPE") != 0) {
+        if (text.compare(doctype, 4, "<!--") == 0) doctype = text.find("-->", doctype);
+        else if (text.compare(doctype, 2, "<?") == 0) doctype = text.find("?>", doctype);
+        else return;  // the root element: no document type
+        if (doctype != npos) doctype = text.find('<', doctype);
+    }
     if (doctype == npos) return;
-    for (std::size_t at = text.find('<'); at < doctype; at = text.find('<', at + 1))
-        if (text.compare(at, 2, "<?") != 0 && text.compare(at, 4, "<!--") != 0) return;
     // Its internal subset: from '[' (outside quotes) to the ']' that closes it.
     std::size_t open = npos;
     for (std::size_t i = doctype + 9; i < text.size() && open == npos; ++i) {
